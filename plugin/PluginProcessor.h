@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+// The plug-in instance as the host sees it: identity, buses, programs, the eight
+// parameters and the audio callback.
+class WidenerProcessor : public juce::AudioProcessor
+{
+public:
+    WidenerProcessor();
+    ~WidenerProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // The value text of monoFreq, as hosts and the MONO MAKER knob show it.
+    static juce::String monoFreqText (float hertz);
+
+    const juce::String getName() const override;
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    double getTailLengthSeconds() const override;
+
+    bool hasEditor() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    // Live denormalised parameter values; the only way the audio thread reads parameters.
+    std::atomic<float>* bypassParam = nullptr;
+    std::atomic<float>* monoFreqParam = nullptr;
+    std::atomic<float>* slopeParam = nullptr;
+    std::atomic<float>* widthParam = nullptr;
+    std::atomic<float>* airParam = nullptr;
+    std::atomic<float>* outputParam = nullptr;
+    std::atomic<float>* monoCheckParam = nullptr;
+    std::atomic<float>* deltaParam = nullptr;
+
+private:
+    double currentSampleRate = 44100.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidenerProcessor)
+};

@@ -1,0 +1,144 @@
+// An inserted instance as the host sees it: parameters, bypass, layouts and audio.
+#include "HostFixture.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace
+{
+juce::AudioBuffer<float> noise (int channels, int samples, int seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+    return buffer;
+}
+
+bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+class Vst3Instance : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        instance = host::createVst3Instance (host::vst3Bundle());
+        ASSERT_NE (instance, nullptr);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+TEST_F (Vst3Instance, EightParametersInOrderWithTextsAndSteps)
+{
+    struct Row { const char* name; const char* label; const char* text; int steps; };
+    const Row rows[] = {
+        { "Bypass",     "",   "Off",       2 },
+        { "Mono Maker", "Hz", "120 Hz",    0 },
+        { "Slope",      "",   "24 dB/oct", 3 },
+        { "Width",      "",   "1.00",      0 },
+        { "Air",        "",   "0.00",      0 },
+        { "Output",     "dB", "0.0",       0 },
+        { "Mono Check", "",   "Off",       2 },
+        { "Delta",      "",   "Off",       2 },
+    };
+    const auto& params = instance->getParameters();
+    ASSERT_EQ (params.size(), (int) std::size (rows));
+    for (int i = 0; i < params.size(); ++i)
+    {
+        SCOPED_TRACE (rows[i].name);
+        EXPECT_EQ (params[i]->getName (100), rows[i].name);
+        EXPECT_EQ (params[i]->getLabel(), rows[i].label);
+        EXPECT_EQ (params[i]->getCurrentValueAsText(), rows[i].text);
+        // Continuous parameters report the host's default step count.
+        if (rows[i].steps > 0)
+            EXPECT_EQ (params[i]->getNumSteps(), rows[i].steps);
+        else
+            EXPECT_EQ (params[i]->getNumSteps(), juce::AudioProcessor::getDefaultNumParameterSteps());
+        EXPECT_TRUE (params[i]->isAutomatable());
+    }
+
+    // The host's text entry goes through the plug-in's own parsing.
+    auto* monoFreq = params[1];
+    EXPECT_EQ (monoFreq->getText (monoFreq->getValueForText ("150 Hz"), 100), "150 Hz");
+    EXPECT_NEAR (monoFreq->getValueForText ("1k"), 0.0f, 1e-6f);
+    EXPECT_NEAR (params[1]->getDefaultValue(), 0.5f, 1e-4f);
+}
+
+TEST_F (Vst3Instance, BypassParameterIsTheHostsBypassSwitch)
+{
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass, instance->getParameters()[0]);
+    EXPECT_EQ (bypass->getName (100), "Bypass");
+    bypass->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (bypass->getCurrentValueAsText(), "On");
+}
+
+TEST_F (Vst3Instance, AcceptsOnlyStereoToStereoAndMonoToMono)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { const char* what; Set in, out; bool accepted; };
+    const Case cases[] = {
+        { "stereo -> stereo", Set::stereo(), Set::stereo(), true },
+        { "mono -> mono",     Set::mono(),   Set::mono(),   true },
+        { "mono -> stereo",   Set::mono(),   Set::stereo(), false },
+        { "stereo -> mono",   Set::stereo(), Set::mono(),   false },
+        { "5.1 -> 5.1",       Set::create5point1(), Set::create5point1(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (instance->checkBusesLayoutSupported (layout), c.accepted) << c.what;
+    }
+}
+
+TEST_F (Vst3Instance, NoMidiAndAnEditor)
+{
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_TRUE (instance->hasEditor());
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+    EXPECT_NEAR (instance->getTailLengthSeconds(), 0.1, 1e-9);
+}
+
+TEST_F (Vst3Instance, BypassedNoiseComesBackBitForBit)
+{
+    instance->getBypassParameter()->setValueNotifyingHost (1.0f);
+    instance->prepareToPlay (48000.0, 512);
+    // The bypass crossfade settles within the first few blocks.
+    auto warmUp = noise (2, 4096, 1);
+    host::processInBlocks (*instance, warmUp, 512);
+
+    const auto input = noise (2, 8 * 512, 7);
+    auto output = input;
+    host::processInBlocks (*instance, output, 512);
+    EXPECT_TRUE (bitIdentical (input, output));
+    instance->releaseResources();
+}
+
+TEST_F (Vst3Instance, MonoLayoutPassesNoiseBitForBit)
+{
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (instance->setBusesLayout (mono));
+    instance->prepareToPlay (48000.0, 512);
+
+    const auto input = noise (1, 4 * 512, 3);
+    auto output = input;
+    host::processInBlocks (*instance, output, 512);
+    EXPECT_TRUE (bitIdentical (input, output));
+    instance->releaseResources();
+}

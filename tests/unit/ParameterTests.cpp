@@ -1,0 +1,163 @@
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ParamRow
+{
+    const char* id;
+    const char* name;
+    float min, max, interval, def;
+    const char* label;
+    const char* defaultText;
+};
+
+// The host's parameter order, with each parameter's range, default and texts.
+const ParamRow paramTable[] = {
+    { "bypass",    "Bypass",     0.0f,   1.0f,   1.0f,  0.0f,   "",   "Off" },
+    { "monoFreq",  "Mono Maker", 20.0f,  500.0f, 0.0f,  120.0f, "Hz", "120 Hz" },
+    { "slope",     "Slope",      0.0f,   2.0f,   1.0f,  1.0f,   "",   "24 dB/oct" },
+    { "width",     "Width",      0.0f,   2.0f,   0.01f, 1.0f,   "",   "1.00" },
+    { "air",       "Air",        0.0f,   1.0f,   0.01f, 0.0f,   "",   "0.00" },
+    { "output",    "Output",     -12.0f, 12.0f,  0.1f,  0.0f,   "dB", "0.0" },
+    { "monoCheck", "Mono Check", 0.0f,   1.0f,   1.0f,  0.0f,   "",   "Off" },
+    { "delta",     "Delta",      0.0f,   1.0f,   1.0f,  0.0f,   "",   "Off" },
+};
+
+juce::RangedAudioParameter& param (WidenerProcessor& p, const char* id)
+{
+    auto* rp = p.apvts.getParameter (id);
+    EXPECT_NE (rp, nullptr) << id;
+    return *rp;
+}
+} // namespace
+
+TEST (Parameters, LayoutMatchesTableInHostOrder)
+{
+    WidenerProcessor p;
+    const auto& params = p.getParameters();
+    ASSERT_EQ (params.size(), (int) std::size (paramTable));
+
+    for (int i = 0; i < params.size(); ++i)
+    {
+        const auto& row = paramTable[i];
+        SCOPED_TRACE (row.id);
+        auto* rp = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (rp, nullptr);
+        EXPECT_EQ (rp->getParameterID(), row.id);
+        EXPECT_EQ (rp->getVersionHint(), 1);
+        EXPECT_EQ (rp->getName (100), row.name);
+        EXPECT_EQ (rp->getLabel(), row.label);
+        const auto& range = rp->getNormalisableRange();
+        EXPECT_FLOAT_EQ (range.start, row.min);
+        EXPECT_FLOAT_EQ (range.end, row.max);
+        EXPECT_FLOAT_EQ (range.interval, row.interval);
+        EXPECT_FALSE (range.symmetricSkew);
+        EXPECT_FLOAT_EQ (range.convertFrom0to1 (rp->getDefaultValue()), row.def);
+        EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue (row.id)->load(), row.def);
+        EXPECT_EQ (rp->getCurrentValueAsText(), row.defaultText);
+        EXPECT_TRUE (rp->isAutomatable());
+        EXPECT_FALSE (rp->isMetaParameter());
+        EXPECT_FALSE (rp->isOrientationInverted());
+        EXPECT_EQ (rp->getCategory(), juce::AudioProcessorParameter::genericParameter);
+        if (std::string (row.id) != "monoFreq")
+            EXPECT_FLOAT_EQ (range.skew, 1.0f);
+    }
+}
+
+TEST (Parameters, KindsAndChoices)
+{
+    WidenerProcessor p;
+    for (auto id : { "bypass", "monoCheck", "delta" })
+        EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (&param (p, id)), nullptr) << id;
+    for (auto id : { "monoFreq", "width", "air", "output" })
+        EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&param (p, id)), nullptr) << id;
+
+    auto* slope = dynamic_cast<juce::AudioParameterChoice*> (&param (p, "slope"));
+    ASSERT_NE (slope, nullptr);
+    EXPECT_EQ (slope->choices, juce::StringArray ({ "12 dB/oct", "24 dB/oct", "48 dB/oct" }));
+    EXPECT_EQ (static_cast<juce::AudioProcessorParameter*> (slope)->getNumSteps(), 3);
+    EXPECT_FLOAT_EQ (slope->convertTo0to1 (2.0f), 1.0f);
+    EXPECT_FLOAT_EQ (slope->convertTo0to1 (1.0f), 0.5f);
+}
+
+TEST (Parameters, MonoFreqSkewPutsCentreAt120Hz)
+{
+    WidenerProcessor p;
+    auto& mf = param (p, "monoFreq");
+    const auto& range = mf.getNormalisableRange();
+    EXPECT_NEAR (range.skew, 0.442, 0.001);
+    EXPECT_NEAR (range.convertFrom0to1 (0.5f), 120.0f, 1e-3f);
+    EXPECT_FLOAT_EQ (range.convertFrom0to1 (0.0f), 20.0f);
+    EXPECT_FLOAT_EQ (range.convertFrom0to1 (1.0f), 500.0f);
+    // p = ((f - 20) / 480)^s
+    EXPECT_NEAR (range.convertTo0to1 (260.0f), std::pow (0.5f, range.skew), 1e-6f);
+}
+
+TEST (Parameters, MonoFreqValueTexts)
+{
+    const std::pair<float, const char*> cases[] = {
+        { 20.0f, "20.0 Hz" },  { 37.3f, "37.5 Hz" }, { 49.74f, "49.5 Hz" }, { 49.76f, "50.0 Hz" },
+        { 50.0f, "50 Hz" },    { 120.0f, "120 Hz" }, { 199.6f, "200 Hz" },  { 202.5f, "200 Hz" },
+        { 207.5f, "210 Hz" },  { 333.0f, "335 Hz" }, { 500.0f, "500 Hz" },
+    };
+    for (auto [value, text] : cases)
+        EXPECT_EQ (WidenerProcessor::monoFreqText (value), text) << value;
+
+    // Hosts get the same text through the parameter; the length limit they pass is ignored.
+    WidenerProcessor p;
+    auto& mf = param (p, "monoFreq");
+    for (auto [value, text] : { std::pair { 37.3f, "37.5 Hz" }, { 120.0f, "120 Hz" }, { 333.0f, "335 Hz" } })
+    {
+        EXPECT_EQ (mf.getText (mf.convertTo0to1 (value), 3), text) << value;
+        EXPECT_EQ (mf.getText (mf.convertTo0to1 (value), 0), text) << value;
+    }
+}
+
+TEST (Parameters, TextToValue)
+{
+    struct Case { const char* id; const char* text; float expected; };
+    const Case cases[] = {
+        { "monoFreq", "150 Hz", 150.0f }, { "monoFreq", "150", 150.0f },   { "monoFreq", "1k", 20.0f },
+        { "monoFreq", "abc", 20.0f },     { "monoFreq", "9000", 500.0f },  { "width", "1.5", 1.5f },
+        { "width", "xyz", 0.0f },         { "air", "0.25", 0.25f },        { "output", "-6.5", -6.5f },
+        { "output", "nothing", 0.0f },    { "slope", "48 dB/oct", 2.0f },  { "slope", "12 dB/oct", 0.0f },
+        { "bypass", "On", 1.0f },         { "delta", "Off", 0.0f },
+    };
+    WidenerProcessor p;
+    for (const auto& c : cases)
+    {
+        auto& rp = param (p, c.id);
+        EXPECT_NEAR (rp.convertFrom0to1 (rp.getValueForText (c.text)), c.expected, 1e-3f) << c.id << " '" << c.text << "'";
+    }
+}
+
+TEST (Parameters, DefaultTextsAndRawValues)
+{
+    WidenerProcessor p;
+    EXPECT_EQ (param (p, "slope").getCurrentValueAsText(), "24 dB/oct");
+    EXPECT_FLOAT_EQ (p.slopeParam->load(), 1.0f);
+    EXPECT_EQ (param (p, "width").getCurrentValueAsText(), "1.00");
+    EXPECT_EQ (param (p, "output").getCurrentValueAsText(), "0.0");
+    EXPECT_EQ (param (p, "output").getLabel(), "dB");
+}
+
+TEST (Parameters, RawHandlesFollowHostWrites)
+{
+    WidenerProcessor p;
+    const std::pair<const char*, std::atomic<float>*> handles[] = {
+        { "bypass", p.bypassParam }, { "monoFreq", p.monoFreqParam }, { "slope", p.slopeParam },
+        { "width", p.widthParam },   { "air", p.airParam },           { "output", p.outputParam },
+        { "monoCheck", p.monoCheckParam }, { "delta", p.deltaParam },
+    };
+    for (auto [id, handle] : handles)
+    {
+        auto& rp = param (p, id);
+        ASSERT_EQ (handle, p.apvts.getRawParameterValue (id));
+        rp.setValueNotifyingHost (1.0f);
+        EXPECT_FLOAT_EQ (handle->load(), rp.getNormalisableRange().end) << id;
+        rp.setValueNotifyingHost (0.0f);
+        EXPECT_FLOAT_EQ (handle->load(), rp.getNormalisableRange().start) << id;
+    }
+}

@@ -40,6 +40,12 @@ WidenerProcessor::WidenerProcessor()
     outputParam = apvts.getRawParameterValue ("output");
     monoCheckParam = apvts.getRawParameterValue ("monoCheck");
     deltaParam = apvts.getRawParameterValue ("delta");
+
+    for (int i = 0; i < scopeSize; ++i)
+    {
+        scopeL[(size_t) i].store (0.0f, std::memory_order_relaxed);
+        scopeR[(size_t) i].store (0.0f, std::memory_order_relaxed);
+    }
 }
 
 WidenerProcessor::~WidenerProcessor() = default;

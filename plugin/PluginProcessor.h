@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 
 // The plug-in instance as the host sees it: identity, buses, programs, the eight
@@ -44,6 +45,15 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     juce::AudioProcessorValueTreeState apvts;
+
+    // Analysis feed: written by the audio thread at the end of each processed block,
+    // read lock-free by the editor. The newest point is at (scopeWritePos - 1) mod scopeSize.
+    static constexpr int scopeSize = 1024;
+    std::array<std::atomic<float>, scopeSize> scopeL;
+    std::array<std::atomic<float>, scopeSize> scopeR;
+    std::atomic<int> scopeWritePos { 0 };
+    std::atomic<float> correlation { 0.0f };
+    std::atomic<int> scopeUpdateCounter { 0 };
 
     // Live denormalised parameter values; the only way the audio thread reads parameters.
     std::atomic<float>* bypassParam = nullptr;

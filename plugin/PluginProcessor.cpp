@@ -1,5 +1,8 @@
 #include "PluginProcessor.h"
 
+#include "dsp/SmoothedTarget.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -12,6 +15,42 @@ constexpr float monoFreqCentre = 120.0f;
 float monoFreqFromText (const juce::String& text)
 {
     return text.getFloatValue();
+}
+
+// Smoother ramps in seconds.
+constexpr double bypassRampSeconds = 0.005;
+constexpr double controlRampSeconds = 0.03;
+constexpr double switchRampSeconds = 0.02;
+
+// The air split: a fourth-order Linkwitz-Riley split at 5 kHz (two Q 0.70710678 sections).
+constexpr double airSplitQ = 0.70710678;
+constexpr double airSplitW0TimesRate = 31415.926535897932; // 2 pi x 5000 Hz
+// At low rates 5 kHz nears Nyquist and the sections turn unstable; the split then
+// sits at 0.45 x the rate instead.
+constexpr double airSplitMaxFraction = 0.45;
+
+constexpr float bypassSettled = 0.999f;     // at or above: the dry signal, filters idle
+constexpr float crossoverGlideHz = 0.5f;    // smaller moves of Mono Maker keep the coefficients
+constexpr float scopePeakThreshold = 1e-4f; // -80 dBFS: quieter blocks do not ask for a repaint
+constexpr int scopeBlocksPerUpdate = 8;
+
+int slopeIndexOf (float raw) noexcept
+{
+    // Truncation clamped to 0..2, written so that no float value can overflow an int.
+    return raw >= 2.0f ? 2 : (raw >= 1.0f ? 1 : 0);
+}
+
+float switchTarget (float raw) noexcept { return raw > 0.5f ? 1.0f : 0.0f; }
+
+void fillSmoothed (juce::SmoothedValue<float>& smoother, float* out, int numSamples) noexcept
+{
+    if (! smoother.isSmoothing())
+    {
+        std::fill (out, out + numSamples, smoother.getTargetValue());
+        return;
+    }
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = smoother.getNextValue();
 }
 } // namespace
 
@@ -103,14 +142,165 @@ bool WidenerProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 
 void WidenerProcessor::prepareToPlay (double sampleRate, int)
 {
+    // A host that reports no usable rate gets the rate assumed before preparation.
+    if (! (std::isfinite (sampleRate) && sampleRate > 0.0))
+        sampleRate = 44100.0;
     currentSampleRate = sampleRate;
+
+    const double airW0 = 5000.0 < airSplitMaxFraction * sampleRate
+                             ? airSplitW0TimesRate / sampleRate
+                             : angularFrequency (sampleRate, airSplitMaxFraction * sampleRate);
+    const auto air = makeBiquadPair (airW0, airSplitQ);
+    for (auto& section : airLowpass)
+    {
+        section.setCoefficients (air.lowpass);
+        section.reset();
+    }
+    for (auto& section : airHighpass)
+    {
+        section.setCoefficients (air.highpass);
+        section.reset();
+    }
+
+    const auto snap = [sampleRate] (juce::SmoothedValue<float>& smoother, double seconds, float value)
+    {
+        smoother.reset (sampleRate, seconds);
+        smoother.setCurrentAndTargetValue (value);
+    };
+    snap (bypassSmooth, bypassRampSeconds, bypassParam->load());
+    snap (monoFreqSmooth, controlRampSeconds, monoFreqParam->load());
+    snap (widthSmooth, controlRampSeconds, widthParam->load());
+    snap (airSmooth, controlRampSeconds, airParam->load());
+    snap (outputGainSmooth, controlRampSeconds, juce::Decibels::decibelsToGain (outputParam->load()));
+    snap (monoCheckSmooth, switchRampSeconds, switchTarget (monoCheckParam->load()));
+    snap (deltaSmooth, switchRampSeconds, switchTarget (deltaParam->load()));
+
+    crossover.reset();
+    lastCrossoverFreq = -1.0f;
+    lastSlopeIndex = -1;
+
+    // The rings, scopeWritePos and correlation keep their contents until the next block.
+    scopeSampleCounter = 0;
+    scopeIndex = 0;
+    corrLL = corrRR = corrLR = 0.0f;
+    scopeBlockCount = 0;
+    scopeUpdateCounter.store (0, std::memory_order_release);
+    corrCoeff = (float) std::exp (-1.0 / (0.3 * sampleRate));
 }
 
 void WidenerProcessor::releaseResources() {}
 
-void WidenerProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+// Real-time contract: no allocation, no lock, no wait; each parameter is read once,
+// here at the top of the block, never inside the sample loop.
+void WidenerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // Audio passes through unchanged.
+    juce::ScopedNoDenormals noDenormals;
+
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    setSmoothedTarget (bypassSmooth, bypassParam->load());
+    if (! bypassSmooth.isSmoothing() && bypassSmooth.getCurrentValue() >= bypassSettled)
+        return; // settled bypass: untouched audio, idle filters, analysis unchanged
+
+    const int slopeIndex = slopeIndexOf (slopeParam->load());
+    if (slopeIndex != lastSlopeIndex)
+    {
+        lastCrossoverFreq = -1.0f;
+        lastSlopeIndex = slopeIndex;
+    }
+
+    setSmoothedTarget (monoFreqSmooth, monoFreqParam->load());
+    setSmoothedTarget (widthSmooth, widthParam->load());
+    setSmoothedTarget (airSmooth, airParam->load());
+    setSmoothedTarget (outputGainSmooth, juce::Decibels::decibelsToGain (outputParam->load()));
+    setSmoothedTarget (monoCheckSmooth, switchTarget (monoCheckParam->load()));
+    setSmoothedTarget (deltaSmooth, switchTarget (deltaParam->load()));
+
+    // The crossover keeps one frequency per block: the smoother's value at the end of
+    // the previous block. A slope change clears it and loads the new set at once.
+    const float f = monoFreqSmooth.getCurrentValue();
+    if (lastCrossoverFreq < 0.0f)
+    {
+        crossover.reset();
+        crossover.setup (currentSampleRate, f, slopeIndex);
+        lastCrossoverFreq = f;
+    }
+    else if (std::abs (f - lastCrossoverFreq) > crossoverGlideHz)
+    {
+        crossover.setup (currentSampleRate, f, slopeIndex);
+        lastCrossoverFreq = f;
+    }
+
+    const int numSamples = buffer.getNumSamples();
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+
+    auto& [bypassValues, widthValues, airValues, gainValues, deltaValues, monoCheckValues] = controlValues;
+    const ChainControls controls { bypassValues.data(), widthValues.data(), airValues.data(),
+                                   gainValues.data(), deltaValues.data(), monoCheckValues.data() };
+    ChainTaps taps { 0.0f, corrLL, corrRR, corrLR, corrCoeff };
+
+    chainKernel.load (crossover, airLowpass, airHighpass);
+    for (int start = 0; start < numSamples; start += controlRun)
+    {
+        const int n = std::min (controlRun, numSamples - start);
+        // Every smoother steps once per sample, bypassed or not.
+        fillSmoothed (bypassSmooth, bypassValues.data(), n);
+        fillSmoothed (widthSmooth, widthValues.data(), n);
+        fillSmoothed (airSmooth, airValues.data(), n);
+        fillSmoothed (outputGainSmooth, gainValues.data(), n);
+        fillSmoothed (deltaSmooth, deltaValues.data(), n);
+        fillSmoothed (monoCheckSmooth, monoCheckValues.data(), n);
+
+        chainKernel.run (left + start, right + start, n, controls, taps);
+        tapScope (left + start, right + start, n);
+    }
+    chainKernel.store (crossover, airLowpass, airHighpass);
+
+    // Its values matter only at the next block start, but it steps sample by sample
+    // like the others so that it lands where they would.
+    for (int i = 0; i < numSamples && monoFreqSmooth.isSmoothing(); ++i)
+        monoFreqSmooth.getNextValue();
+
+    corrLL = taps.corrLL;
+    corrRR = taps.corrRR;
+    corrLR = taps.corrLR;
+    publishAnalysis (taps.peak);
+}
+
+// Every 4th sample of the continuous output stream, wherever the host cuts its blocks.
+void WidenerProcessor::tapScope (const float* left, const float* right, int numSamples) noexcept
+{
+    const int first = (int) ((4u - (scopeSampleCounter & 3u)) & 3u);
+    for (int i = first; i < numSamples; i += 4)
+    {
+        scopeL[(size_t) scopeIndex].store (left[i], std::memory_order_relaxed);
+        scopeR[(size_t) scopeIndex].store (right[i], std::memory_order_relaxed);
+        scopeIndex = (scopeIndex + 1) % scopeSize;
+    }
+    scopeSampleCounter += (std::uint32_t) numSamples;
+}
+
+// Release stores after all ring writes: a reader that acquires scopeWritePos sees the
+// points up to it.
+void WidenerProcessor::publishAnalysis (float blockPeak) noexcept
+{
+    scopeWritePos.store (scopeIndex, std::memory_order_release);
+
+    // Outputs near the float limit can overflow the accumulators, which would then
+    // never recover; they start again from silence instead.
+    if (! (std::isfinite (corrLL) && std::isfinite (corrRR) && std::isfinite (corrLR)))
+        corrLL = corrRR = corrLR = 0.0f;
+
+    const float d = std::sqrt (corrLL * corrRR);
+    correlation.store (d > 1e-9f ? juce::jlimit (-1.0f, 1.0f, corrLR / d) : 0.0f, std::memory_order_release);
+
+    if (blockPeak > scopePeakThreshold && ++scopeBlockCount >= scopeBlocksPerUpdate)
+    {
+        scopeBlockCount = 0;
+        scopeUpdateCounter.fetch_add (1, std::memory_order_release);
+    }
 }
 
 bool WidenerProcessor::acceptsMidi() const { return false; }

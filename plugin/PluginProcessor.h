@@ -2,8 +2,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "dsp/ChainKernel.h"
+#include "dsp/StereoCrossover.h"
+
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 // The plug-in instance as the host sees it: identity, buses, programs, the eight
 // parameters and the audio callback.
@@ -66,7 +70,36 @@ public:
     std::atomic<float>* deltaParam = nullptr;
 
 private:
+    // Signal chain: audio thread only (prepareToPlay never overlaps processBlock).
     double currentSampleRate = 44100.0;
+    StereoCrossover crossover;
+    float lastCrossoverFreq = -1.0f; // frequency of the last crossover setup; -1 = set up at once
+    int lastSlopeIndex = -1;
+    AirSections airLowpass;  // 5 kHz low-pass: left first, left second, right first, right second
+    AirSections airHighpass; // 5 kHz high-pass, same order
+    juce::SmoothedValue<float> bypassSmooth;     // 5 ms
+    juce::SmoothedValue<float> monoFreqSmooth;   // 30 ms, Hz
+    juce::SmoothedValue<float> widthSmooth;      // 30 ms
+    juce::SmoothedValue<float> airSmooth;        // 30 ms
+    juce::SmoothedValue<float> outputGainSmooth; // 30 ms, linear gain
+    juce::SmoothedValue<float> monoCheckSmooth;  // 20 ms
+    juce::SmoothedValue<float> deltaSmooth;      // 20 ms
+
+    // Analysis feed, writer side: audio thread only.
+    int scopeIndex = 0;
+    std::uint32_t scopeSampleCounter = 0; // only its value modulo 4 matters
+    float corrLL = 0.0f, corrRR = 0.0f, corrLR = 0.0f;
+    float corrCoeff = 0.999f; // pole of the 300 ms correlation smoothers
+    int scopeBlockCount = 0;
+
+    // The sample loop's SIMD renderer and the per-sample control values it reads,
+    // filled in runs of controlRun samples so no block size needs more memory.
+    static constexpr int controlRun = 256;
+    ChainKernel chainKernel;
+    std::array<std::array<float, controlRun>, 6> controlValues {};
+
+    void tapScope (const float* left, const float* right, int numSamples) noexcept;
+    void publishAnalysis (float blockPeak) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidenerProcessor)
 };

@@ -1,0 +1,139 @@
+#include "ChainKernel.h"
+
+#include <cassert>
+
+namespace
+{
+using chainlanes::LaneStage;
+
+void loadLane (LaneStage& stage, int lane, const RampedBiquad& s) noexcept
+{
+    stage.b0[lane] = s.b0;
+    stage.b1[lane] = s.b1;
+    stage.b2[lane] = s.b2;
+    stage.a1[lane] = s.a1;
+    stage.a2[lane] = s.a2;
+    stage.z1[lane] = s.z1;
+    stage.z2[lane] = s.z2;
+    for (int k = 0; k < 5; ++k)
+    {
+        stage.start[k][lane] = s.start[(std::size_t) k];
+        stage.target[k][lane] = s.target[(std::size_t) k];
+    }
+}
+
+void storeLane (const LaneStage& stage, int lane, RampedBiquad& s) noexcept
+{
+    s.b0 = stage.b0[lane];
+    s.b1 = stage.b1[lane];
+    s.b2 = stage.b2[lane];
+    s.a1 = stage.a1[lane];
+    s.a2 = stage.a2[lane];
+    s.z1 = stage.z1[lane];
+    s.z2 = stage.z2[lane];
+    s.rampPos = stage.rampPos;
+    s.rampLength = stage.rampLength;
+}
+
+// The four sections of one position are only ever set, ramped and cleared together
+// (StereoCrossover::setup and reset, the air split's load in prepareToPlay), so they
+// share one ramp counter.
+void loadStage (LaneStage& stage, const RampedBiquad* const (&sections)[4]) noexcept
+{
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        loadLane (stage, lane, *sections[lane]);
+        assert (sections[lane]->rampPos == sections[0]->rampPos
+                && sections[lane]->rampLength == sections[0]->rampLength);
+    }
+    stage.rampPos = sections[0]->rampPos;
+    stage.rampLength = sections[0]->rampLength;
+}
+
+void storeStage (const LaneStage& stage, RampedBiquad* const (&sections)[4]) noexcept
+{
+    for (int lane = 0; lane < 4; ++lane)
+        storeLane (stage, lane, *sections[lane]);
+}
+
+bool cpuHasAvx() noexcept
+{
+    // Also checks that the OS saves the wide registers (OSXSAVE and XCR0).
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx");
+}
+} // namespace
+
+ChainKernel::ChainKernel() noexcept
+{
+    setIsa (Isa::sse2);
+    setIsa (Isa::avx);
+}
+
+bool ChainKernel::isSupported (Isa wanted) noexcept
+{
+    static const bool avx = cpuHasAvx();
+    return wanted == Isa::sse2 || avx;
+}
+
+void ChainKernel::setIsa (Isa wanted) noexcept
+{
+    if (! isSupported (wanted))
+        return;
+    isa = wanted;
+    runFunction = wanted == Isa::avx ? &chainlanes::runAvx : &chainlanes::runSse2;
+}
+
+void ChainKernel::load (const StereoCrossover& crossover, const AirSections& airLowpass, const AirSections& airHighpass) noexcept
+{
+    lanes.numStages = crossover.numStages;
+    lanes.invertHigh = crossover.invertHigh;
+    lanes.guardHit = false;
+
+    for (int s = 0; s < crossover.numStages; ++s)
+    {
+        const auto i = (std::size_t) s;
+        const RampedBiquad* const sections[4] = { &crossover.lowpass[0][i], &crossover.highpass[0][i],
+                                                  &crossover.lowpass[1][i], &crossover.highpass[1][i] };
+        loadStage (lanes.crossover[s], sections);
+    }
+    for (int s = 0; s < 2; ++s)
+    {
+        const auto i = (std::size_t) s;
+        const RampedBiquad* const sections[4] = { &airLowpass[i], &airHighpass[i],
+                                                  &airLowpass[i + 2], &airHighpass[i + 2] };
+        loadStage (lanes.air[s], sections);
+    }
+}
+
+void ChainKernel::run (float* left, float* right, int numSamples, const ChainControls& controls, ChainTaps& taps) noexcept
+{
+    if (numSamples > 0)
+        runFunction (lanes, left, right, numSamples, controls, taps);
+}
+
+void ChainKernel::store (StereoCrossover& crossover, AirSections& airLowpass, AirSections& airHighpass) noexcept
+{
+    if (lanes.guardHit)
+    {
+        // The sections not in use are cleared too, and the next setup loads at once.
+        crossover.reset();
+        for (auto* bank : { &airLowpass, &airHighpass })
+            for (auto& section : *bank)
+                section.reset();
+    }
+
+    for (int s = 0; s < lanes.numStages; ++s)
+    {
+        const auto i = (std::size_t) s;
+        RampedBiquad* const sections[4] = { &crossover.lowpass[0][i], &crossover.highpass[0][i],
+                                            &crossover.lowpass[1][i], &crossover.highpass[1][i] };
+        storeStage (lanes.crossover[s], sections);
+    }
+    for (int s = 0; s < 2; ++s)
+    {
+        const auto i = (std::size_t) s;
+        RampedBiquad* const sections[4] = { &airLowpass[i], &airHighpass[i], &airLowpass[i + 2], &airHighpass[i + 2] };
+        storeStage (lanes.air[s], sections);
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "RampedBiquad.h"
+#include "StereoCrossover.h"
+
+#include <array>
+
+// The 5 kHz air split: left first, left second, right first, right second.
+using AirSections = std::array<RampedBiquad, 4>;
+
+// Per-sample control values for one run of samples, one entry per sample each.
+struct ChainControls
+{
+    const float* bypass = nullptr;    // b: weight of the dry signal
+    const float* width = nullptr;     // w
+    const float* air = nullptr;       // a
+    const float* gain = nullptr;      // g, linear
+    const float* delta = nullptr;     // d
+    const float* monoCheck = nullptr; // m
+};
+
+// Analysis accumulators updated with every written sample pair.
+struct ChainTaps
+{
+    float peak = 0.0f;
+    float corrLL = 0.0f, corrRR = 0.0f, corrLR = 0.0f;
+    float corrCoeff = 0.999f;
+};
+
+namespace chainlanes
+{
+// Four sections of one cascade position side by side, one per double lane. The
+// crossover packs (low L, high L, low R, high R); the air split packs (low-pass L,
+// high-pass L, low-pass R, high-pass R). The four always ramp together, so one ramp
+// counter serves all of them.
+struct LaneStage
+{
+    alignas (32) double b0[4], b1[4], b2[4], a1[4], a2[4];
+    alignas (32) double z1[4], z2[4];
+    alignas (32) double start[5][4], target[5][4];
+    int rampPos = 0, rampLength = 0;
+};
+
+struct LaneState
+{
+    LaneStage crossover[StereoCrossover::maxStages];
+    LaneStage air[2];
+    int numStages = 2;
+    bool invertHigh = false;
+    bool guardHit = false; // a non-finite output cleared the state during the last runs
+};
+
+using RunFunction = void (*) (LaneState&, float* left, float* right, int numSamples,
+                              const ChainControls&, ChainTaps&);
+
+// One instantiation per instruction set, each in its own translation unit.
+void runSse2 (LaneState&, float*, float*, int, const ChainControls&, ChainTaps&) noexcept;
+void runAvx (LaneState&, float*, float*, int, const ChainControls&, ChainTaps&) noexcept;
+} // namespace chainlanes
+
+// The per-sample part of the signal chain with the crossover's four cascades and the
+// air split's four chains running side by side in SIMD lanes. It computes exactly what
+// the RampedBiquad and StereoCrossover objects and the chain's float arithmetic compute
+// one by one (no fused multiply-add anywhere), in a fraction of the time.
+//
+// Per block: load() copies the sections in, run() processes consecutive runs of
+// samples in place, store() writes the sections back. Audio thread only; nothing here
+// allocates, locks or waits.
+class ChainKernel
+{
+public:
+    enum class Isa
+    {
+        sse2, // always present on x86-64
+        avx   // chosen at run time when the processor and the OS support it
+    };
+
+    ChainKernel() noexcept;
+
+    static bool isSupported (Isa isa) noexcept;
+
+    // Chooses the instruction set; an unsupported one leaves the choice unchanged.
+    void setIsa (Isa isa) noexcept;
+    Isa getIsa() const noexcept { return isa; }
+
+    void load (const StereoCrossover& crossover, const AirSections& airLowpass, const AirSections& airHighpass) noexcept;
+
+    // Per sample: bypass branch, crossover, mono fold, air split, mid/side with width and
+    // air, delta, output gain, mono check, bypass crossfade, non-finite guard, 1e-7 flush,
+    // then the block peak and the correlation accumulators of the written values.
+    void run (float* left, float* right, int numSamples, const ChainControls& controls, ChainTaps& taps) noexcept;
+
+    // A non-finite output during the runs cleared the crossover (all 16 sections, and its
+    // next setup is immediate) and the air split, as reset() on the objects would.
+    void store (StereoCrossover& crossover, AirSections& airLowpass, AirSections& airHighpass) noexcept;
+
+private:
+    chainlanes::LaneState lanes;
+    Isa isa = Isa::sse2;
+    chainlanes::RunFunction runFunction = nullptr;
+};

@@ -1,0 +1,180 @@
+#include "AudioTestUtils.h"
+#include "dsp/ChainKernel.h"
+
+#include <gtest/gtest.h>
+
+using namespace testutil;
+
+namespace
+{
+struct Sections
+{
+    StereoCrossover crossover;
+    AirSections airLowpass, airHighpass;
+};
+
+// Sections mid-way through their life: running state, and a crossover ramp in progress.
+Sections sectionsInUse (int slopeIndex, int seed)
+{
+    Sections s;
+    const auto air = makeBiquadPair (31415.926535897932 / 48000.0, 0.70710678);
+    for (auto& b : s.airLowpass)
+        b.setCoefficients (air.lowpass);
+    for (auto& b : s.airHighpass)
+        b.setCoefficients (air.highpass);
+    s.crossover.setup (48000.0, 150.0, slopeIndex);
+    juce::Random random (seed);
+    for (int i = 0; i < 300; ++i)
+    {
+        const auto bands = s.crossover.processSample (random.nextFloat() - 0.5f, random.nextFloat() - 0.5f);
+        s.airLowpass[1].process (s.airLowpass[0].process (bands.highL));
+        s.airHighpass[1].process (s.airHighpass[0].process (bands.highL));
+        s.airLowpass[3].process (s.airLowpass[2].process (bands.highR));
+        s.airHighpass[3].process (s.airHighpass[2].process (bands.highR));
+    }
+    s.crossover.setup (48000.0, 400.0, slopeIndex);
+    for (int i = 0; i < 10; ++i)
+        s.crossover.processSample (0.1f, -0.2f);
+    return s;
+}
+
+struct SampleRun
+{
+    std::vector<float> left, right, b, w, a, g, d, m;
+
+    ChainControls controls() const { return { b.data(), w.data(), a.data(), g.data(), d.data(), m.data() }; }
+};
+
+SampleRun randomRun (int n, int seed)
+{
+    juce::Random random (seed);
+    SampleRun r;
+    for (int i = 0; i < n; ++i)
+    {
+        r.left.push_back (random.nextFloat() - 0.5f);
+        r.right.push_back (random.nextFloat() - 0.5f);
+        const int mode = random.nextInt (8);
+        r.b.push_back (mode == 0 ? 1.0f : (mode == 1 ? 0.9995f : (mode == 2 ? random.nextFloat() : 0.0f)));
+        r.w.push_back (2.0f * random.nextFloat());
+        r.a.push_back (random.nextFloat());
+        r.g.push_back (4.0f * random.nextFloat());
+        r.d.push_back (random.nextInt (4) == 0 ? random.nextFloat() : 0.0f);
+        r.m.push_back (random.nextInt (4) == 0 ? random.nextFloat() : 0.0f);
+    }
+    r.left[(size_t) n / 3] = std::numeric_limits<float>::quiet_NaN();
+    r.b[(size_t) n / 3] = 0.0f;
+    return r;
+}
+
+// The chain's per-sample steps on the objects, one at a time.
+void renderScalar (Sections& s, SampleRun& r, ChainTaps& taps)
+{
+    for (size_t i = 0; i < r.left.size(); ++i)
+    {
+        const float dryL = r.left[i], dryR = r.right[i], b = r.b[i];
+        float outL = dryL, outR = dryR;
+        if (b < 0.999f)
+        {
+            const auto x = s.crossover.processSample (dryL, dryR);
+            const float midL = s.airLowpass[1].process (s.airLowpass[0].process (x.highL));
+            const float airL = s.airHighpass[1].process (s.airHighpass[0].process (x.highL));
+            const float midR = s.airLowpass[3].process (s.airLowpass[2].process (x.highR));
+            const float airR = s.airHighpass[3].process (s.airHighpass[2].process (x.highR));
+            const float w = r.w[i], a = r.a[i], g = r.g[i], d = r.d[i], m = r.m[i];
+            const float M = 0.5f * (x.lowL + x.lowR) + 0.5f * ((midL + airL) + (midR + airR));
+            const float S = w * 0.5f * (midL - midR) + w * (1.0f + a) * 0.5f * (airL - airR);
+            const float L2 = (M + S - d * dryL) * g, R2 = (M - S - d * dryR) * g;
+            const float C = 0.5f * (L2 + R2);
+            outL = (1.0f - b) * (L2 + m * (C - L2)) + b * dryL;
+            outR = (1.0f - b) * (R2 + m * (C - R2)) + b * dryR;
+        }
+        if (! std::isfinite (outL) || ! std::isfinite (outR))
+        {
+            s.crossover.reset();
+            for (auto* bank : { &s.airLowpass, &s.airHighpass })
+                for (auto& section : *bank)
+                    section.reset();
+            outL = outR = 0.0f;
+        }
+        outL = std::abs (outL) < 1e-7f ? 0.0f : outL;
+        outR = std::abs (outR) < 1e-7f ? 0.0f : outR;
+        r.left[i] = outL;
+        r.right[i] = outR;
+        taps.peak = std::max ({ taps.peak, std::abs (outL), std::abs (outR) });
+        const float k = 1.0f - taps.corrCoeff;
+        taps.corrLL = taps.corrCoeff * taps.corrLL + k * outL * outL;
+        taps.corrRR = taps.corrCoeff * taps.corrRR + k * outR * outR;
+        taps.corrLR = taps.corrCoeff * taps.corrLR + k * outL * outR;
+    }
+}
+
+void expectSameSection (const RampedBiquad& a, const RampedBiquad& b)
+{
+    EXPECT_EQ (std::memcmp (&a, &b, sizeof (RampedBiquad)), 0);
+}
+
+void expectSameSections (const Sections& a, const Sections& b)
+{
+    EXPECT_EQ (a.crossover.firstSetup, b.crossover.firstSetup);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int s = 0; s < StereoCrossover::maxStages; ++s)
+        {
+            expectSameSection (a.crossover.lowpass[(size_t) ch][(size_t) s], b.crossover.lowpass[(size_t) ch][(size_t) s]);
+            expectSameSection (a.crossover.highpass[(size_t) ch][(size_t) s], b.crossover.highpass[(size_t) ch][(size_t) s]);
+        }
+    for (size_t i = 0; i < 4; ++i)
+    {
+        expectSameSection (a.airLowpass[i], b.airLowpass[i]);
+        expectSameSection (a.airHighpass[i], b.airHighpass[i]);
+    }
+}
+} // namespace
+
+// Each instruction set's lanes against the objects run one by one: outputs, taps and
+// every field of every section afterwards, across ramps, the guard and the bypass branch.
+TEST (ChainKernel, EveryInstructionSetMatchesTheScalarSections)
+{
+    for (auto isa : { ChainKernel::Isa::sse2, ChainKernel::Isa::avx })
+    {
+        if (! ChainKernel::isSupported (isa))
+        {
+            std::cout << "[ skipped  ] AVX lanes: not supported here\n";
+            continue;
+        }
+        for (int slope = 0; slope < 3; ++slope)
+        {
+            SCOPED_TRACE (testing::Message() << "isa " << (int) isa << " slope " << slope);
+            auto expected = sectionsInUse (slope, slope + 1);
+            auto actual = expected;
+            SampleRun scalar = randomRun (700, slope + 10);
+            SampleRun lanes = scalar;
+
+            ChainTaps scalarTaps { 0.0f, 0.1f, 0.2f, 0.05f, 0.99f };
+            ChainTaps laneTaps = scalarTaps;
+            renderScalar (expected, scalar, scalarTaps);
+
+            ChainKernel kernel;
+            kernel.setIsa (isa);
+            ASSERT_EQ (kernel.getIsa(), isa);
+            kernel.load (actual.crossover, actual.airLowpass, actual.airHighpass);
+            // In uneven runs, as the processor cuts long blocks.
+            const int cuts[] = { 0, 1, 64, 300, 700 };
+            for (int c = 0; c + 1 < (int) std::size (cuts); ++c)
+            {
+                const int from = cuts[c], n = cuts[c + 1] - cuts[c];
+                ChainControls ctl { lanes.b.data() + from, lanes.w.data() + from, lanes.a.data() + from,
+                                    lanes.g.data() + from, lanes.d.data() + from, lanes.m.data() + from };
+                kernel.run (lanes.left.data() + from, lanes.right.data() + from, n, ctl, laneTaps);
+            }
+            kernel.store (actual.crossover, actual.airLowpass, actual.airHighpass);
+
+            EXPECT_EQ (lanes.left, scalar.left);
+            EXPECT_EQ (lanes.right, scalar.right);
+            EXPECT_EQ (laneTaps.peak, scalarTaps.peak);
+            EXPECT_EQ (laneTaps.corrLL, scalarTaps.corrLL);
+            EXPECT_EQ (laneTaps.corrRR, scalarTaps.corrRR);
+            EXPECT_EQ (laneTaps.corrLR, scalarTaps.corrLR);
+            expectSameSections (actual, expected);
+        }
+    }
+}

@@ -1,0 +1,264 @@
+// processBlock must not allocate, lock or wait. This binary replaces the global
+// allocation functions (operator new/delete in all forms, the malloc family) and the
+// blocking pthread, semaphore and sleep entry points with versions that count calls
+// made by a thread while it is inside processBlock, then drives the processor through
+// everything that could tempt it to allocate.
+#include "AudioTestUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <sched.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <new>
+
+namespace
+{
+thread_local bool insideProcessing = false;
+std::atomic<int> allocations { 0 };
+std::atomic<int> blockingCalls { 0 };
+
+void noteAllocation() noexcept
+{
+    if (insideProcessing)
+        allocations.fetch_add (1, std::memory_order_relaxed);
+}
+
+void noteBlockingCall() noexcept
+{
+    if (insideProcessing)
+        blockingCalls.fetch_add (1, std::memory_order_relaxed);
+}
+
+template <typename Fn>
+Fn next (Fn& cache, const char* name) noexcept
+{
+    if (cache == nullptr)
+        cache = reinterpret_cast<Fn> (dlsym (RTLD_NEXT, name));
+    return cache;
+}
+
+struct CountingScope
+{
+    CountingScope() { insideProcessing = true; }
+    ~CountingScope() { insideProcessing = false; }
+};
+} // namespace
+
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+void __libc_free (void*);
+
+void* malloc (size_t n)
+{
+    noteAllocation();
+    return __libc_malloc (n);
+}
+void* calloc (size_t count, size_t n)
+{
+    noteAllocation();
+    return __libc_calloc (count, n);
+}
+void* realloc (void* p, size_t n)
+{
+    noteAllocation();
+    return __libc_realloc (p, n);
+}
+void* memalign (size_t alignment, size_t n)
+{
+    noteAllocation();
+    return __libc_memalign (alignment, n);
+}
+void* aligned_alloc (size_t alignment, size_t n)
+{
+    noteAllocation();
+    return __libc_memalign (alignment, n);
+}
+int posix_memalign (void** out, size_t alignment, size_t n)
+{
+    noteAllocation();
+    *out = __libc_memalign (alignment, n);
+    return *out == nullptr && n != 0 ? ENOMEM : 0;
+}
+void free (void* p)
+{
+    noteAllocation();
+    __libc_free (p);
+}
+
+// Locks and waits: counted, then passed on to the C library.
+int pthread_mutex_lock (pthread_mutex_t* m)
+{
+    static int (*real) (pthread_mutex_t*) = nullptr;
+    noteBlockingCall();
+    return next (real, "pthread_mutex_lock") (m);
+}
+int pthread_mutex_trylock (pthread_mutex_t* m)
+{
+    static int (*real) (pthread_mutex_t*) = nullptr;
+    noteBlockingCall();
+    return next (real, "pthread_mutex_trylock") (m);
+}
+int pthread_rwlock_rdlock (pthread_rwlock_t* l)
+{
+    static int (*real) (pthread_rwlock_t*) = nullptr;
+    noteBlockingCall();
+    return next (real, "pthread_rwlock_rdlock") (l);
+}
+int pthread_rwlock_wrlock (pthread_rwlock_t* l)
+{
+    static int (*real) (pthread_rwlock_t*) = nullptr;
+    noteBlockingCall();
+    return next (real, "pthread_rwlock_wrlock") (l);
+}
+int pthread_cond_wait (pthread_cond_t* c, pthread_mutex_t* m)
+{
+    static int (*real) (pthread_cond_t*, pthread_mutex_t*) = nullptr;
+    noteBlockingCall();
+    return next (real, "pthread_cond_wait") (c, m);
+}
+int pthread_cond_timedwait (pthread_cond_t* c, pthread_mutex_t* m, const struct timespec* t)
+{
+    static int (*real) (pthread_cond_t*, pthread_mutex_t*, const struct timespec*) = nullptr;
+    noteBlockingCall();
+    return next (real, "pthread_cond_timedwait") (c, m, t);
+}
+int sem_wait (sem_t* s)
+{
+    static int (*real) (sem_t*) = nullptr;
+    noteBlockingCall();
+    return next (real, "sem_wait") (s);
+}
+int sched_yield()
+{
+    static int (*real)() = nullptr;
+    noteBlockingCall();
+    return next (real, "sched_yield")();
+}
+int nanosleep (const struct timespec* t, struct timespec* rest)
+{
+    static int (*real) (const struct timespec*, struct timespec*) = nullptr;
+    noteBlockingCall();
+    return next (real, "nanosleep") (t, rest);
+}
+int usleep (useconds_t us)
+{
+    static int (*real) (useconds_t) = nullptr;
+    noteBlockingCall();
+    return next (real, "usleep") (us);
+}
+}
+
+void* operator new (std::size_t n) { noteAllocation(); if (auto* p = __libc_malloc (n ? n : 1)) return p; throw std::bad_alloc(); }
+void* operator new[] (std::size_t n) { return operator new (n); }
+void* operator new (std::size_t n, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_malloc (n ? n : 1); }
+void* operator new[] (std::size_t n, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_malloc (n ? n : 1); }
+void* operator new (std::size_t n, std::align_val_t a)
+{
+    noteAllocation();
+    if (auto* p = __libc_memalign ((std::size_t) a, n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[] (std::size_t n, std::align_val_t a) { return operator new (n, a); }
+void* operator new (std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_memalign ((std::size_t) a, n ? n : 1); }
+void* operator new[] (std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_memalign ((std::size_t) a, n ? n : 1); }
+void operator delete (void* p) noexcept { noteAllocation(); __libc_free (p); }
+void operator delete[] (void* p) noexcept { noteAllocation(); __libc_free (p); }
+void operator delete (void* p, std::size_t) noexcept { noteAllocation(); __libc_free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { noteAllocation(); __libc_free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { noteAllocation(); __libc_free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { noteAllocation(); __libc_free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { noteAllocation(); __libc_free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { noteAllocation(); __libc_free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { noteAllocation(); __libc_free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { noteAllocation(); __libc_free (p); }
+
+using testutil::setParam;
+
+static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+               "the analysis feed relies on lock-free 32-bit atomics");
+
+// The counters see what they are meant to see, or a clean run would prove nothing.
+TEST (RealtimeSafety, CountersCatchAllocationsAndLocks)
+{
+    allocations = 0;
+    blockingCalls = 0;
+    {
+        CountingScope scope;
+        auto* p = new int (3);
+        delete p;
+        void* m = malloc (10);
+        free (m);
+        std::vector<float> v (100);
+        std::mutex mutex;
+        mutex.lock();
+        mutex.unlock();
+        juce::CriticalSection cs;
+        const juce::ScopedLock lock (cs);
+    }
+    EXPECT_GE (allocations.load(), 5);
+    EXPECT_GE (blockingCalls.load(), 2);
+}
+
+TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
+{
+    WidenerProcessor p;
+    juce::MidiBuffer midi;
+    juce::Random random (99);
+    const int blockSizes[] = { 0, 1, 2, 7, 64, 255, 256, 257, 480, 512, 1000, 2048, 4096, 8192 };
+    juce::AudioBuffer<float> buffer (2, 8192);
+    juce::AudioBuffer<float> wide (3, 512);
+    juce::AudioBuffer<float> mono (1, 512);
+
+    allocations = 0;
+    blockingCalls = 0;
+    int blocks = 0;
+    auto processOnce = [&] (juce::AudioBuffer<float>& b, int n)
+    {
+        juce::AudioBuffer<float> view (b.getArrayOfWritePointers(), b.getNumChannels(), 0, n);
+        CountingScope scope;
+        p.processBlock (view, midi);
+        ++blocks;
+    };
+
+    for (double rate : { 48000.0, 44100.0, 96000.0, 192000.0, 22050.0, 8000.0 })
+    {
+        p.prepareToPlay (rate, 8192);
+        for (int round = 0; round < 120; ++round)
+        {
+            // Parameter changes happen on the host's side, outside the counted calls.
+            setParam (p, "monoFreq", 20.0f + 480.0f * random.nextFloat());
+            if (round % 7 == 0)
+                setParam (p, "slope", (float) (round / 7 % 3));
+            setParam (p, "width", 2.0f * random.nextFloat());
+            setParam (p, "air", random.nextFloat());
+            setParam (p, "output", 24.0f * random.nextFloat() - 12.0f);
+            setParam (p, "monoCheck", (float) (round / 5 % 2));
+            setParam (p, "delta", (float) (round / 11 % 2));
+            setParam (p, "bypass", (float) (round / 13 % 2));
+
+            const int n = blockSizes[round % (int) std::size (blockSizes)];
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+            if (round % 17 == 0 && n > 0)
+                buffer.setSample (0, n / 2, std::numeric_limits<float>::quiet_NaN());
+            processOnce (buffer, n);
+        }
+        processOnce (wide, 512);
+        processOnce (mono, 512);
+    }
+
+    EXPECT_GT (blocks, 700);
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (blockingCalls.load(), 0);
+}

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "state/PresetManager.h"
+
 #include <array>
 #include <atomic>
 
@@ -45,6 +47,7 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     juce::AudioProcessorValueTreeState apvts;
+    PresetManager presetManager;
 
     // Analysis feed: written by the audio thread at the end of each processed block,
     // read lock-free by the editor. The newest point is at (scopeWritePos - 1) mod scopeSize.

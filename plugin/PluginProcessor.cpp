@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "state/XmlInput.h"
 
 #include "dsp/SmoothedTarget.h"
 
@@ -69,7 +70,8 @@ WidenerProcessor::WidenerProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "PARAMS", createParameterLayout())
+      apvts (*this, nullptr, "PARAMS", createParameterLayout()),
+      presetManager (apvts)
 {
     bypassParam = apvts.getRawParameterValue ("bypass");
     monoFreqParam = apvts.getRawParameterValue ("monoFreq");
@@ -85,6 +87,8 @@ WidenerProcessor::WidenerProcessor()
         scopeL[(size_t) i].store (0.0f, std::memory_order_relaxed);
         scopeR[(size_t) i].store (0.0f, std::memory_order_relaxed);
     }
+
+    presetManager.applyFactoryPreset (0);
 }
 
 WidenerProcessor::~WidenerProcessor() = default;
@@ -322,8 +326,55 @@ void WidenerProcessor::setCurrentProgram (int) {}
 const juce::String WidenerProcessor::getProgramName (int) { return "Default"; }
 void WidenerProcessor::changeProgramName (int, const juce::String&) {}
 
-void WidenerProcessor::getStateInformation (juce::MemoryBlock&) {}
-void WidenerProcessor::setStateInformation (const void*, int) {}
+// The block is the "PARAMS" tree in JUCE's binary XML container. The monitoring
+// switches are stored as off, so a reopened project never starts folded to mono or
+// playing only the difference; the running instance keeps them as they are.
+void WidenerProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    auto state = apvts.copyState();
+
+    for (auto child : state)
+    {
+        const auto id = child.getProperty ("id").toString();
+        if (id == "monoCheck" || id == "delta")
+            child.setProperty ("value", 0.0, nullptr);
+    }
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destination);
+}
+
+// Anything that is not a "PARAMS" document in the container leaves the instance as it
+// is. VTX::xmlFromStateBlock reads the container as getXmlFromBinary does, and also
+// refuses text that is not UTF-8 or whose nesting would overflow the parser's stack.
+void WidenerProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = VTX::xmlFromStateBlock (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+        return;
+
+    VTX::removeTextElements (*xml);
+    auto state = juce::ValueTree::fromXml (*xml);
+
+    // A "value" of "nan" would reach the parameter (and the audio thread) as NaN, the
+    // range does not limit it; it reads as 0 like any other value that is no number.
+    for (auto child : state)
+        if (child.hasProperty ("value") && std::isnan ((double) child.getProperty ("value")))
+            child.setProperty ("value", 0.0, nullptr);
+
+    // A parameter that no child names keeps its value. JUCE 7.0.5 would give it a new
+    // child without "value" and so reset it to its default; giving it a child with its
+    // current value keeps it where it is (and the tree carries every parameter).
+    for (auto* parameter : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            if (! state.getChildWithProperty ("id", withId->paramID).isValid())
+                state.appendChild (juce::ValueTree ("PARAM", { { "id", withId->paramID },
+                                                               { "value", (double) apvts.getRawParameterValue (withId->paramID)->load() } }),
+                                   nullptr);
+
+    apvts.replaceState (state);
+}
 
 juce::AudioProcessorParameter* WidenerProcessor::getBypassParameter() const
 {

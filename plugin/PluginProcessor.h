@@ -4,6 +4,7 @@
 
 #include "dsp/ChainKernel.h"
 #include "dsp/StereoCrossover.h"
+#include "state/PresetManager.h"
 
 #include <array>
 #include <atomic>
@@ -49,6 +50,7 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     juce::AudioProcessorValueTreeState apvts;
+    PresetManager presetManager;
 
     // Analysis feed: written by the audio thread at the end of each processed block,
     // read lock-free by the editor. The newest point is at (scopeWritePos - 1) mod scopeSize.

@@ -71,5 +71,14 @@ int main (int argc, char** argv)
     if (describeOnly)
         return describe (host::vst3Bundle());
 
-    return RUN_ALL_TESTS();
+    // The hosted plug-in lives in this process and creates its preset folder in the
+    // user's configuration folder: the test run gets a temporary one of its own.
+    const auto configHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("halcyra-host-config", {}, false);
+    configHome.createDirectory();
+    ::setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
+
+    const int result = RUN_ALL_TESTS();
+    configHome.deleteRecursively();
+    return result;
 }

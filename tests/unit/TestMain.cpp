@@ -1,10 +1,23 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
+
 // One JUCE runtime for the whole binary: a message manager exists, as in a host.
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+
+    // Every processor creates its preset folder in the user's configuration folder.
+    // Each test process gets a configuration folder of its own, so tests never touch
+    // the real one and parallel test processes never share preset files.
+    const auto configHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("halcyra-unit-config", {}, false);
+    configHome.createDirectory();
+    ::setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
+
+    const int result = RUN_ALL_TESTS();
+    configHome.deleteRecursively();
+    return result;
 }

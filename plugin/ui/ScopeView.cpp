@@ -95,8 +95,14 @@ void ScopeView::paint (juce::Graphics& g)
         const auto o = pointOffset (l, r);
 
         const float alpha = 0.12f + 0.65f * (1.0f - (float) k / (float) pointsShown);
+        const float x = cx + radius * o.x, y = cy + radius * o.y;
+        // The software renderer sizes a path's edge table to the clip, not to the path:
+        // clipping to the dot first makes each of the 360 fills cost a few pixels, not
+        // the whole component.
+        juce::Graphics::ScopedSaveState clipToDot (g);
+        g.reduceClipRegion (juce::Rectangle<float> (x - 2.0f, y - 2.0f, 4.0f, 4.0f).getSmallestIntegerContainer());
         g.setColour ((k < newestBright ? Col::goldBright : Col::gold).withAlpha (alpha));
-        g.fillPath (dot, juce::AffineTransform::translation (cx + radius * o.x, cy + radius * o.y));
+        g.fillPath (dot, juce::AffineTransform::translation (x, y));
     }
 
     // The smoothing steps once per paint, so the meter settles over a few repaints.

@@ -1,0 +1,92 @@
+#include "PluginProcessor.h"
+#include "ui/FreqGraph.h"
+#include "ui/LookAndFeel.h"
+#include "ui/ScopeView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+// Paint cost of the editor's busiest components with the software renderer, at the
+// sizes the window gives them. Each iteration is one repaint into a reused image.
+namespace
+{
+juce::Image canvas (int w, int h)
+{
+    return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+}
+
+// A strip with the geometry of the embedded one (128 frames of 150 x 150) and a
+// pointer per frame, for when the real artwork is not linked in.
+juce::Image benchStrip()
+{
+    auto strip = canvas (150, 150 * 128);
+    juce::Graphics g (strip);
+    for (int k = 0; k < 128; ++k)
+    {
+        const float y = 150.0f * (float) k;
+        g.setColour (juce::Colour (0xff2a2a2e));
+        g.fillEllipse (10.0f, y + 10.0f, 130.0f, 130.0f);
+        const float a = 3.75f + 5.06f * (float) k / 127.0f;
+        g.setColour (juce::Colours::white);
+        g.drawLine (75.0f, y + 75.0f, 75.0f + 55.0f * std::sin (a), y + 75.0f - 55.0f * std::cos (a), 4.0f);
+    }
+    return strip;
+}
+} // namespace
+
+static void paintScope (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    WidenerProcessor processor;
+    juce::Random random (7);
+    for (size_t i = 0; i < (size_t) WidenerProcessor::scopeSize; ++i)
+    {
+        const float mid = 0.6f * std::sin (0.05f * (float) i), side = 0.3f * (random.nextFloat() - 0.5f);
+        processor.scopeL[i].store (mid + side);
+        processor.scopeR[i].store (mid - side);
+    }
+    processor.scopeWritePos.store (517);
+    processor.correlation.store (0.7f);
+
+    ScopeView scope (processor);
+    scope.setSize (232, 192);
+    auto image = canvas (232, 192);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        scope.paintEntireComponent (g, false);
+    }
+}
+BENCHMARK (paintScope)->Unit (benchmark::kMicrosecond);
+
+static void paintGraph (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    FreqGraph graph;
+    graph.setSize (520, 192);
+    auto image = canvas (520, 192);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        graph.paintEntireComponent (g, false);
+    }
+}
+BENCHMARK (paintGraph)->Unit (benchmark::kMicrosecond);
+
+static void paintKnob (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    VTX::LookAndFeel look;
+    look.knobStrip = benchStrip();
+    juce::Slider slider;
+    auto image = canvas (140, 114);
+    constexpr float start = 1.25f * juce::MathConstants<float>::pi, end = 2.75f * juce::MathConstants<float>::pi;
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        look.drawRotarySlider (g, 0, 0, 140, 114, 0.63f, start, end, slider);
+    }
+    look.knobStrip = {};
+}
+BENCHMARK (paintKnob)->Unit (benchmark::kMicrosecond);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// The interactive picture of the mono-maker split: the display magnitudes of the
+// crossover's low band (made mono, gold) and high band (kept wide, metal) on a
+// logarithmic axis from 20 Hz to 20 kHz, the MONO / WIDE / AIR zones, and a marker
+// with a readout at the crossover. Clicking or dragging sets a new crossover
+// through the callbacks; the graph never changes `freq` itself, it draws what the
+// editor pushes back from the parameter. Knows nothing of the processor. Message
+// thread only.
+class FreqGraph : public juce::Component
+{
+public:
+    FreqGraph();
+    ~FreqGraph() override;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+
+    std::function<void()> onDragStart;          // at mouse-down, before the first value
+    std::function<void()> onDragEnd;            // at mouse-up
+    std::function<void (float)> onFreqChange;   // each new crossover in hertz, 20 to 500
+
+    float freq = 120.0f; // crossover to draw, in hertz
+    int slopeIndex = 1;  // 0 = 12, 1 = 24, anything else = 48 dB/oct
+
+    // The plot inside the component's bounds and its two axes.
+    struct Plot
+    {
+        float left, top, width, height;
+        float right() const noexcept { return left + width; }
+        float bottom() const noexcept { return top + height; }
+        float xOf (float hertz) const noexcept;  // log axis, 20 Hz at left, 20 kHz at right
+        float yOf (float decibels) const noexcept; // +3 dB at top, -36 dB at bottom
+        float airStart() const noexcept;         // x of 5 kHz
+    };
+    static Plot plotFor (juce::Rectangle<float> bounds);
+
+    // The crossover a click at component x gives: the inverse of the axis, in whole
+    // hertz, kept to the parameter's 20..500 Hz.
+    static float frequencyAt (juce::Rectangle<float> bounds, float x);
+
+    // The readout: nearest whole hertz (halves to even) and its box, which stays
+    // inside the plot.
+    static juce::String readoutText (float hertz);
+    static juce::Rectangle<float> readoutBox (const Plot& plot, float crossoverX);
+
+    // Display magnitudes (linear) of the two bands for a crossover and slope index.
+    static float lowBand (float hertz, float crossover, int slopeIndex);
+    static float highBand (float hertz, float crossover, int slopeIndex);
+
+private:
+    void sendFrequency (const juce::MouseEvent& e);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FreqGraph)
+};

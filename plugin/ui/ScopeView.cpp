@@ -1,0 +1,137 @@
+#include "ScopeView.h"
+
+#include "Palette.h"
+#include "PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float diagonal = 0.70710678f;
+}
+
+ScopeView::ScopeView (WidenerProcessor& p)
+    : processor (p)
+{
+    // Built once, so a paint only moves the same disc around instead of making 360 paths.
+    dot.addEllipse (-1.1f, -1.1f, 2.2f, 2.2f);
+}
+
+ScopeView::~ScopeView() = default;
+
+ScopeView::Layout ScopeView::layoutFor (juce::Rectangle<float> b)
+{
+    const float ax = b.getX() + 10.0f, ay = b.getY() + 10.0f;
+    const float aw = juce::jmax (b.getWidth() - 20.0f, 0.0f), ah = juce::jmax (b.getHeight() - 20.0f, 0.0f);
+
+    const float barH = juce::jmin (ah, 30.0f);
+    const float barY = ay + ah - barH;
+    const float gap = juce::jmin (ah - barH, 6.0f);
+    const float sh = ah - barH - gap;
+
+    const float d = juce::jmin (sh, aw);
+    const auto circle = juce::Rectangle<float> (d, d).withCentre ({ ax + aw * 0.5f, ay + sh * 0.5f });
+
+    const float meterH = juce::jmin (barH, 10.0f);
+    return { { ax, ay, aw, ah }, circle, barY + barH - meterH, meterH, barY, barH - meterH };
+}
+
+juce::Point<float> ScopeView::pointOffset (float l, float r)
+{
+    float m = 0.85f * (l + r); // mid: the sum halved, scaled by 1.7
+    float s = 0.85f * (r - l); // side
+    if (! (std::isfinite (m) && std::isfinite (s)))
+        return {};
+    const float length = std::sqrt (m * m + s * s);
+    if (length > 1.0f)
+    {
+        m /= length;
+        s /= length;
+    }
+    return { s, -m };
+}
+
+juce::String ScopeView::correlationText (float c)
+{
+    return "CORRELATION  " + juce::String (c, 2);
+}
+
+void ScopeView::paint (juce::Graphics& g)
+{
+    using namespace VTX;
+
+    const auto lay = layoutFor (getLocalBounds().toFloat());
+    const float ax = lay.inner.getX(), aw = lay.inner.getWidth();
+    const float cx = lay.circle.getCentreX(), cy = lay.circle.getCentreY();
+    const float radius = lay.circle.getWidth() * 0.5f;
+    const float dr = diagonal * radius;
+
+    g.setColour (Col::bg);
+    g.fillEllipse (lay.circle);
+    g.setColour (Col::metalDark.withAlpha (0.35f));
+    g.drawEllipse (lay.circle, 1.0f);
+
+    g.setColour (Col::metalDark.withAlpha (0.18f));
+    g.drawLine (cx, cy - radius, cx, cy + radius, 1.0f);
+    g.drawLine (cx - radius, cy, cx + radius, cy, 1.0f);
+    g.drawLine (cx - dr, cy - dr, cx + dr, cy + dr, 1.0f);
+    g.drawLine (cx - dr, cy + dr, cx + dr, cy - dr, 1.0f);
+
+    const auto labelFont = makeFont (10.0f, true, 0.1f);
+    g.setFont (labelFont);
+    g.setColour (Col::metalDark.withAlpha (0.85f));
+    g.drawText ("L", juce::Rectangle<float> (cx - dr - 16.0f, cy - dr - 8.0f, 16.0f, 14.0f), juce::Justification::centred, true);
+    g.drawText ("R", juce::Rectangle<float> (cx + dr, cy - dr - 8.0f, 16.0f, 14.0f), juce::Justification::centred, true);
+    g.drawText ("M", juce::Rectangle<float> (cx - 8.0f, cy - radius - 14.0f, 16.0f, 12.0f), juce::Justification::centred, true);
+
+    // One load of the write position; the ring slots behind it are complete up to it.
+    constexpr int ringSize = WidenerProcessor::scopeSize;
+    const int p = ((processor.scopeWritePos.load (std::memory_order_acquire) % ringSize) + ringSize) % ringSize;
+    for (int k = pointsShown - 1; k >= 0; --k)
+    {
+        const int i = (p - 1 - k + 2 * ringSize) % ringSize;
+        const float l = processor.scopeL[(size_t) i].load (std::memory_order_relaxed);
+        const float r = processor.scopeR[(size_t) i].load (std::memory_order_relaxed);
+        const auto o = pointOffset (l, r);
+
+        const float alpha = 0.12f + 0.65f * (1.0f - (float) k / (float) pointsShown);
+        const float x = cx + radius * o.x, y = cy + radius * o.y;
+        // The software renderer sizes a path's edge table to the clip, not to the path:
+        // clipping to the dot first makes each of the 360 fills cost a few pixels, not
+        // the whole component.
+        juce::Graphics::ScopedSaveState clipToDot (g);
+        g.reduceClipRegion (juce::Rectangle<float> (x - 2.0f, y - 2.0f, 4.0f, 4.0f).getSmallestIntegerContainer());
+        g.setColour ((k < newestBright ? Col::goldBright : Col::gold).withAlpha (alpha));
+        g.fillPath (dot, juce::AffineTransform::translation (x, y));
+    }
+
+    // The smoothing steps once per paint, so the meter settles over a few repaints.
+    float c = processor.correlation.load (std::memory_order_relaxed);
+    c = std::isfinite (c) ? juce::jlimit (-1.0f, 1.0f, c) : 0.0f;
+    displayCorrelation += 0.3f * (c - displayCorrelation);
+
+    const float meterY = lay.meterY, meterH = lay.meterH;
+    g.setColour (Col::bg);
+    g.fillRoundedRectangle (ax, meterY, aw, meterH, 3.0f);
+    g.setColour (Col::metalDark.withAlpha (0.3f));
+    g.drawRoundedRectangle (ax + 0.5f, meterY + 0.5f, juce::jmax (aw - 1.0f, 0.0f), juce::jmax (meterH - 1.0f, 0.0f), 3.0f, 1.0f);
+
+    const float x0 = ax + aw * 0.5f;
+    const float e = x0 + displayCorrelation * (aw * 0.5f - 2.0f);
+    g.setColour (displayCorrelation >= 0.0f ? Col::gold : Col::metalLight);
+    g.fillRoundedRectangle (juce::jmin (e, x0), meterY + 2.0f, std::abs (e - x0), meterH - 4.0f, 2.0f);
+
+    g.setColour (Col::metalDark.withAlpha (0.6f));
+    g.drawVerticalLine ((int) x0, meterY, meterY + meterH);
+
+    const float textY = lay.textY, textH = lay.textH;
+    const float w1 = juce::jmin (aw, 24.0f);
+    const float w2 = juce::jmin (aw - w1, 24.0f);
+    g.setColour (Col::metalDark.withAlpha (0.85f));
+    g.drawText ("-1", juce::Rectangle<float> (ax, textY, w1, textH), juce::Justification::centredLeft, true);
+    g.drawText ("+1", juce::Rectangle<float> (ax + aw - w2, textY, w2, textH), juce::Justification::centredRight, true);
+
+    g.setColour (Col::text);
+    g.drawText (correlationText (displayCorrelation), juce::Rectangle<float> (ax + w1, textY, aw - w1 - w2, textH),
+                juce::Justification::centred, true);
+}

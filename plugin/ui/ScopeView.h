@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class WidenerProcessor;
+
+// The goniometer (mid up, side across; left and right on the upper diagonals) with
+// the newest 360 output points as fading gold dots, and under it the correlation
+// meter from -1 to +1. Reads only the processor's analysis feed, without a lock: the
+// write position and the correlation once per paint, then the ring slots behind it
+// (a slot overwritten meanwhile only shows a newer point). Message thread only; the
+// editor repaints it when the feed's update counter moves.
+class ScopeView : public juce::Component
+{
+public:
+    explicit ScopeView (WidenerProcessor& processor);
+    ~ScopeView() override;
+
+    void paint (juce::Graphics& g) override;
+
+    // Where the parts go inside bounds.
+    struct Layout
+    {
+        juce::Rectangle<float> inner;  // bounds less 10 px on every side
+        juce::Rectangle<float> circle; // the scope face
+        float meterY, meterH;          // the bar, at the bottom of the inner area
+        float textY, textH;            // the row of labels and readout above the bar
+    };
+    static Layout layoutFor (juce::Rectangle<float> bounds);
+
+    // Where a point (left, right sample) lands, relative to the circle's centre and in
+    // units of its radius: mid up, side to the right; pulled onto the edge beyond it.
+    static juce::Point<float> pointOffset (float left, float right);
+
+    static juce::String correlationText (float correlation);
+
+    WidenerProcessor& processor;
+    float displayCorrelation = 0.0f; // smoothed by 0.3 of the distance on every paint
+
+    static constexpr int pointsShown = 360;
+    static constexpr int newestBright = 24; // the newest points drawn in goldBright
+
+private:
+    juce::Path dot; // one 2.2 px disc around the origin, filled at each point
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScopeView)
+};

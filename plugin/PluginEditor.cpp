@@ -380,7 +380,7 @@ void WidenerEditor::refreshPresetList()
     for (int i = 0; i < (int) factory.size(); ++i)
         presetBox.addItem (factory[(size_t) i].name, i + 1);
 
-    const auto userNames = processor.presetManager.getUserPresetNames();
+    const auto userNames = processor.presetManager.userPresetNames();
     if (! userNames.isEmpty())
     {
         presetBox.addSeparator();

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A processor with its editor, with the preset folder in a temporary XDG home so
+// the tests never touch the user's real presets.
+class EditorFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home = juce::File::createTempFile ("halcyra-editor-home");
+        home.createDirectory();
+        setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
+        processor = std::make_unique<WidenerProcessor>();
+        editor.reset (new WidenerEditor (*processor));
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        home.deleteRecursively();
+    }
+
+    void setParameter (const char* id, float plainValue)
+    {
+        auto* p = processor->apvts.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+        flushParameterCallbacks();
+    }
+
+    // Attachments hear of parameter changes asynchronously on the message thread.
+    static void flushParameterCallbacks()
+    {
+        for (int i = 0; i < 5; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    juce::File presetDir() const { return processor->presetManager.presetDir; }
+
+    juce::File home;
+    std::unique_ptr<WidenerProcessor> processor;
+    std::unique_ptr<WidenerEditor> editor;
+};
+
+// Records the gestures and value changes a parameter reports to its listeners.
+struct GestureRecorder : private juce::AudioProcessorParameter::Listener
+{
+    explicit GestureRecorder (juce::AudioProcessorParameter& p) : param (p) { param.addListener (this); }
+    ~GestureRecorder() override { param.removeListener (this); }
+
+    void parameterValueChanged (int, float) override { events.push_back ("value"); }
+    void parameterGestureChanged (int, bool starting) override
+    {
+        events.push_back (starting ? "begin" : "end");
+        (starting ? begins : ends)++;
+    }
+
+    juce::AudioProcessorParameter& param;
+    std::vector<std::string> events;
+    int begins = 0, ends = 0;
+};
+
+// Counts the repaint requests of one component: the component owns it as its cached
+// image, which the framework tells of every repaint before anything reaches a screen.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    static RepaintCounter& attachTo (juce::Component& c)
+    {
+        auto* counter = new RepaintCounter();
+        c.setCachedComponentImage (counter);
+        return *counter;
+    }
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++count; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+    void releaseResources() override {}
+
+    int count = 0;
+};

@@ -15,4 +15,15 @@ if(HALCYRA_SANITIZE)
     endif()
     add_compile_options(${_halcyra_san_flags})
     add_link_options(-fsanitize=${HALCYRA_SANITIZE})
+
+    # The VST3 module is a shared object linked with --no-undefined: it takes the
+    # sanitizer runtime as a shared library, and so does every program that loads it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND HALCYRA_SANITIZE MATCHES "address")
+        add_compile_options(-shared-libsan)
+        add_link_options(-shared-libsan)
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+                        OUTPUT_VARIABLE _halcyra_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+        get_filename_component(_halcyra_asan_dir "${_halcyra_asan_runtime}" DIRECTORY)
+        add_link_options(-Wl,-rpath,${_halcyra_asan_dir})
+    endif()
 endif()

@@ -25,7 +25,7 @@ done
 
 if ((needs_clang)); then scripts/deps.sh check; else scripts/deps.sh test; fi
 
-jobs=$(nproc)
+jobs=${HALCYRA_JOBS:-$(nproc)}
 here=$(pwd)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0"

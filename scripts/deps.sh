@@ -2,6 +2,7 @@
 # Installs the Debian packages the build needs when they are missing.
 #   scripts/deps.sh build   what building and installing the plug-in needs
 #   scripts/deps.sh test    that plus what the tests need
+#   scripts/deps.sh check   that plus clang for the sanitizer and fuzzing builds
 # As root it uses apt-get directly; otherwise sudo when it can run without a
 # password; else it stops and names the missing packages.
 set -euo pipefail
@@ -14,11 +15,15 @@ build_packages=(
 test_packages=(
     xvfb xauth fonts-dejavu-core
 )
+check_packages=(
+    clang libclang-rt-14-dev
+)
 
 case "${1:-build}" in
     build) wanted=("${build_packages[@]}") ;;
     test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+    check) wanted=("${build_packages[@]}" "${test_packages[@]}" "${check_packages[@]}") ;;
+    *) echo "usage: $0 [build|test|check]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 #include "state/XmlInput.h"
 
 #include "dsp/SmoothedTarget.h"
@@ -315,7 +316,7 @@ bool WidenerProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* WidenerProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new WidenerEditor (*this);
 }
 
 // One program. JUCE's VST3 wrapper publishes a program list as soon as there is one

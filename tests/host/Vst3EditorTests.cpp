@@ -1,6 +1,7 @@
 // The plug-in window as a host opens it: through the VST3 view, in a real top-level
 // window on an X server (the ctest command runs this program under xvfb-run).
 #include "HostFixture.h"
+#include "../support/MessagePump.h"
 
 #include <X11/Xlib.h>
 
@@ -46,7 +47,7 @@ public:
 
 void pumpMessages (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    halcyra::test::pumpMessages (milliseconds);
 }
 } // namespace
 
@@ -78,11 +79,14 @@ TEST (Vst3Editor, OpensAt820x570InATopLevelWindowAndCloses20Times)
         EXPECT_EQ (editor->getHeight(), 570);
         EXPECT_FALSE (editor->isResizable());
 
-        // A host that tries to resize a fixed-size view gets the view's own size back.
+        // A host that stretches its frame around a fixed-size view: the view refuses,
+        // and the embedded plug-in window keeps the plug-in's own size.
         editor->setSize (1000, 700);
         pumpMessages (30);
-        EXPECT_EQ (editor->getWidth(), 820);
-        EXPECT_EQ (editor->getHeight(), 570);
+        ASSERT_GT (editor->getNumChildComponents(), 0);
+        auto* embedded = editor->getChildComponent (0);
+        EXPECT_EQ (embedded->getWidth(), 820);
+        EXPECT_EQ (embedded->getHeight(), 570);
 
         window.clearContentComponent();
         window.setVisible (false);

@@ -4,6 +4,7 @@
 // the state, and opens, paints and closes the editor. Built with ThreadSanitizer,
 // any data race is a failure. Bounded by HALCYRA_STRESS_SECONDS (default 10).
 #include "PluginEditor.h"
+#include "../support/MessagePump.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ TEST (Stress, AudioThreadAgainstEverythingTheMessageThreadDoes)
             }
         }
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        halcyra::test::pumpMessages (1);
         ++round;
     }
 

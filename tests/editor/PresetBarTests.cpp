@@ -54,7 +54,7 @@ TEST_F (PresetBar, FactoryListOnAFreshInstance)
     auto& box = editor->presetBox;
     ASSERT_EQ (box.getNumItems(), 16);
     EXPECT_EQ (box.getSelectedId(), 1);
-    EXPECT_EQ (box.getText(), "Init (Neutral)");
+    EXPECT_EQ (shownText (box), "Init (Neutral)");
     const auto& factory = PresetManager::factory();
     for (int i = 0; i < 16; ++i)
     {
@@ -107,7 +107,7 @@ TEST_F (PresetBar, MissingOrUnknownPresetNameShowsCustom)
         setup (processor->apvts.state);
         editor.reset (new WidenerEditor (*processor));
         EXPECT_EQ (editor->presetBox.getSelectedId(), 0);
-        EXPECT_EQ (editor->presetBox.getText(), "Custom");
+        EXPECT_EQ (shownText (editor->presetBox), "Custom");
     }
 }
 
@@ -125,7 +125,7 @@ TEST_F (PresetBar, SaveFlows)
         typeAndSave (c.typed);
         EXPECT_TRUE (presetDir().getChildFile (c.file).existsAsFile()) << c.typed;
         EXPECT_EQ (presetName(), c.name);
-        EXPECT_EQ (editor->presetBox.getText(), c.name);
+        EXPECT_EQ (shownText (editor->presetBox), c.name);
         EXPECT_GE (editor->presetBox.getSelectedId(), 1001);
         EXPECT_FALSE (editor->nameEditor.isVisible());
         EXPECT_EQ (editor->saveButton.getButtonText(), "SAVE");
@@ -192,7 +192,7 @@ TEST_F (PresetBar, SteppingWrapsBothWaysAndApplies)
 
     editor->stepPreset (-1);
     editor->stepPreset (-1); // first factory preset -> last item
-    EXPECT_EQ (box.getText(), "Zed");
+    EXPECT_EQ (shownText (box), "Zed");
     EXPECT_EQ (presetName(), "Zed");
 
     editor->stepPreset (+1); // last item -> first factory preset
@@ -202,7 +202,7 @@ TEST_F (PresetBar, SteppingWrapsBothWaysAndApplies)
     // From "Custom": "<" goes to the last item, ">" to the first factory preset.
     processor->apvts.state.setProperty ("presetName", "Custom", nullptr);
     editor->selectCurrentPresetInBox();
-    EXPECT_EQ (box.getText(), "Custom");
+    EXPECT_EQ (shownText (box), "Custom");
     editor->stepPreset (-1);
     EXPECT_EQ (presetName(), "Zed");
     processor->apvts.state.setProperty ("presetName", "Custom", nullptr);
@@ -243,7 +243,7 @@ TEST_F (PresetBar, DeleteStateMachine)
     EXPECT_FALSE (presetDir().getChildFile ("Two.hlcp").exists());
     EXPECT_TRUE (presetDir().getChildFile ("One.hlcp").exists());
     EXPECT_EQ (presetName(), "Custom");
-    EXPECT_EQ (editor->presetBox.getText(), "Custom");
+    EXPECT_EQ (shownText (editor->presetBox), "Custom");
     EXPECT_FALSE (itemTexts (editor->presetBox).contains ("Two"));
     EXPECT_EQ (del.getButtonText(), "DELETE");
     EXPECT_EQ (editor->deleteCountdown, 0);
@@ -263,7 +263,7 @@ TEST_F (PresetBar, DeletingSelectsAUserPresetCalledCustom)
     select ("Other");
     editor->onDeleteClicked();
     editor->onDeleteClicked();
-    EXPECT_EQ (editor->presetBox.getText(), "Custom");
+    EXPECT_EQ (shownText (editor->presetBox), "Custom");
     EXPECT_GE (editor->presetBox.getSelectedId(), 1001);
     editor->onDeleteClicked();
     EXPECT_EQ (editor->deleteButton.getButtonText(), "SURE?");
@@ -276,7 +276,7 @@ TEST_F (PresetBar, ChoosingABrokenUserFileAppliesNothing)
     editor->refreshPresetList();
     setParameter ("width", 0.4f);
     select ("Broken");
-    EXPECT_EQ (editor->presetBox.getText(), "Broken");
+    EXPECT_EQ (shownText (editor->presetBox), "Broken");
     EXPECT_EQ (presetName(), "Init (Neutral)");
     EXPECT_NEAR (processor->widthParam->load(), 0.4f, 1e-6f);
 }

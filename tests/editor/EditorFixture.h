@@ -2,6 +2,7 @@
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "../support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,7 @@ protected:
     // Attachments hear of parameter changes asynchronously on the message thread.
     static void flushParameterCallbacks()
     {
-        for (int i = 0; i < 5; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        halcyra::test::pumpMessages (5);
     }
 
     juce::File presetDir() const { return processor->presetManager.presetDir; }
@@ -50,6 +50,12 @@ protected:
     std::unique_ptr<WidenerProcessor> processor;
     std::unique_ptr<WidenerEditor> editor;
 };
+
+// What a combo box shows: its item's text, or its text for "nothing selected".
+inline juce::String shownText (const juce::ComboBox& box)
+{
+    return box.getSelectedId() == 0 ? box.getTextWhenNothingSelected() : box.getText();
+}
 
 // Records the gestures and value changes a parameter reports to its listeners.
 struct GestureRecorder : private juce::AudioProcessorParameter::Listener
@@ -77,6 +83,7 @@ struct RepaintCounter : juce::CachedComponentImage
     {
         auto* counter = new RepaintCounter();
         c.setCachedComponentImage (counter);
+        counter->count = 0; // installing the image repaints once
         return *counter;
     }
 

@@ -352,7 +352,9 @@ void WidenerProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto xml = VTX::xmlFromStateBlock (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+    // Exact tag name: XmlElement::hasTagName ignores letter case, and "params" is not
+    // this plug-in's state.
+    if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return;
 
     VTX::removeTextElements (*xml);

@@ -1,0 +1,155 @@
+// The saved state as a host stores it: through the VST3 component state, into a fresh
+// instance, and a block written by hand in the container format.
+#include "HostFixture.h"
+
+#include <cstring>
+
+namespace
+{
+// JUCE's VST3 hosting wraps the plug-in's component and controller states as base64
+// children of a "VST3PluginState" document. The component state is the plug-in's own
+// block ("VC2!" container), followed by the framework's private-data trailer.
+juce::MemoryBlock componentState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    juce::MemoryBlock component;
+    if (head == nullptr || ! head->hasTagName ("VST3PluginState"))
+    {
+        ADD_FAILURE() << "no VST3PluginState in the host's state";
+        return component;
+    }
+    if (auto* child = head->getChildByName ("IComponent"))
+        EXPECT_TRUE (component.fromBase64Encoding (child->getAllSubText()));
+    else
+        ADD_FAILURE() << "no IComponent state";
+    return component;
+}
+
+// The "PARAMS" document inside a component state (the container's length field ends
+// it before the trailer).
+std::unique_ptr<juce::XmlElement> paramsOf (const juce::MemoryBlock& component)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    EXPECT_NE (xml, nullptr);
+    if (xml != nullptr)
+        EXPECT_EQ (xml->getTagName(), "PARAMS");
+    return xml;
+}
+
+// Hands `component` to the instance as a host restoring a project does.
+void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& component)
+{
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (head, hostState);
+    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
+juce::MemoryBlock handMadeBlock (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.write ("VC2!", 4);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+bool isMonitoringSwitch (const juce::String& name) { return name == "Mono Check" || name == "Delta"; }
+} // namespace
+
+TEST (Vst3State, SavedStateRestoresIntoAFreshInstanceWithTheMonitoringSwitchesOff)
+{
+    auto source = host::createVst3Instance (host::vst3Bundle());
+    ASSERT_NE (source, nullptr);
+
+    // A distinctive preset name, set the way a host sets anything: by restoring a state.
+    restoreComponentState (*source, handMadeBlock ("<PARAMS presetName=\"Night Drive\"/>"));
+
+    const std::pair<const char*, const char*> texts[] = {
+        { "Bypass", "On" },   { "Mono Maker", "275 Hz" }, { "Slope", "48 dB/oct" }, { "Width", "1.65" },
+        { "Air", "0.42" },    { "Output", "-5.5" },       { "Mono Check", "On" },   { "Delta", "On" },
+    };
+    for (auto [name, text] : texts)
+        host::setParameterText (*source, name, text);
+
+    const auto saved = componentState (*source);
+    const auto savedXml = paramsOf (saved);
+    ASSERT_NE (savedXml, nullptr);
+    EXPECT_EQ (savedXml->getStringAttribute ("presetName"), "Night Drive");
+    EXPECT_EQ (savedXml->getChildByAttribute ("id", "monoCheck")->getDoubleAttribute ("value", -1.0), 0.0);
+    EXPECT_EQ (savedXml->getChildByAttribute ("id", "delta")->getDoubleAttribute ("value", -1.0), 0.0);
+
+    // Saving leaves the running switches on.
+    EXPECT_EQ (host::findParameter (*source, "Mono Check")->getCurrentValueAsText(), "On");
+    EXPECT_EQ (host::findParameter (*source, "Delta")->getCurrentValueAsText(), "On");
+
+    juce::MemoryBlock hostState;
+    source->getStateInformation (hostState);
+
+    auto fresh = host::createVst3Instance (host::vst3Bundle());
+    ASSERT_NE (fresh, nullptr);
+    fresh->setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+    const auto& before = source->getParameters();
+    const auto& after = fresh->getParameters();
+    ASSERT_EQ (after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i)
+    {
+        const auto name = after[i]->getName (100);
+        SCOPED_TRACE (name);
+        if (isMonitoringSwitch (name))
+            EXPECT_EQ (after[i]->getCurrentValueAsText(), "Off");
+        else
+        {
+            EXPECT_NEAR (after[i]->getValue(), before[i]->getValue(), 1e-6f);
+            EXPECT_EQ (after[i]->getCurrentValueAsText(), before[i]->getCurrentValueAsText());
+        }
+    }
+
+    const auto restoredXml = paramsOf (componentState (*fresh));
+    ASSERT_NE (restoredXml, nullptr);
+    EXPECT_EQ (restoredXml->getStringAttribute ("presetName"), "Night Drive");
+}
+
+TEST (Vst3State, AHandMadeBlockRestores)
+{
+    auto instance = host::createVst3Instance (host::vst3Bundle());
+    ASSERT_NE (instance, nullptr);
+
+    // Written as a person would: any order, some parameters left out, the monitoring
+    // switch stored on (only saving forces it off), an out-of-range value.
+    const juce::String xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<PARAMS presetName=\"By Hand\">\n"
+        "  <PARAM id=\"width\" value=\"1.8\"/>\n"
+        "  <PARAM id=\"monoFreq\" value=\"1000\"/>\n"
+        "  <PARAM id=\"slope\" value=\"0\"/>\n"
+        "  <PARAM id=\"monoCheck\" value=\"1\"/>\n"
+        "  <PARAM id=\"output\" value=\"-3\"/>\n"
+        "</PARAMS>\n";
+    restoreComponentState (*instance, handMadeBlock (xml));
+
+    const std::pair<const char*, const char*> expected[] = {
+        { "Bypass", "Off" },  { "Mono Maker", "500 Hz" }, { "Slope", "12 dB/oct" }, { "Width", "1.80" },
+        { "Air", "0.00" },    { "Output", "-3.0" },       { "Mono Check", "On" },     { "Delta", "Off" },
+    };
+    for (auto [name, text] : expected)
+        EXPECT_EQ (host::findParameter (*instance, name)->getCurrentValueAsText(), text) << name;
+
+    const auto restored = paramsOf (componentState (*instance));
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getStringAttribute ("presetName"), "By Hand");
+
+    // A block that is not the container leaves everything as it is.
+    restoreComponentState (*instance, juce::MemoryBlock ("VC3!junk", 8));
+    EXPECT_EQ (host::findParameter (*instance, "Width")->getCurrentValueAsText(), "1.80");
+    const auto unchanged = paramsOf (componentState (*instance));
+    ASSERT_NE (unchanged, nullptr);
+    EXPECT_EQ (unchanged->getStringAttribute ("presetName"), "By Hand");
+}

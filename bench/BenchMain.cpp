@@ -1,25 +1,203 @@
+// Cost per stereo sample of the signal chain at 48 kHz in 512-sample blocks, for the
+// plug-in's processBlock and for the plain scalar rendering in ScalarChain.h, measured
+// in the same run. After the run the ratios between the cases are printed as well.
+//
+// Every case copies the same 512-sample input into the block before processing it, so
+// the copy (a few dozen nanoseconds) is part of every figure alike.
 #include "PluginProcessor.h"
+#include "ScalarChain.h"
 
 #include <benchmark/benchmark.h>
 
-// Cost of one 512-sample stereo block through the processor at 48 kHz.
-static void processBlockDefault (benchmark::State& state)
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace
 {
-    WidenerProcessor p;
-    p.prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::Random random (1);
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+// Blocks in one cycle of the decaying case: a short burst, then silence long enough for
+// every filter state to fall through the tiny and denormal ranges to zero.
+constexpr int decayCycleBlocks = 512;
+constexpr int burstBlocks = 4;
+
+const char* const slopeNames[] = { "12dB", "24dB", "48dB" };
+
+juce::AudioBuffer<float> noiseBlock (int seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (2, blockSize);
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 512; ++i)
-            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (ch, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+    return buffer;
+}
+
+void copyBlock (const juce::AudioBuffer<float>& from, juce::AudioBuffer<float>& to)
+{
+    for (int ch = 0; ch < 2; ++ch)
+        std::memcpy (to.getWritePointer (ch), from.getReadPointer (ch), sizeof (float) * blockSize);
+}
+
+void setParam (WidenerProcessor& p, const char* id, float value)
+{
+    auto* param = p.apvts.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+void countSamples (benchmark::State& state)
+{
+    // Seconds per stereo sample; the report shows it with its SI prefix (ns).
+    state.counters["per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+enum class Load
+{
+    signal,    // fresh noise in every block, all controls settled
+    automated, // as signal, and monoFreq gets a new value before every block
+    decaying   // a burst of noise, then silence, over and over
+};
+
+void runProcessor (benchmark::State& state, Load load)
+{
+    const int slope = (int) state.range (0);
+    WidenerProcessor p;
+    setParam (p, "slope", (float) slope);
+    p.prepareToPlay (rate, blockSize);
+
+    const auto input = noiseBlock (1);
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
+
+    // The host's automation lands in the raw value the audio thread reads; a triangle
+    // between 60 and 300 Hz, a new value every block, so the smoother never settles and
+    // the crossover is set up and ramped in every block.
+    int block = 0;
     for (auto _ : state)
     {
+        if (load == Load::automated)
+        {
+            const int phase = block % 200;
+            p.monoFreqParam->store (60.0f + 2.4f * (float) (phase < 100 ? phase : 200 - phase));
+        }
+        const bool burst = load != Load::decaying || block % decayCycleBlocks < burstBlocks;
+        copyBlock (burst ? input : silence, buffer);
         p.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::DoNotOptimize (buffer.getWritePointer (0));
+        benchmark::ClobberMemory();
+        ++block;
     }
-    state.SetItemsProcessed (state.iterations() * 512);
+    countSamples (state);
 }
-BENCHMARK (processBlockDefault);
 
-BENCHMARK_MAIN();
+void processBlockSettled (benchmark::State& state) { runProcessor (state, Load::signal); }
+void processBlockAutomated (benchmark::State& state) { runProcessor (state, Load::automated); }
+void processBlockDecaying (benchmark::State& state) { runProcessor (state, Load::decaying); }
+
+void scalarBaselineSettled (benchmark::State& state)
+{
+    ChainParams params;
+    params.slope = (float) state.range (0);
+    ScalarChain chain;
+    chain.prepare (rate, params);
+
+    const auto input = noiseBlock (1);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (auto _ : state)
+    {
+        copyBlock (input, buffer);
+        chain.process (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize, params);
+        benchmark::DoNotOptimize (buffer.getWritePointer (0));
+        benchmark::ClobberMemory();
+    }
+    countSamples (state);
+}
+
+void slopeArgs (benchmark::internal::Benchmark* b)
+{
+    b->ArgName ("slope")->DenseRange (0, 2);
+}
+} // namespace
+
+BENCHMARK (scalarBaselineSettled)->Apply (slopeArgs);
+BENCHMARK (processBlockSettled)->Apply (slopeArgs);
+BENCHMARK (processBlockAutomated)->Apply (slopeArgs);
+BENCHMARK (processBlockDecaying)->Apply (slopeArgs);
+
+namespace
+{
+// The console report, then the ratios between the cases of this same run. With
+// repetitions the medians are compared.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    RatioReporter() : benchmark::ConsoleReporter (OO_Tabular) {}
+
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        benchmark::ConsoleReporter::ReportRuns (runs);
+        for (const auto& run : runs)
+        {
+            const auto it = run.counters.find ("per_sample");
+            if (it == run.counters.end() || run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration && medians.count (run.run_name.str()) == 0)
+                values[run.run_name.str()] = it->second.value;
+            else if (median)
+            {
+                values[run.run_name.str()] = it->second.value;
+                medians[run.run_name.str()] = true;
+            }
+        }
+    }
+
+    void Finalize() override
+    {
+        benchmark::ConsoleReporter::Finalize();
+        std::printf ("\nRatios of the time per stereo sample:\n");
+        for (int slope = 0; slope < 3; ++slope)
+        {
+            const std::string arg = "/slope:" + std::to_string (slope);
+            const double baseline = get ("scalarBaselineSettled" + arg);
+            const double settled = get ("processBlockSettled" + arg);
+            const double automated = get ("processBlockAutomated" + arg);
+            const double decaying = get ("processBlockDecaying" + arg);
+            if (baseline > 0.0 && settled > 0.0)
+                std::printf ("  %s  baseline/settled %.2fx (speed-up)", slopeNames[slope], baseline / settled);
+            if (settled > 0.0 && automated > 0.0)
+                std::printf ("  automated/settled %.2fx", automated / settled);
+            if (settled > 0.0 && decaying > 0.0)
+                std::printf ("  decaying/settled %.2fx", decaying / settled);
+            std::printf ("\n");
+        }
+    }
+
+private:
+    double get (const std::string& name) const
+    {
+        const auto it = values.find (name);
+        return it == values.end() ? 0.0 : it->second;
+    }
+
+    std::map<std::string, double> values;
+    std::map<std::string, bool> medians;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

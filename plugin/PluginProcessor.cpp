@@ -44,6 +44,8 @@ int slopeIndexOf (float raw) noexcept
 
 float switchTarget (float raw) noexcept { return raw > 0.5f ? 1.0f : 0.0f; }
 
+// Steps are taken on a local copy, which the compiler keeps in registers; stepping the
+// member itself would send every sample's value through memory.
 void fillSmoothed (juce::SmoothedValue<float>& smoother, float* out, int numSamples) noexcept
 {
     if (! smoother.isSmoothing())
@@ -51,8 +53,18 @@ void fillSmoothed (juce::SmoothedValue<float>& smoother, float* out, int numSamp
         std::fill (out, out + numSamples, smoother.getTargetValue());
         return;
     }
+    auto local = smoother;
     for (int i = 0; i < numSamples; ++i)
-        out[i] = smoother.getNextValue();
+        out[i] = local.getNextValue();
+    smoother = local;
+}
+
+void advanceSmoothed (juce::SmoothedValue<float>& smoother, int numSamples) noexcept
+{
+    auto local = smoother;
+    for (int i = 0; i < numSamples && local.isSmoothing(); ++i)
+        local.getNextValue();
+    smoother = local;
 }
 } // namespace
 
@@ -265,8 +277,7 @@ void WidenerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     // Its values matter only at the next block start, but it steps sample by sample
     // like the others so that it lands where they would.
-    for (int i = 0; i < numSamples && monoFreqSmooth.isSmoothing(); ++i)
-        monoFreqSmooth.getNextValue();
+    advanceSmoothed (monoFreqSmooth, numSamples);
 
     corrLL = taps.corrLL;
     corrRR = taps.corrRR;

@@ -41,6 +41,9 @@ struct LaneStage
     int rampPos = 0, rampLength = 0;
 };
 
+// Longest run rendered in one piece; longer runs are cut into pieces of this length.
+constexpr int maxRun = 256;
+
 struct LaneState
 {
     LaneStage crossover[StereoCrossover::maxStages];
@@ -48,6 +51,10 @@ struct LaneState
     int numStages = 2;
     bool invertHigh = false;
     bool guardHit = false; // a non-finite output cleared the state during the last runs
+
+    // Float outputs of every section position for one run, as the next position reads
+    // them: the crossover positions, then the two air positions. Audio thread scratch.
+    alignas (16) float sectionOut[StereoCrossover::maxStages + 2][maxRun][4];
 };
 
 using RunFunction = void (*) (LaneState&, float* left, float* right, int numSamples,

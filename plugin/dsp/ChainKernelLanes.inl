@@ -88,9 +88,74 @@ inline bool isFinite (float x) noexcept { return __builtin_isfinite (x); }
 inline float magnitude (float x) noexcept { return __builtin_fabsf (x); }
 inline float larger (float a, float b) noexcept { return a < b ? b : a; }
 
+// The chain after the filters for one sample: mono fold, mid/side with width and air,
+// delta, output gain, mono check and the bypass crossfade, all in float.
+// bands = (lowL, highL, lowR, highR), split = (midL, airL, midR, airR).
+inline void mixSample (const float* bands, const float* split, float dryL, float dryR,
+                       const ChainControls& ctl, int i, float& outL, float& outR) noexcept
+{
+    const float lowL = bands[0], lowR = bands[2];
+    const float midL = split[0], airL = split[1], midR = split[2], airR = split[3];
+
+    const float b = ctl.bypass[i];
+    const float w = ctl.width[i];
+    const float a = ctl.air[i];
+    const float g = ctl.gain[i];
+    const float d = ctl.delta[i];
+    const float m = ctl.monoCheck[i];
+
+    const float ML = 0.5f * (lowL + lowR);
+    const float M = ML + 0.5f * ((midL + airL) + (midR + airR));
+    const float S = w * 0.5f * (midL - midR) + w * (1.0f + a) * 0.5f * (airL - airR);
+    const float L1 = M + S;
+    const float R1 = M - S;
+    const float L2 = (L1 - d * dryL) * g;
+    const float R2 = (R1 - d * dryR) * g;
+    const float C = 0.5f * (L2 + R2);
+    const float L3 = L2 + m * (C - L2);
+    const float R3 = R2 + m * (C - R2);
+    outL = (1.0f - b) * L3 + b * dryL;
+    outR = (1.0f - b) * R3 + b * dryR;
+}
+
+// The 1e-7 flush of a finite output pair, then the analysis accumulators.
+struct TapState
+{
+    float peak, corrLL, corrRR, corrLR, pole, k;
+
+    explicit TapState (const ChainTaps& t) noexcept
+        : peak (t.peak), corrLL (t.corrLL), corrRR (t.corrRR), corrLR (t.corrLR), pole (t.corrCoeff), k (1.0f - t.corrCoeff) {}
+
+    void storeTo (ChainTaps& t) const noexcept
+    {
+        t.peak = peak;
+        t.corrLL = corrLL;
+        t.corrRR = corrRR;
+        t.corrLR = corrLR;
+    }
+
+    void add (float outL, float outR) noexcept
+    {
+        peak = larger (peak, larger (magnitude (outL), magnitude (outR)));
+        corrLL = pole * corrLL + k * outL * outL;
+        corrRR = pole * corrRR + k * outR * outR;
+        corrLR = pole * corrLR + k * outL * outR;
+    }
+};
+
+inline void flushTiny (float& outL, float& outR) noexcept
+{
+    if (magnitude (outL) < 1.0e-7f)
+        outL = 0.0f;
+    if (magnitude (outR) < 1.0e-7f)
+        outR = 0.0f;
+}
+
+// One sample at a time through every section: the general path, which handles samples
+// that skip the filters (bypass at 0.999 or more) and runs after a guard hit.
 template <typename V, int numStages>
-void renderLanes (LaneState& state, float* left, float* right, int numSamples,
-                  const ChainControls& ctl, ChainTaps& taps) noexcept
+void renderPerSample (LaneState& state, float* left, float* right, int numSamples,
+                      const ChainControls& ctl, ChainTaps& taps) noexcept
 {
     StageRegs<V> xo[numStages];
     StageRegs<V> air[2];
@@ -102,20 +167,16 @@ void renderLanes (LaneState& state, float* left, float* right, int numSamples,
     // Negating the high bands is a sign flip, exact in any precision.
     const __m128 highSign = state.invertHigh ? _mm_setr_ps (0.0f, -0.0f, 0.0f, -0.0f) : _mm_setzero_ps();
 
-    float peak = taps.peak;
-    float corrLL = taps.corrLL, corrRR = taps.corrRR, corrLR = taps.corrLR;
-    const float pole = taps.corrCoeff;
-    const float k = 1.0f - pole;
+    TapState tap (taps);
     bool guardHit = state.guardHit;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const float dryL = left[i];
         const float dryR = right[i];
-        const float b = ctl.bypass[i];
         float outL, outR;
 
-        if (b >= 0.999f)
+        if (ctl.bypass[i] >= 0.999f)
         {
             // Fully bypassed: the filters hold their state and ramps.
             outL = dryL;
@@ -136,27 +197,7 @@ void renderLanes (LaneState& state, float* left, float* right, int numSamples,
             alignas (16) float bandv[4], splitv[4];
             _mm_store_ps (bandv, bands);
             _mm_store_ps (splitv, split);
-            const float lowL = bandv[0], lowR = bandv[2];
-            const float midL = splitv[0], airL = splitv[1], midR = splitv[2], airR = splitv[3];
-
-            const float w = ctl.width[i];
-            const float a = ctl.air[i];
-            const float g = ctl.gain[i];
-            const float d = ctl.delta[i];
-            const float m = ctl.monoCheck[i];
-
-            const float ML = 0.5f * (lowL + lowR);
-            const float M = ML + 0.5f * ((midL + airL) + (midR + airR));
-            const float S = w * 0.5f * (midL - midR) + w * (1.0f + a) * 0.5f * (airL - airR);
-            const float L1 = M + S;
-            const float R1 = M - S;
-            const float L2 = (L1 - d * dryL) * g;
-            const float R2 = (R1 - d * dryR) * g;
-            const float C = 0.5f * (L2 + R2);
-            const float L3 = L2 + m * (C - L2);
-            const float R3 = R2 + m * (C - R2);
-            outL = (1.0f - b) * L3 + b * dryL;
-            outR = (1.0f - b) * R3 + b * dryR;
+            mixSample (bandv, splitv, dryL, dryR, ctl, i, outL, outR);
         }
 
         if (! (isFinite (outL) && isFinite (outR)))
@@ -171,19 +212,12 @@ void renderLanes (LaneState& state, float* left, float* right, int numSamples,
         }
         else
         {
-            if (magnitude (outL) < 1.0e-7f)
-                outL = 0.0f;
-            if (magnitude (outR) < 1.0e-7f)
-                outR = 0.0f;
+            flushTiny (outL, outR);
         }
 
         left[i] = outL;
         right[i] = outR;
-
-        peak = larger (peak, larger (magnitude (outL), magnitude (outR)));
-        corrLL = pole * corrLL + k * outL * outL;
-        corrRR = pole * corrRR + k * outR * outR;
-        corrLR = pole * corrLR + k * outL * outR;
+        tap.add (outL, outR);
     }
 
     for (int s = 0; s < numStages; ++s)
@@ -192,10 +226,169 @@ void renderLanes (LaneState& state, float* left, float* right, int numSamples,
         air[s].storeTo (state.air[s]);
 
     state.guardHit = guardHit;
-    taps.peak = peak;
-    taps.corrLL = corrLL;
-    taps.corrRR = corrRR;
-    taps.corrLR = corrLR;
+    tap.storeTo (taps);
+}
+
+// The state a section would have if the guard had cleared it right after the sample
+// with index `index` of the run: the coefficients it had reached on that sample (a
+// running ramp is evaluated there exactly as process() evaluates it), state and ramp 0.
+inline void clearAfter (LaneStage& stage, int rampPosAtStart, int index) noexcept
+{
+    if (rampPosAtStart < stage.rampLength)
+    {
+        const int pos = rampPosAtStart + index + 1 < stage.rampLength ? rampPosAtStart + index + 1 : stage.rampLength;
+        const double t = (double) pos / (double) stage.rampLength;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            stage.b0[lane] = stage.start[0][lane] + t * (stage.target[0][lane] - stage.start[0][lane]);
+            stage.b1[lane] = stage.start[1][lane] + t * (stage.target[1][lane] - stage.start[1][lane]);
+            stage.b2[lane] = stage.start[2][lane] + t * (stage.target[2][lane] - stage.start[2][lane]);
+            stage.a1[lane] = stage.start[3][lane] + t * (stage.target[3][lane] - stage.start[3][lane]);
+            stage.a2[lane] = stage.start[4][lane] + t * (stage.target[4][lane] - stage.start[4][lane]);
+        }
+    }
+    for (int lane = 0; lane < 4; ++lane)
+        stage.z1[lane] = stage.z2[lane] = 0.0;
+    stage.rampPos = stage.rampLength = 0;
+}
+
+// The common case, a run in which every sample goes through the filters. The section
+// positions are staggered by one sample each: in one step position k works on sample
+// t - k, so the positions of one step are independent of each other and their
+// recurrences overlap instead of waiting for the previous position's output. Each
+// section still sees its samples in order and computes exactly what renderPerSample
+// computes. The mixing pass then runs over the filtered run; a non-finite output there
+// puts the sections into the state the guard would have left and hands the rest of the
+// run to renderPerSample.
+template <typename V, int numStages>
+void renderStaggered (LaneState& state, float* left, float* right, int numSamples,
+                      const ChainControls& ctl, ChainTaps& taps) noexcept
+{
+    constexpr int positions = numStages + 2;
+    LaneStage* stages[positions];
+    for (int s = 0; s < numStages; ++s)
+        stages[s] = &state.crossover[s];
+    stages[numStages] = &state.air[0];
+    stages[numStages + 1] = &state.air[1];
+
+    StageRegs<V> regs[positions];
+    int rampPosAtStart[positions];
+    for (int s = 0; s < positions; ++s)
+    {
+        regs[s].loadFrom (*stages[s]);
+        rampPosAtStart[s] = stages[s]->rampPos;
+    }
+
+    const __m128 highSign = state.invertHigh ? _mm_setr_ps (0.0f, -0.0f, 0.0f, -0.0f) : _mm_setzero_ps();
+    auto& out = state.sectionOut;
+
+    // Position k on sample i.
+    const auto step = [&] (int k, int i) noexcept
+    {
+        V x;
+        if (k == 0)
+            x = V::fromFloat4 (_mm_setr_ps (left[i], left[i], right[i], right[i]));
+        else if (k == numStages)
+        {
+            const __m128 bands = _mm_load_ps (out[numStages - 1][i]);
+            x = V::fromFloat4 (_mm_shuffle_ps (bands, bands, _MM_SHUFFLE (3, 3, 1, 1)));
+        }
+        else
+            x = V::fromFloat4 (_mm_load_ps (out[k - 1][i]));
+
+        __m128 y = V::toFloat4 (regs[k].process (*stages[k], x));
+        if (k == numStages - 1)
+            y = _mm_xor_ps (y, highSign);
+        _mm_store_ps (out[k][i], y);
+    };
+
+    const int lastStep = numSamples + positions - 1;
+    // Filling: only the first positions have samples yet.
+    for (int t = 0; t < positions - 1 && t < lastStep; ++t)
+    {
+#pragma GCC unroll 8
+        for (int k = 0; k < positions; ++k)
+            if (t - k >= 0 && t - k < numSamples)
+                step (k, t - k);
+    }
+    // Every position busy.
+    for (int t = positions - 1; t < numSamples; ++t)
+    {
+#pragma GCC unroll 8
+        for (int k = 0; k < positions; ++k)
+            step (k, t - k);
+    }
+    // Draining: the last positions finish the run.
+    for (int t = numSamples > positions - 1 ? numSamples : positions - 1; t < lastStep; ++t)
+    {
+#pragma GCC unroll 8
+        for (int k = 0; k < positions; ++k)
+            if (t - k >= 0 && t - k < numSamples)
+                step (k, t - k);
+    }
+
+    for (int s = 0; s < positions; ++s)
+        regs[s].storeTo (*stages[s]);
+
+    TapState tap (taps);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float dryL = left[i];
+        const float dryR = right[i];
+        float outL, outR;
+        mixSample (out[numStages - 1][i], out[numStages + 1][i], dryL, dryR, ctl, i, outL, outR);
+
+        if (! (isFinite (outL) && isFinite (outR)))
+        {
+            left[i] = 0.0f;
+            right[i] = 0.0f;
+            tap.add (0.0f, 0.0f);
+            tap.storeTo (taps);
+
+            for (int s = 0; s < positions; ++s)
+                clearAfter (*stages[s], rampPosAtStart[s], i);
+            state.guardHit = true;
+
+            const int next = i + 1;
+            const ChainControls rest { ctl.bypass + next, ctl.width + next, ctl.air + next,
+                                       ctl.gain + next, ctl.delta + next, ctl.monoCheck + next };
+            renderPerSample<V, numStages> (state, left + next, right + next, numSamples - next, rest, taps);
+            return;
+        }
+
+        flushTiny (outL, outR);
+        left[i] = outL;
+        right[i] = outR;
+        tap.add (outL, outR);
+    }
+    tap.storeTo (taps);
+}
+
+template <typename V, int numStages>
+void renderRun (LaneState& state, float* left, float* right, int numSamples,
+                const ChainControls& ctl, ChainTaps& taps) noexcept
+{
+    bool allFiltered = true;
+    for (int i = 0; i < numSamples; ++i)
+        allFiltered &= ctl.bypass[i] < 0.999f;
+
+    if (allFiltered)
+        renderStaggered<V, numStages> (state, left, right, numSamples, ctl, taps);
+    else
+        renderPerSample<V, numStages> (state, left, right, numSamples, ctl, taps);
+}
+
+template <typename V, int numStages>
+void renderPieces (LaneState& state, float* left, float* right, int numSamples,
+                   const ChainControls& ctl, ChainTaps& taps) noexcept
+{
+    for (int from = 0; from < numSamples; from += chainlanes::maxRun)
+    {
+        const int n = numSamples - from < chainlanes::maxRun ? numSamples - from : chainlanes::maxRun;
+        const ChainControls piece { ctl.bypass + from, ctl.width + from, ctl.air + from,
+                                    ctl.gain + from, ctl.delta + from, ctl.monoCheck + from };
+        renderRun<V, numStages> (state, left + from, right + from, n, piece, taps);
+    }
 }
 
 template <typename V>
@@ -204,9 +397,9 @@ void renderAnySlope (LaneState& state, float* left, float* right, int numSamples
 {
     switch (state.numStages)
     {
-        case 1: renderLanes<V, 1> (state, left, right, numSamples, ctl, taps); break;
-        case 2: renderLanes<V, 2> (state, left, right, numSamples, ctl, taps); break;
-        default: renderLanes<V, 4> (state, left, right, numSamples, ctl, taps); break;
+        case 1: renderPieces<V, 1> (state, left, right, numSamples, ctl, taps); break;
+        case 2: renderPieces<V, 2> (state, left, right, numSamples, ctl, taps); break;
+        default: renderPieces<V, 4> (state, left, right, numSamples, ctl, taps); break;
     }
 }
 } // namespace

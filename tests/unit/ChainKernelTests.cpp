@@ -45,7 +45,9 @@ struct SampleRun
     ChainControls controls() const { return { b.data(), w.data(), a.data(), g.data(), d.data(), m.data() }; }
 };
 
-SampleRun randomRun (int n, int seed)
+// With bypassVaries some samples skip the filters; without, every sample is filtered
+// (the kernel's staggered path). Either way a NaN input trips the guard in mid-run.
+SampleRun randomRun (int n, int seed, bool bypassVaries)
 {
     juce::Random random (seed);
     SampleRun r;
@@ -54,7 +56,10 @@ SampleRun randomRun (int n, int seed)
         r.left.push_back (random.nextFloat() - 0.5f);
         r.right.push_back (random.nextFloat() - 0.5f);
         const int mode = random.nextInt (8);
-        r.b.push_back (mode == 0 ? 1.0f : (mode == 1 ? 0.9995f : (mode == 2 ? random.nextFloat() : 0.0f)));
+        if (bypassVaries)
+            r.b.push_back (mode == 0 ? 1.0f : (mode == 1 ? 0.9995f : (mode == 2 ? random.nextFloat() : 0.0f)));
+        else
+            r.b.push_back (mode == 0 ? 0.99899f : (mode == 2 ? 0.998f * random.nextFloat() : 0.0f));
         r.w.push_back (2.0f * random.nextFloat());
         r.a.push_back (random.nextFloat());
         r.g.push_back (4.0f * random.nextFloat());
@@ -63,6 +68,9 @@ SampleRun randomRun (int n, int seed)
     }
     r.left[(size_t) n / 3] = std::numeric_limits<float>::quiet_NaN();
     r.b[(size_t) n / 3] = 0.0f;
+    // Also while the crossover ramp of sectionsInUse is still running.
+    r.right[20] = std::numeric_limits<float>::infinity();
+    r.b[20] = 0.0f;
     return r;
 }
 
@@ -142,11 +150,12 @@ TEST (ChainKernel, EveryInstructionSetMatchesTheScalarSections)
             continue;
         }
         for (int slope = 0; slope < 3; ++slope)
+        for (bool bypassVaries : { true, false })
         {
-            SCOPED_TRACE (testing::Message() << "isa " << (int) isa << " slope " << slope);
+            SCOPED_TRACE (testing::Message() << "isa " << (int) isa << " slope " << slope << " bypass varies " << bypassVaries);
             auto expected = sectionsInUse (slope, slope + 1);
             auto actual = expected;
-            SampleRun scalar = randomRun (700, slope + 10);
+            SampleRun scalar = randomRun (700, slope + 10, bypassVaries);
             SampleRun lanes = scalar;
 
             ChainTaps scalarTaps { 0.0f, 0.1f, 0.2f, 0.05f, 0.99f };

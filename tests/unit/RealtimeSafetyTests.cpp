@@ -188,24 +188,35 @@ static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_a
                "the analysis feed relies on lock-free 32-bit atomics");
 
 // The counters see what they are meant to see, or a clean run would prove nothing.
+// Every allocation passes through a volatile pointer: a compiler may drop a new/delete
+// pair whose result is unused, and clang does.
 TEST (RealtimeSafety, CountersCatchAllocationsAndLocks)
 {
-    allocations = 0;
+    static void* volatile sink = nullptr;
+    const auto countsOf = [] (auto&& action)
+    {
+        allocations = 0;
+        {
+            CountingScope scope;
+            action();
+        }
+        return allocations.load();
+    };
+
+    EXPECT_GE (countsOf ([] { sink = new int (3); delete static_cast<int*> (sink); }), 1);
+    EXPECT_GE (countsOf ([] { sink = malloc (10); free (sink); }), 1);
+    EXPECT_GE (countsOf ([] { std::vector<float> v (100); sink = v.data(); }), 1);
+    EXPECT_GE (countsOf ([] { sink = realloc (nullptr, 10); free (sink); }), 1);
+
     blockingCalls = 0;
     {
         CountingScope scope;
-        auto* p = new int (3);
-        delete p;
-        void* m = malloc (10);
-        free (m);
-        std::vector<float> v (100);
         std::mutex mutex;
         mutex.lock();
         mutex.unlock();
         juce::CriticalSection cs;
         const juce::ScopedLock lock (cs);
     }
-    EXPECT_GE (allocations.load(), 5);
     EXPECT_GE (blockingCalls.load(), 2);
 }
 

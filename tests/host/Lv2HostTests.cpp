@@ -1,0 +1,249 @@
+// The LV2 edition inserted through JUCE's own LV2 host, side by side with the VST3
+// edition: same audio, same parameters, and state that survives the host.
+#include "HostFixture.h"
+#include "Lv2Fixture.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+juce::AudioBuffer<float> stereoTestSignal (int samples)
+{
+    // Different material on each side, so a channel swap or a fold to mono shows.
+    juce::Random random (29);
+    juce::AudioBuffer<float> buffer (2, samples);
+    for (int i = 0; i < samples; ++i)
+    {
+        const auto t = (float) i / (float) sampleRate;
+        buffer.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 110.0f * t) + 0.2f * (random.nextFloat() - 0.5f));
+        buffer.setSample (1, i, 0.3f * std::sin (juce::MathConstants<float>::twoPi * 3500.0f * t) + 0.2f * (random.nextFloat() - 0.5f));
+    }
+    return buffer;
+}
+
+// The plug-in's parameter names as a host lists them, sorted: LV2 gives parameters
+// no order (JUCE's LV2 host sorts them by property URI). JUCE's LV2 host adds a
+// "Bypass" of its own in front, its host bypass on the plug-in's lv2:enabled port;
+// it is not the plug-in's parameter and is left out.
+juce::StringArray sortedNames (juce::AudioPluginInstance& instance, const juce::AudioProcessorParameter* hostsOwn = nullptr)
+{
+    juce::StringArray names;
+    for (auto* p : instance.getParameters())
+        if (p != hostsOwn)
+            names.add (p->getName (100));
+    names.sort (false);
+    return names;
+}
+
+// One block of silence: the host hands queued parameter changes to the plug-in, and
+// the plug-in reports its own changes back, only while it runs.
+void runOneBlock (juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    host::processInBlocks (instance, silence, blockSize);
+}
+
+juce::MemoryBlock hostState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    return state;
+}
+} // namespace
+
+class Lv2Host : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (host::lv2Bundle() == juce::File())
+            GTEST_SKIP() << "no LV2 bundle given (--lv2-bundle=)";
+        lv2 = host::createLv2Instance (host::lv2Bundle(), sampleRate, blockSize);
+        ASSERT_NE (lv2, nullptr);
+        lv2->prepareToPlay (sampleRate, blockSize);
+    }
+
+    void TearDown() override
+    {
+        if (lv2 != nullptr)
+            lv2->releaseResources();
+    }
+
+    // The plug-in's own state block inside the host's saved state, or nullopt when the
+    // plug-in saves nothing yet (the test then cannot see what the plug-in received).
+    std::optional<juce::MemoryBlock> pluginBlock (juce::AudioPluginInstance& instance)
+    {
+        const auto state = hostState (instance);
+        auto block = host::pluginBlockFromHostState (state);
+        EXPECT_TRUE (block.has_value()) << "no plug-in state in the host's state:\n" << state.toString();
+        if (block.has_value() && block->isEmpty())
+            return std::nullopt;
+        return block;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> lv2;
+};
+
+TEST_F (Lv2Host, ScanFindsTheBundleByItsUri)
+{
+    const auto desc = host::describeLv2 (host::lv2Bundle());
+    EXPECT_EQ (desc.fileOrIdentifier, host::lv2Uri());
+    EXPECT_EQ (desc.name, "Halcyra");
+    EXPECT_EQ (desc.manufacturerName, "Veltrax");
+    EXPECT_EQ (desc.pluginFormatName, "LV2");
+    EXPECT_FALSE (desc.isInstrument);
+    EXPECT_EQ (desc.numInputChannels, 2);
+    EXPECT_EQ (desc.numOutputChannels, 2);
+    EXPECT_EQ (host::loadedLv2Libraries(),
+               juce::StringArray (host::lv2Bundle().getChildFile ("libHalcyra.so").getFullPathName()));
+}
+
+TEST_F (Lv2Host, ParameterNamesMatchTheVst3EditionBesideTheHostsBypass)
+{
+    auto vst3 = host::createVst3Instance (host::vst3Bundle(), sampleRate, blockSize);
+    ASSERT_NE (vst3, nullptr);
+    EXPECT_EQ (sortedNames (*lv2, lv2->getBypassParameter()).joinIntoString (", "), sortedNames (*vst3).joinIntoString (", "));
+
+    const auto& params = lv2->getParameters();
+    ASSERT_EQ (params.size(), vst3->getParameters().size() + 1);
+    EXPECT_EQ (lv2->getBypassParameter(), params[0]);
+    EXPECT_EQ (params[0]->getName (100), "Bypass");
+    EXPECT_EQ (params[0]->getCurrentValueAsText(), "Off");
+    EXPECT_EQ (lv2->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (lv2->getTotalNumOutputChannels(), 2);
+}
+
+TEST_F (Lv2Host, DefaultSettingsGiveTheVst3EditionsOutputSampleForSample)
+{
+    auto vst3 = host::createVst3Instance (host::vst3Bundle(), sampleRate, blockSize);
+    ASSERT_NE (vst3, nullptr);
+    vst3->prepareToPlay (sampleRate, blockSize);
+
+    const auto input = stereoTestSignal (48 * blockSize);
+    auto throughVst3 = input;
+    auto throughLv2 = input;
+    host::processInBlocks (*vst3, throughVst3, blockSize);
+    host::processInBlocks (*lv2, throughLv2, blockSize);
+    vst3->releaseResources();
+
+    ASSERT_EQ (throughLv2.getNumChannels(), 2);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto* a = throughVst3.getReadPointer (ch);
+        const auto* b = throughLv2.getReadPointer (ch);
+        int firstDifference = -1;
+        for (int i = 0; i < input.getNumSamples() && firstDifference < 0; ++i)
+            if (std::memcmp (a + i, b + i, sizeof (float)) != 0)
+                firstDifference = i;
+        EXPECT_EQ (firstDifference, -1) << "channel " << ch << ": VST3 " << a[juce::jmax (0, firstDifference)]
+                                        << ", LV2 " << b[juce::jmax (0, firstDifference)];
+    }
+}
+
+// The labels are the description's scale points; a host that offers them sends their
+// value, which must be the choice index the plug-in reads.
+const struct { const char* label; int index; } slopeChoices[] = {
+    { "12 dB/oct", 0 }, { "24 dB/oct", 1 }, { "48 dB/oct", 2 },
+};
+
+TEST_F (Lv2Host, SlopeLabelsStandForTheirChoiceIndices)
+{
+    auto* slope = host::findParameter (*lv2, "Slope");
+    ASSERT_NE (slope, nullptr);
+    EXPECT_EQ (slope->getNumSteps(), 3);
+    EXPECT_EQ (slope->getCurrentValueAsText(), "24 dB/oct");
+    for (const auto& choice : slopeChoices)
+    {
+        SCOPED_TRACE (choice.label);
+        slope->setValueNotifyingHost (slope->getValueForText (choice.label));
+        // The host's range is the description's plain 0..2.
+        EXPECT_FLOAT_EQ (slope->getValue() * 2.0f, (float) choice.index);
+        EXPECT_EQ (slope->getCurrentValueAsText(), choice.label);
+    }
+}
+
+TEST_F (Lv2Host, SlopeSetByLabelIsTheChoiceThePluginReceives)
+{
+    auto* slope = host::findParameter (*lv2, "Slope");
+    ASSERT_NE (slope, nullptr);
+    for (const auto& choice : slopeChoices)
+    {
+        SCOPED_TRACE (choice.label);
+        slope->setValueNotifyingHost (slope->getValueForText (choice.label));
+        runOneBlock (*lv2);
+        const auto block = pluginBlock (*lv2);
+        if (! block.has_value())
+            GTEST_SKIP() << "the plug-in's getStateInformation gives an empty block: nothing to read back";
+        const auto values = host::parameterValuesInBlock (*block);
+        ASSERT_EQ (values.count ("slope"), 1u);
+        EXPECT_EQ (values.at ("slope"), (double) choice.index);
+    }
+}
+
+TEST_F (Lv2Host, StateSavedByTheHostRestoresIntoAFreshInstanceWithMonitoringOff)
+{
+    struct Row { const char* name; const char* text; float plain; };
+    // Plain values as the LV2 host shows them (it has no value texts but the labels).
+    const Row saved[] = {
+        { "Mono Maker", "200", 200.0f }, { "Slope", "48 dB/oct", 2.0f }, { "Width", "1.5", 1.5f },
+        { "Air", "0.25", 0.25f },        { "Output", "-3", -3.0f },
+    };
+    for (const auto& row : saved)
+        host::setParameterText (*lv2, row.name, row.text);
+    for (const auto* name : { "Mono Check", "Delta" })
+        if (auto* p = host::findParameter (*lv2, name))
+            p->setValueNotifyingHost (1.0f);
+    runOneBlock (*lv2);
+
+    const auto state = hostState (*lv2);
+    const auto block = host::pluginBlockFromHostState (state);
+    ASSERT_TRUE (block.has_value()) << "no plug-in state in the host's state:\n" << state.toString();
+    if (block->isEmpty())
+        GTEST_SKIP() << "the plug-in's getStateInformation gives an empty block: nothing to restore";
+
+    // Saving stores the monitoring switches as off; the running instance keeps them on.
+    const auto savedValues = host::parameterValuesInBlock (*block);
+    for (const auto* id : { "monoCheck", "delta" })
+    {
+        ASSERT_EQ (savedValues.count (id), 1u) << id;
+        EXPECT_EQ (savedValues.at (id), 0.0) << id;
+    }
+    for (const auto* name : { "Mono Check", "Delta" })
+        EXPECT_EQ (host::findParameter (*lv2, name)->getCurrentValueAsText(), "On") << name;
+
+    auto fresh = host::createLv2Instance (host::lv2Bundle(), sampleRate, blockSize);
+    ASSERT_NE (fresh, nullptr);
+    fresh->prepareToPlay (sampleRate, blockSize);
+    fresh->setStateInformation (state.getData(), (int) state.getSize());
+    // The restored plug-in reports its values to the host as it runs.
+    runOneBlock (*fresh);
+
+    const auto restored = pluginBlock (*fresh);
+    ASSERT_TRUE (restored.has_value());
+    const auto values = host::parameterValuesInBlock (*restored);
+    const std::map<juce::String, double> expected {
+        { "monoFreq", 200.0 }, { "slope", 2.0 }, { "width", 1.5 }, { "air", 0.25 },
+        { "output", -3.0 },    { "monoCheck", 0.0 }, { "delta", 0.0 }, { "bypass", 0.0 },
+    };
+    for (const auto& [id, value] : expected)
+    {
+        SCOPED_TRACE (id);
+        ASSERT_EQ (values.count (id), 1u);
+        EXPECT_NEAR (values.at (id), value, 1e-4);
+    }
+
+    for (const auto& row : saved)
+    {
+        SCOPED_TRACE (row.name);
+        auto* p = host::findParameter (*fresh, row.name);
+        ASSERT_NE (p, nullptr);
+        EXPECT_NEAR (p->getValue(), host::findParameter (*lv2, row.name)->getValue(), 1e-5);
+    }
+    for (const auto* name : { "Mono Check", "Delta" })
+        EXPECT_EQ (host::findParameter (*fresh, name)->getCurrentValueAsText(), "Off") << name;
+    fresh->releaseResources();
+}

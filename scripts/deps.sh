@@ -13,6 +13,7 @@ build_packages=(
 )
 test_packages=(
     xvfb xauth fonts-dejavu-core
+    lilv-utils
 )
 
 case "${1:-build}" in

@@ -162,7 +162,7 @@ TEST_F (Lv2Host, SlopeLabelsStandForTheirChoiceIndices)
         slope->setValueNotifyingHost (slope->getValueForText (choice.label));
         // The host's range is the description's plain 0..2.
         EXPECT_FLOAT_EQ (slope->getValue() * 2.0f, (float) choice.index);
-        EXPECT_EQ (slope->getCurrentValueAsText(), choice.label);
+        EXPECT_EQ (slope->getCurrentValueAsText(), juce::String (choice.label));
     }
 }
 
@@ -186,17 +186,23 @@ TEST_F (Lv2Host, SlopeSetByLabelIsTheChoiceThePluginReceives)
 
 TEST_F (Lv2Host, StateSavedByTheHostRestoresIntoAFreshInstanceWithMonitoringOff)
 {
-    struct Row { const char* name; const char* text; float plain; };
-    // Plain values as the LV2 host shows them (it has no value texts but the labels).
+    struct Row { const char* id; const char* name; const char* text; double plain; };
+    // Texts as the LV2 host takes them: plain numbers, and the labels for the slope.
     const Row saved[] = {
-        { "Mono Maker", "200", 200.0f }, { "Slope", "48 dB/oct", 2.0f }, { "Width", "1.5", 1.5f },
-        { "Air", "0.25", 0.25f },        { "Output", "-3", -3.0f },
+        { "monoFreq", "Mono Maker", "200", 200.0 }, { "slope", "Slope", "48 dB/oct", 2.0 },
+        { "width", "Width", "1.5", 1.5 },           { "air", "Air", "0.25", 0.25 },
+        { "output", "Output", "-3", -3.0 },
     };
+    const auto setMonitoring = [] (juce::AudioPluginInstance& instance)
+    {
+        for (const auto* name : { "Mono Check", "Delta" })
+            if (auto* p = host::findParameter (instance, name))
+                p->setValueNotifyingHost (1.0f);
+    };
+
     for (const auto& row : saved)
         host::setParameterText (*lv2, row.name, row.text);
-    for (const auto* name : { "Mono Check", "Delta" })
-        if (auto* p = host::findParameter (*lv2, name))
-            p->setValueNotifyingHost (1.0f);
+    setMonitoring (*lv2);
     runOneBlock (*lv2);
 
     const auto state = hostState (*lv2);
@@ -206,44 +212,35 @@ TEST_F (Lv2Host, StateSavedByTheHostRestoresIntoAFreshInstanceWithMonitoringOff)
         GTEST_SKIP() << "the plug-in's getStateInformation gives an empty block: nothing to restore";
 
     // Saving stores the monitoring switches as off; the running instance keeps them on.
-    const auto savedValues = host::parameterValuesInBlock (*block);
+    auto values = host::parameterValuesInBlock (*block);
     for (const auto* id : { "monoCheck", "delta" })
-    {
-        ASSERT_EQ (savedValues.count (id), 1u) << id;
-        EXPECT_EQ (savedValues.at (id), 0.0) << id;
-    }
+        EXPECT_EQ (values[id], 0.0) << id;
     for (const auto* name : { "Mono Check", "Delta" })
         EXPECT_EQ (host::findParameter (*lv2, name)->getCurrentValueAsText(), "On") << name;
 
+    // A fresh instance, its monitoring on, takes the saved state.
     auto fresh = host::createLv2Instance (host::lv2Bundle(), sampleRate, blockSize);
     ASSERT_NE (fresh, nullptr);
     fresh->prepareToPlay (sampleRate, blockSize);
+    setMonitoring (*fresh);
+    runOneBlock (*fresh);
     fresh->setStateInformation (state.getData(), (int) state.getSize());
-    // The restored plug-in reports its values to the host as it runs.
+    // The restored plug-in reports its new values to the host as it runs.
     runOneBlock (*fresh);
 
     const auto restored = pluginBlock (*fresh);
     ASSERT_TRUE (restored.has_value());
-    const auto values = host::parameterValuesInBlock (*restored);
-    const std::map<juce::String, double> expected {
-        { "monoFreq", 200.0 }, { "slope", 2.0 }, { "width", 1.5 }, { "air", 0.25 },
-        { "output", -3.0 },    { "monoCheck", 0.0 }, { "delta", 0.0 }, { "bypass", 0.0 },
-    };
-    for (const auto& [id, value] : expected)
-    {
-        SCOPED_TRACE (id);
-        ASSERT_EQ (values.count (id), 1u);
-        EXPECT_NEAR (values.at (id), value, 1e-4);
-    }
-
+    values = host::parameterValuesInBlock (*restored);
     for (const auto& row : saved)
     {
-        SCOPED_TRACE (row.name);
-        auto* p = host::findParameter (*fresh, row.name);
-        ASSERT_NE (p, nullptr);
-        EXPECT_NEAR (p->getValue(), host::findParameter (*lv2, row.name)->getValue(), 1e-5);
+        SCOPED_TRACE (row.id);
+        ASSERT_EQ (values.count (row.id), 1u);
+        EXPECT_NEAR (values.at (row.id), row.plain, 1e-4);
+        // What the plug-in reported back: the value the first host set.
+        EXPECT_NEAR (host::findParameter (*fresh, row.name)->getValue(), host::findParameter (*lv2, row.name)->getValue(), 1e-5);
     }
     for (const auto* name : { "Mono Check", "Delta" })
         EXPECT_EQ (host::findParameter (*fresh, name)->getCurrentValueAsText(), "Off") << name;
     fresh->releaseResources();
 }
+

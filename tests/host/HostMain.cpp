@@ -59,9 +59,11 @@ int describeLv2 (const juce::File& bundle)
               << "Maker:       " << desc.manufacturerName << "\n"
               << "Channels:    " << desc.numInputChannels << " in, " << desc.numOutputChannels << " out\n"
               << "Loaded:      " << host::loadedLv2Libraries().joinIntoString (", ") << "\n"
-              << "Parameters:  " << instance->getParameters().size() << " (\"Enabled\" is the host's bypass)\n";
+              << "Parameters:  " << instance->getParameters().size() << "\n";
     for (auto* p : instance->getParameters())
-        std::cout << "  " << p->getName (100) << ": " << p->getCurrentValueAsText() << "\n";
+        std::cout << "  " << p->getName (100) << ": " << p->getCurrentValueAsText()
+                  << (p == instance->getBypassParameter() ? " (the host's own bypass, on the plug-in's lv2:enabled port)" : "")
+                  << "\n";
 
     const auto loaded = host::loadedLv2Libraries();
     if (loaded != juce::StringArray (bundle.getChildFile ("libHalcyra.so").getFullPathName()))

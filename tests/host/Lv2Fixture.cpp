@@ -20,21 +20,21 @@ juce::String lv2Uri()
 
 namespace
 {
-// Loads the bundles in the folder that holds `bundle` into the format's world; the
-// format has already loaded the default folders when it was constructed.
-void scanBundleFolder (juce::LV2PluginFormat& format, const juce::File& bundle)
+juce::PluginDescription findByUri (juce::LV2PluginFormat& format)
 {
-    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
-}
-
-juce::PluginDescription describeWith (juce::LV2PluginFormat& format, const juce::File& bundle)
-{
-    scanBundleFolder (format, bundle);
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, lv2Uri());
-    if (found.isEmpty())
-        return {};
-    return *found.getFirst();
+    return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
+}
+
+// The format has loaded the default folders (~/.lv2, /usr/lib/lv2, ...) when it was
+// constructed; a bundle anywhere else is found by scanning the folder that holds it.
+juce::PluginDescription describeWith (juce::LV2PluginFormat& format, const juce::File& bundle)
+{
+    if (auto desc = findByUri (format); desc.fileOrIdentifier.isNotEmpty())
+        return desc;
+    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+    return findByUri (format);
 }
 } // namespace
 

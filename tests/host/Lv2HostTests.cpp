@@ -98,8 +98,7 @@ TEST_F (Lv2Host, ScanFindsTheBundleByItsUri)
     EXPECT_FALSE (desc.isInstrument);
     EXPECT_EQ (desc.numInputChannels, 2);
     EXPECT_EQ (desc.numOutputChannels, 2);
-    EXPECT_EQ (host::loadedLv2Libraries(),
-               juce::StringArray (host::lv2Bundle().getChildFile ("libHalcyra.so").getFullPathName()));
+    EXPECT_EQ (host::loadedLv2Libraries().joinIntoString (", "), host::lv2Bundle().getChildFile ("libHalcyra.so").getFullPathName());
 }
 
 TEST_F (Lv2Host, ParameterNamesMatchTheVst3EditionBesideTheHostsBypass)

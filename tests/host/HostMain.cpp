@@ -144,5 +144,10 @@ int main (int argc, char** argv)
         return result;
     }
 
-    return RUN_ALL_TESTS();
+    // 77 when nothing failed but something skipped, so ctest (SKIP_RETURN_CODE) lists
+    // the run as skipped instead of passed.
+    const auto result = RUN_ALL_TESTS();
+    if (result == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0)
+        return 77;
+    return result;
 }

@@ -14,6 +14,7 @@ build_packages=(
 )
 test_packages=(
     xvfb xauth fonts-dejavu-core
+    lilv-utils
 )
 check_packages=(
     clang libclang-rt-14-dev

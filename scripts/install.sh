@@ -1,33 +1,71 @@
 #!/usr/bin/env bash
-# Builds the plug-in in Release and installs it where Linux VST3 hosts look for it.
-#   scripts/install.sh            installs ~/.vst3/Halcyra.vst3
-#   scripts/install.sh --system   installs /usr/lib/vst3/Halcyra.vst3 (for all users)
-# Then it loads the installed bundle once, as a host does, and prints what a host sees.
+# Builds the plug-in in Release and installs both editions where Linux hosts look:
+#   scripts/install.sh              ~/.vst3/Halcyra.vst3 and ~/.lv2/Halcyra.lv2
+#   scripts/install.sh --vst3-only  only the VST3 edition
+#   scripts/install.sh --lv2-only   only the LV2 edition
+#   scripts/install.sh --system     /usr/lib/vst3 and /usr/lib/lv2 instead (for all users);
+#                                   combines with --vst3-only or --lv2-only
+# Then it loads each installed bundle once, as a host does, and prints what a host sees.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-dest="${HOME}/.vst3"
+usage() { echo "usage: $0 [--system] [--vst3-only | --lv2-only]" >&2; exit 2; }
+
+system=false
+vst3=true
+lv2=true
 for arg in "$@"; do
     case "$arg" in
-        --system) dest=/usr/lib/vst3 ;;
-        *) echo "usage: $0 [--system]" >&2; exit 2 ;;
+        --system) system=true ;;
+        --vst3-only) lv2=false ;;
+        --lv2-only) vst3=false ;;
+        *) usage ;;
     esac
 done
+[[ $vst3 == true || $lv2 == true ]] || usage
+
+if [[ $system == true ]]; then
+    vst3_dest=/usr/lib/vst3
+    lv2_dest=/usr/lib/lv2
+else
+    vst3_dest="${HOME}/.vst3"
+    lv2_dest="${HOME}/.lv2"
+fi
 
 scripts/deps.sh build
 
 build=build/release
+targets=(halcyra_host)
+[[ $vst3 == true ]] && targets+=(Halcyra_VST3)
+[[ $lv2 == true ]] && targets+=(Halcyra_LV2)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALCYRA_BUILD_BENCH=OFF
-cmake --build "$build" --target Halcyra_VST3 halcyra_host -j "$(nproc)"
+cmake --build "$build" --target "${targets[@]}" -j "$(nproc)"
 
-bundle="$build/Halcyra_artefacts/Release/VST3/Halcyra.vst3"
 as_root=()
-if [[ $dest == /usr/* && $EUID -ne 0 ]]; then
+if [[ $system == true && $EUID -ne 0 ]]; then
     as_root=(sudo)
 fi
-"${as_root[@]}" mkdir -p "$dest"
-"${as_root[@]}" rm -rf "$dest/Halcyra.vst3"
-"${as_root[@]}" cp -r "$bundle" "$dest/"
-echo "Installed $dest/Halcyra.vst3"
 
-"$build/tests/host/halcyra_host_artefacts/Release/halcyra_host" --describe --bundle="$dest/Halcyra.vst3"
+# Replaces dest/NAME with the built bundle of that name.
+install_bundle() {
+    local bundle=$1 dest=$2
+    local name
+    name=$(basename "$bundle")
+    "${as_root[@]}" mkdir -p "$dest"
+    "${as_root[@]}" rm -rf "${dest:?}/$name"
+    "${as_root[@]}" cp -r "$bundle" "$dest/"
+    echo "Installed $dest/$name"
+}
+
+describe=()
+if [[ $vst3 == true ]]; then
+    install_bundle "$build/Halcyra_artefacts/Release/VST3/Halcyra.vst3" "$vst3_dest"
+    describe+=(--bundle="$vst3_dest/Halcyra.vst3")
+fi
+if [[ $lv2 == true ]]; then
+    install_bundle "$build/Halcyra_artefacts/Release/LV2/Halcyra.lv2" "$lv2_dest"
+    describe+=(--lv2-bundle="$lv2_dest/Halcyra.lv2")
+fi
+
+echo
+"$build/tests/host/halcyra_host_artefacts/Release/halcyra_host" --describe "${describe[@]}"

@@ -1,4 +1,5 @@
 #include "HostFixture.h"
+#include "Lv2Fixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,17 +38,72 @@ int describe (const juce::File& bundle)
         std::cout << "  " << p->getName (100) << ": " << p->getCurrentValueAsText() << (p->getLabel().isEmpty() ? juce::String() : " (unit " + p->getLabel() + ")") << "\n";
     return 0;
 }
+
+// What an LV2 host sees: JUCE's LV2 host scans the bundle's folder and inserts the
+// plug-in by its URI.
+int describeLv2 (const juce::File& bundle)
+{
+    const auto desc = host::describeLv2 (bundle);
+    if (desc.name.isEmpty())
+    {
+        std::cerr << "No LV2 plug-in <" << host::lv2Uri() << "> found in " << bundle.getFullPathName() << "\n";
+        return 1;
+    }
+    auto instance = host::createLv2Instance (bundle);
+    if (instance == nullptr)
+        return 1;
+
+    std::cout << "Bundle:      " << bundle.getFullPathName() << "\n"
+              << "URI:         " << desc.fileOrIdentifier << "\n"
+              << "Name:        " << desc.name << "\n"
+              << "Maker:       " << desc.manufacturerName << "\n"
+              << "Channels:    " << desc.numInputChannels << " in, " << desc.numOutputChannels << " out\n"
+              << "Loaded:      " << host::loadedLv2Libraries().joinIntoString (", ") << "\n"
+              << "Parameters:  " << instance->getParameters().size() << "\n";
+    for (auto* p : instance->getParameters())
+        std::cout << "  " << p->getName (100) << ": " << p->getCurrentValueAsText()
+                  << (p == instance->getBypassParameter() ? " (the host's own bypass, on the plug-in's lv2:enabled port)" : "")
+                  << "\n";
+
+    const auto loaded = host::loadedLv2Libraries();
+    if (loaded != juce::StringArray (bundle.getChildFile ("libHalcyra.so").getFullPathName()))
+    {
+        std::cerr << "Hosts load another bundle with the same URI first: " << loaded.joinIntoString (", ") << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// A private configuration folder for this run: whatever the plug-ins write under
+// the XDG configuration folder (their preset folder) never reaches ~/.config.
+struct PrivateConfigFolder
+{
+    PrivateConfigFolder()
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("halcyra_host_config", {}, false);
+        folder.createDirectory();
+        setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~PrivateConfigFolder() { folder.deleteRecursively(); }
+
+    juce::File folder;
+};
 } // namespace
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    const PrivateConfigFolder config;
     juce::ScopedJuceInitialiser_GUI juce;
 
     bool describeOnly = false;
-    std::string bundlePath;
+    std::string bundlePath, lv2BundlePath;
     if (auto* env = std::getenv ("HALCYRA_VST3"))
         bundlePath = env;
+    if (auto* env = std::getenv ("HALCYRA_LV2"))
+        lv2BundlePath = env;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -56,20 +112,37 @@ int main (int argc, char** argv)
             describeOnly = true;
         else if (arg.rfind ("--bundle=", 0) == 0)
             bundlePath = arg.substr (9);
+        else if (arg.rfind ("--lv2-bundle=", 0) == 0)
+            lv2BundlePath = arg.substr (13);
         else if (arg.rfind ("--", 0) != 0)
             bundlePath = arg;
     }
 
-    if (bundlePath.empty())
+    if (bundlePath.empty() && lv2BundlePath.empty())
     {
-        std::cerr << "usage: halcyra_host [--describe] --bundle=PATH/Halcyra.vst3 [gtest options]\n";
+        std::cerr << "usage: halcyra_host [--describe] [--bundle=PATH/Halcyra.vst3] [--lv2-bundle=PATH/Halcyra.lv2] [gtest options]\n"
+                     "  the LV2 tests also need the VST3 bundle, to compare the two editions\n";
         return 2;
     }
 
-    host::vst3Bundle() = resolveBundle (bundlePath);
+    if (! bundlePath.empty())
+        host::vst3Bundle() = resolveBundle (bundlePath);
+    if (! lv2BundlePath.empty())
+        host::lv2Bundle() = resolveBundle (lv2BundlePath);
 
     if (describeOnly)
-        return describe (host::vst3Bundle());
+    {
+        int result = 0;
+        if (! bundlePath.empty())
+            result |= describe (host::vst3Bundle());
+        if (! lv2BundlePath.empty())
+        {
+            if (! bundlePath.empty())
+                std::cout << "\n";
+            result |= describeLv2 (host::lv2Bundle());
+        }
+        return result;
+    }
 
     // The hosted plug-in lives in this process and creates its preset folder in the
     // user's configuration folder: the test run gets a temporary one of its own.
@@ -78,7 +151,11 @@ int main (int argc, char** argv)
     configHome.createDirectory();
     ::setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
 
-    const int result = RUN_ALL_TESTS();
+    // 77 when nothing failed but something skipped, so ctest (SKIP_RETURN_CODE) lists
+    // the run as skipped instead of passed.
+    int result = RUN_ALL_TESTS();
     configHome.deleteRecursively();
+    if (result == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0)
+        result = 77;
     return result;
 }

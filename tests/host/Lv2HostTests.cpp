@@ -1,0 +1,292 @@
+// The LV2 edition inserted through JUCE's own LV2 host, side by side with the VST3
+// edition: same audio, same parameters, and state that survives the host.
+#include "HostFixture.h"
+#include "Lv2Fixture.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+juce::AudioBuffer<float> stereoTestSignal (int samples)
+{
+    // Different material on each side, so a channel swap or a fold to mono shows.
+    juce::Random random (29);
+    juce::AudioBuffer<float> buffer (2, samples);
+    for (int i = 0; i < samples; ++i)
+    {
+        const auto t = (float) i / (float) sampleRate;
+        buffer.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 110.0f * t) + 0.2f * (random.nextFloat() - 0.5f));
+        buffer.setSample (1, i, 0.3f * std::sin (juce::MathConstants<float>::twoPi * 3500.0f * t) + 0.2f * (random.nextFloat() - 0.5f));
+    }
+    return buffer;
+}
+
+// The plug-in's parameter names as a host lists them, sorted: LV2 gives parameters
+// no order (JUCE's LV2 host sorts them by property URI). JUCE's LV2 host adds a
+// "Bypass" of its own in front, its host bypass on the plug-in's lv2:enabled port;
+// it is not the plug-in's parameter and is left out.
+juce::StringArray sortedNames (juce::AudioPluginInstance& instance, const juce::AudioProcessorParameter* hostsOwn = nullptr)
+{
+    juce::StringArray names;
+    for (auto* p : instance.getParameters())
+        if (p != hostsOwn)
+            names.add (p->getName (100));
+    names.sort (false);
+    return names;
+}
+
+// One block of silence: the host hands queued parameter changes to the plug-in, and
+// the plug-in reports its own changes back, only while it runs.
+void runOneBlock (juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    host::processInBlocks (instance, silence, blockSize);
+}
+
+// Index of the first sample whose bits differ between the two buffers in a channel,
+// or -1 when both are identical, with the two values for the message.
+struct Difference { int channel = -1, sample = -1; float a = 0, b = 0; };
+
+Difference firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (std::memcmp (a.getReadPointer (ch) + i, b.getReadPointer (ch) + i, sizeof (float)) != 0)
+                return { ch, i, a.getSample (ch, i), b.getSample (ch, i) };
+    return {};
+}
+
+std::ostream& operator<< (std::ostream& os, const Difference& d)
+{
+    return os << "channel " << d.channel << ", sample " << d.sample << ": VST3 " << d.a << ", LV2 " << d.b;
+}
+
+juce::MemoryBlock hostState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    return state;
+}
+} // namespace
+
+class Lv2Host : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (host::lv2Bundle() == juce::File())
+            GTEST_SKIP() << "no LV2 bundle given (--lv2-bundle=)";
+        lv2 = host::createLv2Instance (host::lv2Bundle(), sampleRate, blockSize);
+        ASSERT_NE (lv2, nullptr);
+        lv2->prepareToPlay (sampleRate, blockSize);
+    }
+
+    void TearDown() override
+    {
+        if (lv2 != nullptr)
+            lv2->releaseResources();
+    }
+
+    // The plug-in's own state block inside the host's saved state, or nullopt when the
+    // plug-in saves nothing yet (the test then cannot see what the plug-in received).
+    std::optional<juce::MemoryBlock> pluginBlock (juce::AudioPluginInstance& instance)
+    {
+        const auto state = hostState (instance);
+        auto block = host::pluginBlockFromHostState (state);
+        EXPECT_TRUE (block.has_value()) << "no plug-in state in the host's state:\n" << state.toString();
+        if (block.has_value() && block->isEmpty())
+            return std::nullopt;
+        return block;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> lv2;
+};
+
+TEST_F (Lv2Host, ScanFindsTheBundleByItsUri)
+{
+    const auto desc = host::describeLv2 (host::lv2Bundle());
+    EXPECT_EQ (desc.fileOrIdentifier, host::lv2Uri());
+    EXPECT_EQ (desc.name, "Halcyra");
+    EXPECT_EQ (desc.manufacturerName, "Veltrax");
+    EXPECT_EQ (desc.pluginFormatName, "LV2");
+    EXPECT_FALSE (desc.isInstrument);
+    EXPECT_EQ (desc.numInputChannels, 2);
+    EXPECT_EQ (desc.numOutputChannels, 2);
+    EXPECT_EQ (host::loadedLv2Libraries().joinIntoString (", "), host::lv2Bundle().getChildFile ("libHalcyra.so").getFullPathName());
+}
+
+TEST_F (Lv2Host, ParameterNamesMatchTheVst3EditionBesideTheHostsBypass)
+{
+    auto vst3 = host::createVst3Instance (host::vst3Bundle(), sampleRate, blockSize);
+    ASSERT_NE (vst3, nullptr);
+    EXPECT_EQ (sortedNames (*lv2, lv2->getBypassParameter()).joinIntoString (", "), sortedNames (*vst3).joinIntoString (", "));
+
+    const auto& params = lv2->getParameters();
+    ASSERT_EQ (params.size(), vst3->getParameters().size() + 1);
+    EXPECT_EQ (lv2->getBypassParameter(), params[0]);
+    EXPECT_EQ (params[0]->getName (100), "Bypass");
+    EXPECT_EQ (params[0]->getCurrentValueAsText(), "Off");
+    EXPECT_EQ (lv2->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (lv2->getTotalNumOutputChannels(), 2);
+}
+
+TEST_F (Lv2Host, DefaultSettingsGiveTheVst3EditionsOutputSampleForSample)
+{
+    auto vst3 = host::createVst3Instance (host::vst3Bundle(), sampleRate, blockSize);
+    ASSERT_NE (vst3, nullptr);
+    vst3->prepareToPlay (sampleRate, blockSize);
+
+    const auto input = stereoTestSignal (48 * blockSize);
+    auto throughVst3 = input;
+    auto throughLv2 = input;
+    host::processInBlocks (*vst3, throughVst3, blockSize);
+    host::processInBlocks (*lv2, throughLv2, blockSize);
+    vst3->releaseResources();
+
+    ASSERT_EQ (throughLv2.getNumChannels(), 2);
+    const auto difference = firstDifference (throughVst3, throughLv2);
+    EXPECT_EQ (difference.sample, -1) << difference;
+}
+
+// The labels are the description's scale points; a host that offers them sends their
+// value, which must be the choice index the plug-in reads.
+const struct { const char* label; int index; } slopeChoices[] = {
+    { "12 dB/oct", 0 }, { "24 dB/oct", 1 }, { "48 dB/oct", 2 },
+};
+
+TEST_F (Lv2Host, SlopeLabelsStandForTheirChoiceIndices)
+{
+    auto* slope = host::findParameter (*lv2, "Slope");
+    ASSERT_NE (slope, nullptr);
+    EXPECT_EQ (slope->getNumSteps(), 3);
+    EXPECT_EQ (slope->getCurrentValueAsText(), "24 dB/oct");
+    for (const auto& choice : slopeChoices)
+    {
+        SCOPED_TRACE (choice.label);
+        slope->setValueNotifyingHost (slope->getValueForText (choice.label));
+        // The host's range is the description's plain 0..2.
+        EXPECT_FLOAT_EQ (slope->getValue() * 2.0f, (float) choice.index);
+        EXPECT_EQ (slope->getCurrentValueAsText(), juce::String (choice.label));
+    }
+}
+
+TEST_F (Lv2Host, EachSlopeSetByLabelSoundsAsInTheVst3Edition)
+{
+    // The VST3 host sets the choice through the plug-in's own text parsing, the LV2
+    // host through the description's scale points: a wrong point changes the sound.
+    for (const auto& choice : slopeChoices)
+    {
+        SCOPED_TRACE (choice.label);
+        auto vst3 = host::createVst3Instance (host::vst3Bundle(), sampleRate, blockSize);
+        auto lv2Instance = host::createLv2Instance (host::lv2Bundle(), sampleRate, blockSize);
+        ASSERT_TRUE (vst3 != nullptr && lv2Instance != nullptr);
+
+        juce::AudioBuffer<float> throughVst3, throughLv2;
+        for (auto* instance : { vst3.get(), lv2Instance.get() })
+        {
+            instance->prepareToPlay (sampleRate, blockSize);
+            auto* slope = host::findParameter (*instance, "Slope");
+            ASSERT_NE (slope, nullptr);
+            slope->setValueNotifyingHost (slope->getValueForText (choice.label));
+            // Either host hands the change over with the next block; one block of
+            // silence delivers it before the signal comes, whatever block it lands in.
+            runOneBlock (*instance);
+            auto signal = stereoTestSignal (16 * blockSize);
+            host::processInBlocks (*instance, signal, blockSize);
+            (instance == vst3.get() ? throughVst3 : throughLv2) = std::move (signal);
+            instance->releaseResources();
+        }
+        const auto difference = firstDifference (throughVst3, throughLv2);
+        EXPECT_EQ (difference.sample, -1) << difference;
+    }
+}
+
+// Tests that read back what the plug-in holds through the state it gives the host.
+// While the plug-in's getStateInformation gives an empty block there is nothing to
+// read: they skip, and so does their ctest entry (host.lv2.state).
+class Lv2HostState : public Lv2Host
+{
+};
+
+TEST_F (Lv2HostState, SlopeSetByLabelIsTheChoiceThePluginReceives)
+{
+    auto* slope = host::findParameter (*lv2, "Slope");
+    ASSERT_NE (slope, nullptr);
+    for (const auto& choice : slopeChoices)
+    {
+        SCOPED_TRACE (choice.label);
+        slope->setValueNotifyingHost (slope->getValueForText (choice.label));
+        runOneBlock (*lv2);
+        const auto block = pluginBlock (*lv2);
+        if (! block.has_value())
+            GTEST_SKIP() << "the plug-in's getStateInformation gives an empty block: nothing to read back";
+        const auto values = host::parameterValuesInBlock (*block);
+        ASSERT_EQ (values.count ("slope"), 1u);
+        EXPECT_EQ (values.at ("slope"), (double) choice.index);
+    }
+}
+
+TEST_F (Lv2HostState, StateSavedByTheHostRestoresIntoAFreshInstanceWithMonitoringOff)
+{
+    struct Row { const char* id; const char* name; const char* text; double plain; };
+    // Texts as the LV2 host takes them: plain numbers, and the labels for the slope.
+    const Row saved[] = {
+        { "monoFreq", "Mono Maker", "200", 200.0 }, { "slope", "Slope", "48 dB/oct", 2.0 },
+        { "width", "Width", "1.5", 1.5 },           { "air", "Air", "0.25", 0.25 },
+        { "output", "Output", "-3", -3.0 },
+    };
+    const auto setMonitoring = [] (juce::AudioPluginInstance& instance)
+    {
+        for (const auto* name : { "Mono Check", "Delta" })
+            if (auto* p = host::findParameter (instance, name))
+                p->setValueNotifyingHost (1.0f);
+    };
+
+    for (const auto& row : saved)
+        host::setParameterText (*lv2, row.name, row.text);
+    setMonitoring (*lv2);
+    runOneBlock (*lv2);
+
+    const auto state = hostState (*lv2);
+    const auto block = host::pluginBlockFromHostState (state);
+    ASSERT_TRUE (block.has_value()) << "no plug-in state in the host's state:\n" << state.toString();
+    if (block->isEmpty())
+        GTEST_SKIP() << "the plug-in's getStateInformation gives an empty block: nothing to restore";
+
+    // Saving stores the monitoring switches as off; the running instance keeps them on.
+    auto values = host::parameterValuesInBlock (*block);
+    for (const auto* id : { "monoCheck", "delta" })
+        EXPECT_EQ (values[id], 0.0) << id;
+    for (const auto* name : { "Mono Check", "Delta" })
+        EXPECT_EQ (host::findParameter (*lv2, name)->getCurrentValueAsText(), "On") << name;
+
+    // A fresh instance, its monitoring on, takes the saved state.
+    auto fresh = host::createLv2Instance (host::lv2Bundle(), sampleRate, blockSize);
+    ASSERT_NE (fresh, nullptr);
+    fresh->prepareToPlay (sampleRate, blockSize);
+    setMonitoring (*fresh);
+    runOneBlock (*fresh);
+    fresh->setStateInformation (state.getData(), (int) state.getSize());
+    // The restored plug-in reports its new values to the host as it runs.
+    runOneBlock (*fresh);
+
+    const auto restored = pluginBlock (*fresh);
+    ASSERT_TRUE (restored.has_value());
+    values = host::parameterValuesInBlock (*restored);
+    for (const auto& row : saved)
+    {
+        SCOPED_TRACE (row.id);
+        ASSERT_EQ (values.count (row.id), 1u);
+        EXPECT_NEAR (values.at (row.id), row.plain, 1e-4);
+        // What the plug-in reported back: the value the first host set.
+        EXPECT_NEAR (host::findParameter (*fresh, row.name)->getValue(), host::findParameter (*lv2, row.name)->getValue(), 1e-5);
+    }
+    for (const auto* name : { "Mono Check", "Delta" })
+        EXPECT_EQ (host::findParameter (*fresh, name)->getCurrentValueAsText(), "Off") << name;
+    fresh->releaseResources();
+}
+

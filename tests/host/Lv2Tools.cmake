@@ -1,0 +1,64 @@
+# Checks the LV2 bundle with Debian's lilv tools (package lilv-utils), which read the
+# description with their own lilv, as most Linux hosts do.
+#   cmake -DTOOL=lv2ls|lv2info -DLV2_FOLDER=<folder holding Halcyra.lv2> -DURI=<plug-in URI> -P Lv2Tools.cmake
+cmake_minimum_required(VERSION 3.22)
+
+find_program(tool_path ${TOOL})
+if(NOT tool_path)
+    message(FATAL_ERROR "${TOOL} not found: scripts/deps.sh test installs lilv-utils")
+endif()
+
+# Only the build's folder: no installed copy and no other plug-in takes part.
+set(ENV{LV2_PATH} "${LV2_FOLDER}")
+
+function(expect output pattern what)
+    if(NOT output MATCHES "${pattern}")
+        message(FATAL_ERROR "${TOOL} does not show ${what} (pattern '${pattern}'):\n${output}")
+    endif()
+endfunction()
+
+if(TOOL STREQUAL "lv2ls")
+    execute_process(COMMAND "${tool_path}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "lv2ls failed (${result}):\n${output}${errors}")
+    endif()
+    # Exactly one plug-in, under its absolute URI.
+    if(NOT output STREQUAL "${URI}\n")
+        message(FATAL_ERROR "lv2ls lists\n${output}\ninstead of exactly\n${URI}\n${errors}")
+    endif()
+elseif(TOOL STREQUAL "lv2info")
+    execute_process(COMMAND "${tool_path}" "${URI}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "lv2info ${URI} failed (${result}):\n${output}${errors}")
+    endif()
+    expect("${output}" "\n\tName: +Halcyra\n" "the name")
+    expect("${output}" "\n\tAuthor: +Veltrax\n" "the maker")
+    expect("${output}" "\n\tAuthor Homepage: +https://www\\.veltrax\\.example\n" "the maker's home page")
+    if(output MATCHES "Author Email:")
+        message(FATAL_ERROR "lv2info shows an e-mail address the plug-in does not have:\n${output}")
+    endif()
+    expect("${output}" "\n\tUIs:\n\t\t${URI}:UI\n\t\t\tClass: +http://lv2plug\\.in/ns/extensions/ui#X11UI\n" "the X11 editor")
+
+    # Count the audio ports by direction, one "Port N:" section at a time.
+    string(REPLACE "\n\tPort " "\n@PORT@" sections "${output}")
+    string(REGEX MATCHALL "@PORT@[^@]*" sections "${sections}")
+    set(inputs "")
+    set(outputs "")
+    foreach(section IN LISTS sections)
+        if(section MATCHES "lv2core#AudioPort")
+            string(REGEX MATCH "Symbol: +([a-z_0-9]+)" _ "${section}")
+            set(symbol "${CMAKE_MATCH_1}")
+            if(section MATCHES "lv2core#InputPort")
+                list(APPEND inputs "${symbol}")
+            elseif(section MATCHES "lv2core#OutputPort")
+                list(APPEND outputs "${symbol}")
+            endif()
+        endif()
+    endforeach()
+    if(NOT inputs STREQUAL "audio_in_1;audio_in_2" OR NOT outputs STREQUAL "audio_out_1;audio_out_2")
+        message(FATAL_ERROR "lv2info shows audio inputs '${inputs}' and outputs '${outputs}', "
+                            "not stereo in and out:\n${output}")
+    endif()
+else()
+    message(FATAL_ERROR "TOOL must be lv2ls or lv2info")
+endif()

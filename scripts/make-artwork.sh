@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Redraws the four embedded pictures in resources/ with the generator in
+# tools/artwork. The pictures are committed, so only changing the art needs this;
+# a re-run without changes to tools/artwork rewrites the same bytes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh build
+
+build=build/artwork
+cmake -S tools/artwork -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j "$(nproc)"
+"$build/halcyra_artwork_artefacts/Release/halcyra_artwork" resources

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The four pictures embedded in the plug-in. Each function is a pure function of
+// nothing: no clock, no machine state, noise from fixed seeds only.
+namespace art
+{
+// 150 x 19200 ARGB: 128 square frames of the knob, frame k turned to
+// 215 deg + k / 127 * 289.8 deg clockwise from twelve o'clock.
+juce::Image renderKnobStrip();
+
+// 1344 x 768 RGB: dark brushed metal lit from the top centre.
+juce::Image renderPanelMetal();
+
+// 700 x 108 ARGB: the wide wordmark on a transparent ground.
+juce::Image renderWordmark();
+
+// 320 x 251 ARGB: the short emblem with transparent surroundings.
+juce::Image renderEmblem();
+
+// Colours of the plug-in's look, so the art sits in the same palette.
+namespace palette
+{
+constexpr uint32_t bg = 0xff0b0b0f;
+constexpr uint32_t panel = 0xff111111;
+constexpr uint32_t metalLight = 0xffd9d9d9;
+constexpr uint32_t metalDark = 0xffb8b8b8;
+constexpr uint32_t gold = 0xfff2b705;
+constexpr uint32_t goldBright = 0xffffe600;
+constexpr uint32_t text = 0xffeaeaea;
+} // namespace palette
+} // namespace art

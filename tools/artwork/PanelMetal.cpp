@@ -1,0 +1,118 @@
+#include "Artwork.h"
+#include "Raster.h"
+
+#include <cmath>
+
+namespace art
+{
+namespace
+{
+constexpr int width = 1344;
+constexpr int height = 768;
+
+// Gaussian noise blurred along the rows only: the long thin streaks that brushing
+// leaves. Normalised to unit deviation so the recipe below sets the contrast.
+Plane streaks (uint32_t seed, int radius, int passes)
+{
+    // Noise is drawn wider than the plate and cropped after blurring, so streaks run
+    // off the edges instead of stretching the edge pixels.
+    const int pad = radius * passes;
+    Plane wide (width + 2 * pad, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < wide.width; ++x)
+            wide.at (x, y) = gaussian ((uint32_t) x, (uint32_t) y, seed);
+
+    for (int i = 0; i < passes; ++i)
+        boxBlurRows (wide, radius);
+
+    Plane p (width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.at (x, y) = wide.at (x + pad, y);
+
+    double sum = 0.0, sq = 0.0;
+    for (auto v : p.v)
+    {
+        sum += v;
+        sq += (double) v * v;
+    }
+    auto mean = sum / (double) p.v.size();
+    auto sd = std::sqrt (std::max (1.0e-12, sq / (double) p.v.size() - mean * mean));
+    for (auto& v : p.v)
+        v = (float) ((v - mean) / sd);
+
+    return p;
+}
+
+// Broad, faint unevenness of the sheet, so the plate does not look computed.
+Plane cloud (uint32_t seed)
+{
+    Plane p (width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.at (x, y) = gaussian ((uint32_t) x, (uint32_t) y, seed);
+
+    gaussianBlur (p, 70.0f);
+
+    float peak = 1.0e-6f;
+    for (auto v : p.v)
+        peak = std::max (peak, std::abs (v));
+    for (auto& v : p.v)
+        v /= peak;
+
+    return p;
+}
+
+uint8_t quantise (float v, float dither)
+{
+    auto q = std::floor (clamp01 (v) * 255.0f + 0.5f + dither);
+    return (uint8_t) std::min (255.0f, std::max (0.0f, q));
+}
+} // namespace
+
+juce::Image renderPanelMetal()
+{
+    const auto fine = streaks (11u, 14, 2);
+    const auto longer = streaks (12u, 110, 2);
+    const auto sheet = cloud (13u);
+
+    juce::Image img (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+    juce::Image::BitmapData data (img, juce::Image::BitmapData::writeOnly);
+
+    const float cx = width * 0.5f;
+
+    for (int y = 0; y < height; ++y)
+    {
+        // Neighbouring rows share a little of each other's grain, as real brushing
+        // lines are a pixel or two wide, not exactly one.
+        const int above = std::max (0, y - 1), below = std::min (height - 1, y + 1);
+        const float py = (float) y + 0.5f;
+
+        for (int x = 0; x < width; ++x)
+        {
+            const float px = (float) x + 0.5f;
+            const float nx = (px - cx) / (float) width;
+            const float ny = py / (float) height;
+
+            // A soft pool of light from above the top centre, and the vertical
+            // sheen that metal brushed along x throws across its brushing.
+            const float pool = std::exp (-(nx * nx) / (0.36f * 0.36f) - (ny + 0.1f) * (ny + 0.1f) / (0.72f * 0.72f));
+            const float sheen = std::exp (-(nx * nx) / (0.15f * 0.15f)) * std::exp (-ny * 1.6f);
+            const float lightness = pool + 0.55f * sheen;
+
+            const float grain = 0.6f * (0.7f * longer.at (x, y) + 0.15f * (longer.at (x, above) + longer.at (x, below)))
+                              + 0.4f * (0.7f * fine.at (x, y) + 0.15f * (fine.at (x, above) + fine.at (x, below)));
+
+            float v = 0.052f + 0.118f * lightness + 0.006f * sheet.at (x, y);
+            v *= 1.0f + (0.055f + 0.07f * lightness) * grain;
+
+            const float d = uniform ((uint32_t) x, (uint32_t) y, 14u) - uniform ((uint32_t) x, (uint32_t) y, 15u);
+            data.setPixelColour (x, y, juce::Colour (quantise (v * 0.97f, d),
+                                                     quantise (v * 0.99f, d),
+                                                     quantise (v * 1.05f, d)));
+        }
+    }
+
+    return img;
+}
+} // namespace art

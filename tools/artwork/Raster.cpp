@@ -1,0 +1,255 @@
+#include "Raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace art
+{
+Rgb rgb (uint32_t argb)
+{
+    return { (float) ((argb >> 16) & 0xff) / 255.0f,
+             (float) ((argb >> 8) & 0xff) / 255.0f,
+             (float) (argb & 0xff) / 255.0f };
+}
+
+Rgb mix (Rgb a, Rgb b, float t)
+{
+    return { a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t };
+}
+
+Rgb scale (Rgb c, float k) { return { c.r * k, c.g * k, c.b * k }; }
+Rgb add (Rgb a, Rgb b) { return { a.r + b.r, a.g + b.g, a.b + b.b }; }
+
+float clamp01 (float x) { return std::min (1.0f, std::max (0.0f, x)); }
+
+float smoothstep (float e0, float e1, float x)
+{
+    auto t = clamp01 ((x - e0) / (e1 - e0));
+    return t * t * (3.0f - 2.0f * t);
+}
+
+uint32_t hash (uint32_t x, uint32_t y, uint32_t seed)
+{
+    // Integer mixing in the style of a PCG output permutation: cheap, and no visible
+    // structure at the scales used here.
+    uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return h;
+}
+
+float uniform (uint32_t x, uint32_t y, uint32_t seed)
+{
+    return (float) (hash (x, y, seed) >> 8) * (1.0f / 16777216.0f);
+}
+
+float gaussian (uint32_t x, uint32_t y, uint32_t seed)
+{
+    // Sum of four uniforms (Irwin-Hall), rescaled to unit variance.
+    float s = 0.0f;
+    for (uint32_t i = 0; i < 4; ++i)
+        s += uniform (x, y, seed * 4u + i);
+    return (s - 2.0f) * 1.7320508f;
+}
+
+float Plane::clamped (int x, int y) const
+{
+    x = std::min (width - 1, std::max (0, x));
+    y = std::min (height - 1, std::max (0, y));
+    return at (x, y);
+}
+
+float Plane::sample (float x, float y) const
+{
+    x -= 0.5f;
+    y -= 0.5f;
+    auto x0 = (int) std::floor (x), y0 = (int) std::floor (y);
+    auto fx = x - (float) x0, fy = y - (float) y0;
+    auto top = clamped (x0, y0) + (clamped (x0 + 1, y0) - clamped (x0, y0)) * fx;
+    auto bottom = clamped (x0, y0 + 1) + (clamped (x0 + 1, y0 + 1) - clamped (x0, y0 + 1)) * fx;
+    return top + (bottom - top) * fy;
+}
+
+void boxBlurRows (Plane& p, int radius)
+{
+    if (radius <= 0)
+        return;
+
+    std::vector<float> row ((size_t) p.width);
+    const auto n = (float) (2 * radius + 1);
+
+    for (int y = 0; y < p.height; ++y)
+    {
+        double sum = 0.0;  // double: a running sum over 1000+ samples must not drift
+        for (int x = -radius; x <= radius; ++x)
+            sum += p.clamped (x, y);
+
+        for (int x = 0; x < p.width; ++x)
+        {
+            row[(size_t) x] = (float) (sum / n);
+            sum += p.clamped (x + radius + 1, y) - p.clamped (x - radius, y);
+        }
+
+        std::copy (row.begin(), row.end(), p.v.begin() + (ptrdiff_t) y * p.width);
+    }
+}
+
+void boxBlurColumns (Plane& p, int radius)
+{
+    if (radius <= 0)
+        return;
+
+    std::vector<float> col ((size_t) p.height);
+    const auto n = (float) (2 * radius + 1);
+
+    for (int x = 0; x < p.width; ++x)
+    {
+        double sum = 0.0;
+        for (int y = -radius; y <= radius; ++y)
+            sum += p.clamped (x, y);
+
+        for (int y = 0; y < p.height; ++y)
+        {
+            col[(size_t) y] = (float) (sum / n);
+            sum += p.clamped (x, y + radius + 1) - p.clamped (x, y - radius);
+        }
+
+        for (int y = 0; y < p.height; ++y)
+            p.at (x, y) = col[(size_t) y];
+    }
+}
+
+void gaussianBlur (Plane& p, float sigma)
+{
+    // Three passes of width w have variance 3 (w^2 - 1) / 12.
+    auto r = std::max (1, (int) std::lround ((std::sqrt (4.0f * sigma * sigma + 1.0f) - 1.0f) / 2.0f));
+    for (int i = 0; i < 3; ++i)
+    {
+        boxBlurRows (p, r);
+        boxBlurColumns (p, r);
+    }
+}
+
+namespace
+{
+Plane maskFromImage (const juce::Image& img)
+{
+    Plane m (img.getWidth(), img.getHeight());
+    const juce::Image::BitmapData data (img, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < m.width; ++x)
+            m.at (x, y) = (float) data.getPixelPointer (x, y)[0] / 255.0f;
+
+    return m;
+}
+} // namespace
+
+Plane fillMask (const juce::Path& path, int width, int height)
+{
+    juce::Image img (juce::Image::SingleChannel, width, height, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (img);
+        g.setColour (juce::Colours::white);
+        g.fillPath (path);
+    }
+    return maskFromImage (img);
+}
+
+Plane strokeMask (const juce::Path& path, float strokeWidth, int width, int height)
+{
+    juce::Image img (juce::Image::SingleChannel, width, height, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (img);
+        g.setColour (juce::Colours::white);
+        g.strokePath (path, juce::PathStrokeType (strokeWidth, juce::PathStrokeType::mitered,
+                                                  juce::PathStrokeType::square));
+    }
+    return maskFromImage (img);
+}
+
+Canvas::Canvas (int w, int h)
+    : width (w), height (h),
+      r ((size_t) (w * h)), g ((size_t) (w * h)), b ((size_t) (w * h)), a ((size_t) (w * h))
+{
+}
+
+void Canvas::over (int x, int y, Rgb c, float alpha)
+{
+    if (alpha <= 0.0f)
+        return;
+
+    alpha = std::min (alpha, 1.0f);
+    auto i = (size_t) (y * width + x);
+    auto keep = 1.0f - alpha;
+    r[i] = c.r * alpha + r[i] * keep;
+    g[i] = c.g * alpha + g[i] * keep;
+    b[i] = c.b * alpha + b[i] * keep;
+    a[i] = alpha + a[i] * keep;
+}
+
+void Canvas::addLight (int x, int y, Rgb c, float amount)
+{
+    auto i = (size_t) (y * width + x);
+    r[i] = std::min (a[i], r[i] + c.r * amount * a[i]);
+    g[i] = std::min (a[i], g[i] + c.g * amount * a[i]);
+    b[i] = std::min (a[i], b[i] + c.b * amount * a[i]);
+}
+
+namespace
+{
+uint8_t quantise (float v, float dither)
+{
+    auto q = std::floor (clamp01 (v) * 255.0f + 0.5f + dither);
+    return (uint8_t) std::min (255.0f, std::max (0.0f, q));
+}
+} // namespace
+
+juce::Image toArgbImage (const Canvas& c, uint32_t ditherSeed, int ditherTileHeight)
+{
+    juce::Image img (juce::Image::ARGB, c.width, c.height, true, juce::SoftwareImageType());
+    juce::Image::BitmapData data (img, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < c.height; ++y)
+    {
+        for (int x = 0; x < c.width; ++x)
+        {
+            auto i = (size_t) (y * c.width + x);
+            auto alpha = c.a[i];
+            auto a8 = quantise (alpha, 0.0f);
+
+            if (a8 == 0)
+            {
+                data.setPixelColour (x, y, juce::Colours::transparentBlack);
+                continue;
+            }
+
+            // Triangular dither of one step breaks up the slow gradients of the
+            // dark surfaces; it is tied to the pixel position only.
+            auto dy = (uint32_t) (ditherTileHeight > 0 ? y % ditherTileHeight : y);
+            auto d = uniform ((uint32_t) x, dy, ditherSeed) - uniform ((uint32_t) x, dy, ditherSeed + 1u);
+            auto inv = 1.0f / alpha;
+            data.setPixelColour (x, y, juce::Colour (quantise (c.r[i] * inv, d),
+                                                     quantise (c.g[i] * inv, d),
+                                                     quantise (c.b[i] * inv, d),
+                                                     a8));
+        }
+    }
+
+    return img;
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    juce::MemoryOutputStream bytes;
+    juce::PNGImageFormat png;
+
+    if (! png.writeImageToStream (image, bytes))
+        return false;
+
+    return file.replaceWithData (bytes.getData(), bytes.getDataSize());
+}
+} // namespace art

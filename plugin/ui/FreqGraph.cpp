@@ -158,8 +158,9 @@ void FreqGraph::paint (juce::Graphics& g)
     {
         const float f = 20.0f * std::pow (10.0f, 3.0f * (float) j / (float) n);
         const float xj = left + (float) j * plotW / (float) n;
-        const float yL = plot.yOf (toDecibels (lowBand (f, freq, slopeIndex)));
-        const float yH = plot.yOf (toDecibels (highBand (f, freq, slopeIndex)));
+        const double r = bandRatio (f, freq, slopeIndex); // one power for both bands
+        const float yL = plot.yOf (toDecibels ((float) (1.0 / (1.0 + r))));
+        const float yH = plot.yOf (toDecibels ((float) (r / (1.0 + r))));
         if (j == 0)
         {
             lowLine.startNewSubPath (xj, yL);

@@ -1,3 +1,4 @@
+#include "BinaryData.h"
 #include "PluginProcessor.h"
 #include "ui/FreqGraph.h"
 #include "ui/LookAndFeel.h"
@@ -14,24 +15,6 @@ namespace
 juce::Image canvas (int w, int h)
 {
     return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-}
-
-// A strip with the geometry of the embedded one (128 frames of 150 x 150) and a
-// pointer per frame, for when the real artwork is not linked in.
-juce::Image benchStrip()
-{
-    auto strip = canvas (150, 150 * 128);
-    juce::Graphics g (strip);
-    for (int k = 0; k < 128; ++k)
-    {
-        const float y = 150.0f * (float) k;
-        g.setColour (juce::Colour (0xff2a2a2e));
-        g.fillEllipse (10.0f, y + 10.0f, 130.0f, 130.0f);
-        const float a = 3.75f + 5.06f * (float) k / 127.0f;
-        g.setColour (juce::Colours::white);
-        g.drawLine (75.0f, y + 75.0f, 75.0f + 55.0f * std::sin (a), y + 75.0f - 55.0f * std::cos (a), 4.0f);
-    }
-    return strip;
 }
 } // namespace
 
@@ -78,7 +61,13 @@ static void paintKnob (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     VTX::LookAndFeel look;
-    look.knobStrip = benchStrip();
+    // The embedded strip, decoded once as the editor does; a paint only picks a frame.
+    look.knobStrip = juce::ImageFileFormat::loadFrom (BinaryData::knob_strip_png, (size_t) BinaryData::knob_strip_pngSize);
+    if (! look.knobStrip.isValid())
+    {
+        state.SkipWithError ("knob strip did not decode");
+        return;
+    }
     juce::Slider slider;
     auto image = canvas (140, 114);
     constexpr float start = 1.25f * juce::MathConstants<float>::pi, end = 2.75f * juce::MathConstants<float>::pi;

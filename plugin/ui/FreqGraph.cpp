@@ -25,6 +25,62 @@ float toDecibels (float magnitude) noexcept
 {
     return 20.0f * std::log10 (juce::jmax (magnitude, 0.0001f));
 }
+// One band's line and the area under it, built point by point. Inside a run of
+// points at the same height (a band pinned to the bottom edge of the plot) the points
+// in between add nothing to the picture but stroke and edge-table work, so only the
+// run's ends are kept.
+struct Curve
+{
+    juce::Path line, area;
+    juce::Point<float> last, held;
+    bool started = false, holding = false;
+
+    void begin (int points, float left, float bottom)
+    {
+        line.preallocateSpace (3 * (points + 1));
+        area.preallocateSpace (3 * (points + 4));
+        area.startNewSubPath (left, bottom);
+    }
+
+    void add (float x, float y)
+    {
+        if (! started)
+        {
+            line.startNewSubPath (x, y);
+            area.lineTo (x, y);
+            last = { x, y };
+            started = true;
+            return;
+        }
+        if (y == last.y)
+        {
+            held = { x, y };
+            holding = true;
+            return;
+        }
+        flush();
+        line.lineTo (x, y);
+        area.lineTo (x, y);
+        last = { x, y };
+    }
+
+    void end (float right, float bottom)
+    {
+        flush();
+        area.lineTo (right, bottom);
+        area.closeSubPath();
+    }
+
+private:
+    void flush()
+    {
+        if (! holding)
+            return;
+        line.lineTo (held);
+        area.lineTo (held);
+        holding = false;
+    }
+};
 } // namespace
 
 FreqGraph::FreqGraph() = default;
@@ -147,36 +203,23 @@ void FreqGraph::paint (juce::Graphics& g)
 
     // One point per plot pixel: the shape is a display formula, not the audio filters.
     const int n = juce::jmax ((int) plotW, 2);
-    juce::Path lowLine, highLine, lowArea, highArea;
-    lowLine.preallocateSpace (3 * (n + 1));
-    highLine.preallocateSpace (3 * (n + 1));
-    lowArea.preallocateSpace (3 * (n + 4));
-    highArea.preallocateSpace (3 * (n + 4));
-    lowArea.startNewSubPath (left, bottom);
-    highArea.startNewSubPath (left, bottom);
+    Curve low, high;
+    low.begin (n, left, bottom);
+    high.begin (n, left, bottom);
     for (int j = 0; j <= n; ++j)
     {
         const float f = 20.0f * std::pow (10.0f, 3.0f * (float) j / (float) n);
         const float xj = left + (float) j * plotW / (float) n;
-        const float yL = plot.yOf (toDecibels (lowBand (f, freq, slopeIndex)));
-        const float yH = plot.yOf (toDecibels (highBand (f, freq, slopeIndex)));
-        if (j == 0)
-        {
-            lowLine.startNewSubPath (xj, yL);
-            highLine.startNewSubPath (xj, yH);
-        }
-        else
-        {
-            lowLine.lineTo (xj, yL);
-            highLine.lineTo (xj, yH);
-        }
-        lowArea.lineTo (xj, yL);
-        highArea.lineTo (xj, yH);
+        const double r = bandRatio (f, freq, slopeIndex); // one power for both bands
+        low.add (xj, plot.yOf (toDecibels ((float) (1.0 / (1.0 + r)))));
+        high.add (xj, plot.yOf (toDecibels ((float) (r / (1.0 + r)))));
     }
-    lowArea.lineTo (right, bottom);
-    lowArea.closeSubPath();
-    highArea.lineTo (right, bottom);
-    highArea.closeSubPath();
+    low.end (right, bottom);
+    high.end (right, bottom);
+    auto& lowLine = low.line;
+    auto& highLine = high.line;
+    auto& lowArea = low.area;
+    auto& highArea = high.area;
 
     g.setGradientFill (juce::ColourGradient::vertical (Col::metalLight.withAlpha (0.16f), top,
                                                        Col::metalLight.withAlpha (0.02f), bottom));

@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -13,8 +14,24 @@ constexpr float diagonal = 0.70710678f;
 ScopeView::ScopeView (WidenerProcessor& p)
     : processor (p)
 {
-    // Built once, so a paint only moves the same disc around instead of making 360 paths.
-    dot.addEllipse (-1.1f, -1.1f, 2.2f, 2.2f);
+    juce::Image stamp (juce::Image::ARGB, dotImageSize, dotImageSize, true, juce::SoftwareImageType());
+    for (int sy = 0; sy < dotSteps; ++sy)
+        for (int sx = 0; sx < dotSteps; ++sx)
+        {
+            // Centred 2 px plus the middle of the offset's quarter into the stamp.
+            const float ox = 2.0f + ((float) sx + 0.5f) / (float) dotSteps;
+            const float oy = 2.0f + ((float) sy + 0.5f) / (float) dotSteps;
+            stamp.clear (stamp.getBounds());
+            {
+                juce::Graphics g (stamp);
+                g.setColour (juce::Colours::white);
+                g.fillEllipse (ox - 1.1f, oy - 1.1f, 2.2f, 2.2f);
+            }
+            auto& coverage = dotCoverage[(size_t) (sy * dotSteps + sx)];
+            for (int y = 0; y < dotImageSize; ++y)
+                for (int x = 0; x < dotImageSize; ++x)
+                    coverage[(size_t) (y * dotImageSize + x)] = stamp.getPixelAt (x, y).getAlpha();
+        }
 }
 
 ScopeView::~ScopeView() = default;
@@ -84,26 +101,60 @@ void ScopeView::paint (juce::Graphics& g)
     g.drawText ("R", juce::Rectangle<float> (cx + dr, cy - dr - 8.0f, 16.0f, 14.0f), juce::Justification::centred, true);
     g.drawText ("M", juce::Rectangle<float> (cx - 8.0f, cy - radius - 14.0f, 16.0f, 12.0f), juce::Justification::centred, true);
 
-    // One load of the write position; the ring slots behind it are complete up to it.
-    constexpr int ringSize = WidenerProcessor::scopeSize;
-    const int p = ((processor.scopeWritePos.load (std::memory_order_acquire) % ringSize) + ringSize) % ringSize;
-    for (int k = pointsShown - 1; k >= 0; --k)
+    // The dot layer: the circle's square plus a margin for the dots on its edge.
+    const auto layerArea = lay.circle.getSmallestIntegerContainer().expanded (3);
+    if (dotLayer.getWidth() != layerArea.getWidth() || dotLayer.getHeight() != layerArea.getHeight())
+        dotLayer = juce::Image (juce::Image::ARGB, juce::jmax (layerArea.getWidth(), 1), juce::jmax (layerArea.getHeight(), 1),
+                                true, juce::SoftwareImageType());
     {
-        const int i = (p - 1 - k + 2 * ringSize) % ringSize;
-        const float l = processor.scopeL[(size_t) i].load (std::memory_order_relaxed);
-        const float r = processor.scopeR[(size_t) i].load (std::memory_order_relaxed);
-        const auto o = pointOffset (l, r);
+        juce::Image::BitmapData pixels (dotLayer, juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < pixels.height; ++y)
+            std::memset (pixels.getLinePointer (y), 0, (size_t) (pixels.width * pixels.pixelStride));
 
-        const float alpha = 0.12f + 0.65f * (1.0f - (float) k / (float) pointsShown);
-        const float x = cx + radius * o.x, y = cy + radius * o.y;
-        // The software renderer sizes a path's edge table to the clip, not to the path:
-        // clipping to the dot first makes each of the 360 fills cost a few pixels, not
-        // the whole component.
-        juce::Graphics::ScopedSaveState clipToDot (g);
-        g.reduceClipRegion (juce::Rectangle<float> (x - 2.0f, y - 2.0f, 4.0f, 4.0f).getSmallestIntegerContainer());
-        g.setColour ((k < newestBright ? Col::goldBright : Col::gold).withAlpha (alpha));
-        g.fillPath (dot, juce::AffineTransform::translation (x, y));
+        const juce::PixelARGB gold = Col::gold.getPixelARGB(), bright = Col::goldBright.getPixelARGB();
+
+        // One load of the write position; the ring slots behind it are complete up to it.
+        constexpr int ringSize = WidenerProcessor::scopeSize;
+        const int p = ((processor.scopeWritePos.load (std::memory_order_acquire) % ringSize) + ringSize) % ringSize;
+        for (int k = pointsShown - 1; k >= 0; --k)
+        {
+            const int i = (p - 1 - k + 2 * ringSize) % ringSize;
+            const float l = processor.scopeL[(size_t) i].load (std::memory_order_relaxed);
+            const float r = processor.scopeR[(size_t) i].load (std::memory_order_relaxed);
+            const auto o = pointOffset (l, r);
+
+            const float alpha = 0.12f + 0.65f * (1.0f - (float) k / (float) pointsShown);
+            const auto extra = (juce::uint32) juce::roundToInt (alpha * 255.0f);
+            const auto& colour = k < newestBright ? bright : gold;
+
+            // Whole pixel and quarter-pixel offset of the centre (within 1/8 px of it),
+            // in layer coordinates.
+            const float x = cx + radius * o.x - (float) layerArea.getX();
+            const float y = cy + radius * o.y - (float) layerArea.getY();
+            const int qx = (int) std::floor (x * (float) dotSteps), qy = (int) std::floor (y * (float) dotSteps);
+            const int sx = qx & (dotSteps - 1), sy = qy & (dotSteps - 1);
+            const int x0 = (qx - sx) / dotSteps - 2, y0 = (qy - sy) / dotSteps - 2;
+            const auto& coverage = dotCoverage[(size_t) (sy * dotSteps + sx)];
+
+            for (int dy = 0; dy < dotImageSize; ++dy)
+            {
+                const int py = y0 + dy;
+                if (py < 0 || py >= pixels.height)
+                    continue;
+                for (int dx = 0; dx < dotImageSize; ++dx)
+                {
+                    const int px = x0 + dx;
+                    const auto c = coverage[(size_t) (dy * dotImageSize + dx)];
+                    if (c == 0 || px < 0 || px >= pixels.width)
+                        continue;
+                    auto* dest = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (px, py));
+                    dest->blend (colour, (extra * c + 127) / 255);
+                }
+            }
+        }
     }
+    g.setOpacity (1.0f);
+    g.drawImageAt (dotLayer, layerArea.getX(), layerArea.getY());
 
     // The smoothing steps once per paint, so the meter settles over a few repaints.
     float c = processor.correlation.load (std::memory_order_relaxed);

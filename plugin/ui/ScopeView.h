@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 class WidenerProcessor;
 
 // The goniometer (mid up, side across; left and right on the upper diagonals) with
@@ -41,7 +43,12 @@ public:
     static constexpr int newestBright = 24; // the newest points drawn in goldBright
 
 private:
-    juce::Path dot; // one 2.2 px disc around the origin, filled at each point
+    // The 2.2 px dot's coverage, rasterised once for a quarter-pixel grid of centre
+    // offsets. A paint blends the 360 dots into one layer around the circle by hand and
+    // draws that layer once, instead of filling 360 paths through the renderer.
+    static constexpr int dotSteps = 4, dotImageSize = 5;
+    std::array<std::array<juce::uint8, dotImageSize * dotImageSize>, dotSteps * dotSteps> dotCoverage {};
+    juce::Image dotLayer; // made again only when the circle's size changes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScopeView)
 };

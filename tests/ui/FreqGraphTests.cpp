@@ -167,6 +167,9 @@ TEST (FreqGraph, bandShapes)
     const auto plot = FreqGraph::plotFor ({ 0.0f, 0.0f, 352.0f, 192.0f });
     EXPECT_TRUE (brightGold (image.getPixelAt (30, (int) plot.yOf (0.0f))));
     EXPECT_TRUE (brightGold (image.getPixelAt ((int) plot.xOf (200.0f), 165)));
+    for (const int x : { 200, 300, 333 }) // the pinned run reaches the right edge
+        EXPECT_TRUE (brightGold (image.getPixelAt (x, 165))) << x;
+    EXPECT_FALSE (brightGold (image.getPixelAt (340, 165)));
     const auto high = image.getPixelAt (320, (int) plot.yOf (0.0f));
     EXPECT_TRUE (render::greyish (high) && high.getRed() > 120) << high.toDisplayString (true);
 }

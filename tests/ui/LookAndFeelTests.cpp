@@ -1,3 +1,4 @@
+#include "BinaryData.h"
 #include "Render.h"
 #include "ui/LookAndFeel.h"
 #include "ui/Palette.h"
@@ -90,6 +91,34 @@ TEST_F (KnobFixture, frameFollowsThePositionWithTheStripGeometry)
         const auto centre = knob (100, 100, c.pos).getPixelAt (50, 50);
         EXPECT_EQ (centre, juce::Colour ((juce::uint8) (2 * c.frame), 40, 200)) << c.pos;
     }
+}
+
+TEST_F (KnobFixture, theEmbeddedStripShowsTheFrameForEachPosition)
+{
+    const auto strip = juce::ImageFileFormat::loadFrom (BinaryData::knob_strip_png, (size_t) BinaryData::knob_strip_pngSize);
+    ASSERT_EQ (strip.getWidth(), 150);
+    ASSERT_EQ (strip.getHeight(), 19200);
+    look.knobStrip = strip;
+
+    // A look holding only one frame of the strip draws that frame whatever the position,
+    // so the knob must match it pixel for pixel, ring included, and not its neighbour.
+    VTX::LookAndFeel single;
+    const auto withFrame = [&] (int frame, float pos) {
+        single.knobStrip = strip.getClippedImage ({ 0, 150 * frame, 150, 150 });
+        return render::drawn (100, 100, [&] (juce::Graphics& g) {
+            single.drawRotarySlider (g, 0, 0, 100, 100, pos, editorStart, editorEnd, slider); });
+    };
+
+    struct Case { float pos; int frame; };
+    for (const auto c : { Case { 0.0f, 0 }, Case { 1.0f, 127 }, Case { 0.5f, 64 }, Case { 0.003f, 0 }, Case { 0.004f, 1 } })
+    {
+        const auto image = knob (100, 100, c.pos);
+        EXPECT_TRUE (render::same (image, withFrame (c.frame, c.pos))) << c.pos;
+        const int neighbour = c.frame == 127 ? 126 : c.frame + 1;
+        EXPECT_FALSE (render::same (image, withFrame (neighbour, c.pos))) << c.pos;
+    }
+    render::snapshot (knob (140, 114, 0.65f, editorStart, editorEnd, VTX::Col::panel), "knob_strip_140x114");
+    single.knobStrip = {};
 }
 
 TEST (KnobFrames, otherStripShapes)
@@ -265,4 +294,15 @@ TEST (LinearBarLook, fillHaloAndOtherStyles)
         EXPECT_EQ (render::goldish (image.getPixelAt (10, 48)), c.haloAt48) << c.current;
         EXPECT_EQ (image.getPixelAt (10, 30), VTX::Col::bg);
     }
+
+    // Other styles are the base's drawing, with their thumb positions kept: a two-value
+    // slider shows its thumbs where its values are, not both at the left edge.
+    juce::Slider range (juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox);
+    const auto thumb = range.findColour (juce::Slider::thumbColourId);
+    const auto image = render::drawn (200, 30, [&] (juce::Graphics& g) {
+        look.drawLinearSlider (g, 0, 0, 200, 30, 100.0f, 60.0f, 140.0f, juce::Slider::TwoValueHorizontal, range); });
+    const auto isThumb = [&] (juce::Colour p) { return p == thumb; };
+    EXPECT_GT (render::count (image, { 50, 0, 20, 30 }, isThumb), 0);
+    EXPECT_GT (render::count (image, { 130, 0, 20, 30 }, isThumb), 0);
+    EXPECT_EQ (render::count (image, { 0, 0, 20, 30 }, isThumb), 0);
 }

@@ -68,7 +68,9 @@ TEST_F (ScopeFixture, silenceStacksTheDotsAtTheCentre)
 {
     const auto image = render::component (scope);
     render::snapshot (image, "scope_silence_200x240");
-    EXPECT_TRUE (render::goldish (image.getPixelAt (100, 102)));
+    const auto centre = image.getPixelAt (100, 102);
+    EXPECT_TRUE (render::goldish (centre));
+    EXPECT_GT (centre.getGreen(), 210) << centre.toDisplayString (true); // the newest, goldBright, on top
     EXPECT_EQ (image.getPixelAt (70, 60), VTX::Col::bg);              // the face
     EXPECT_EQ (image.getPixelAt (14, 16), juce::Colours::black);      // outside the circle
     EXPECT_EQ (image.getPixelAt (20, 225), VTX::Col::bg);             // the meter, no bar at 0
@@ -98,6 +100,41 @@ TEST_F (ScopeFixture, newestPointLandsWhereItsSamplesSay)
         point ((c.slot + 1) % WidenerProcessor::scopeSize, c.l, c.r);
         EXPECT_FALSE (render::goldish (render::component (scope).getPixelAt (c.x, c.y))) << c.writePos;
     }
+}
+
+TEST_F (ScopeFixture, dotsFadeWithAgeAndTheNewestAreBright)
+{
+    // k counts back from the newest point (k = 0) to the oldest shown (k = 359).
+    const int writePos = 700;
+    const auto pointAge = [&] (int k, float l, float r) { point ((writePos - 1 - k + 1024) % 1024, l, r); };
+    pointAge (0, 0.5f, 0.5f);     // up, at (100, 25.5)
+    pointAge (359, -0.5f, -0.5f); // down, at (100, 178.5)
+    pointAge (23, 1.0f, 0.0f);    // the L diagonal, at (36.4, 38.4): the oldest of the bright ones
+    pointAge (24, 0.0f, 1.0f);    // the R diagonal, at (163.6, 38.4): the newest of the gold ones
+    pointAge (360, 0.0f, -1.0f);  // too old to be shown: would sit at (36.4, 165.6)
+    processor.scopeWritePos.store (writePos);
+
+    const auto image = render::component (scope);
+    const auto newest = image.getPixelAt (100, 25), oldest = image.getPixelAt (100, 178);
+    EXPECT_TRUE (render::goldish (newest));
+    EXPECT_GT (oldest.getRed(), oldest.getBlue() + 15) << oldest.toDisplayString (true); // faint gold over the face
+    EXPECT_GT (newest.getRed(), oldest.getRed() + 80);
+
+    const auto ratio = [] (juce::Colour c) { return (float) c.getGreen() / (float) juce::jmax (1, (int) c.getRed()); };
+    const auto bright = image.getPixelAt (36, 38), gold = image.getPixelAt (163, 38);
+    EXPECT_GT (bright.getRed(), 120);
+    EXPECT_GT (gold.getRed(), 120);
+    EXPECT_GT (ratio (bright), 0.86f) << bright.toDisplayString (true);
+    EXPECT_LT (ratio (gold), 0.80f) << gold.toDisplayString (true);
+    EXPECT_FALSE (render::goldish (image.getPixelAt (36, 165)));
+
+    // A moving signal, for a person to look at.
+    for (int i = 0; i < WidenerProcessor::scopeSize; ++i)
+    {
+        const float mid = 0.6f * std::sin (0.07f * (float) i), side = 0.15f * std::sin (0.31f * (float) i);
+        point (i, mid - side, mid + side);
+    }
+    render::snapshot (render::component (scope), "scope_signal_200x240");
 }
 
 TEST_F (ScopeFixture, correlationSettlesOverFourPaints)

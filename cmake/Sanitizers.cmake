@@ -9,6 +9,12 @@ if(HALCYRA_SANITIZE)
     if(HALCYRA_SANITIZE MATCHES "undefined")
         # A report is a failure, never a warning that scrolls by.
         list(APPEND _halcyra_san_flags -fno-sanitize-recover=all)
+        # Plug-in formats are C interfaces looked up by name (the module's factory, the
+        # LV2 descriptors) and JUCE's bundled LV2 libraries pass handles as void*: the
+        # caller's pointer type differs from the definition in constness or handle
+        # type, which the "function" check reports although every such call is sound
+        # on the ABI. All other checks stay on.
+        list(APPEND _halcyra_san_flags -fno-sanitize=function)
     endif()
     if(HALCYRA_FUZZ)
         list(APPEND _halcyra_san_flags -fsanitize=fuzzer-no-link)
@@ -27,3 +33,4 @@ if(HALCYRA_SANITIZE)
         add_link_options(-Wl,-rpath,${_halcyra_asan_dir})
     endif()
 endif()
+

@@ -412,6 +412,10 @@ void WidenerEditor::onPresetBoxChanged()
     if (id <= 0)
         return;
 
+    // A pending "SURE?" was asked about the preset being left.
+    if (deleteArmed)
+        disarmDelete();
+
     if (id < userPresetFirstId)
     {
         if (id - 1 < (int) PresetManager::factory().size())
@@ -419,7 +423,13 @@ void WidenerEditor::onPresetBoxChanged()
         return;
     }
 
-    processor.presetManager.loadUserPreset (presetBox.getText());
+    // A file that cannot be read leaves "presetName" as it was; the box then goes back
+    // to the preset that is really current, so it never shows one preset while DELETE
+    // and SAVE act on another.
+    const auto chosen = presetBox.getText();
+    processor.presetManager.loadUserPreset (chosen);
+    if (currentPresetName() != chosen)
+        selectCurrentPresetInBox();
 }
 
 void WidenerEditor::stepPreset (int delta)
@@ -453,7 +463,9 @@ void WidenerEditor::onSaveClicked()
 
 void WidenerEditor::commitSave()
 {
-    auto name = juce::File::createLegalFileName (nameEditor.getText().trim());
+    // Trimmed again once the illegal characters are gone: "Pad :" is saved as "Pad",
+    // and ": :" is as empty as a name of spaces.
+    auto name = juce::File::createLegalFileName (nameEditor.getText().trim()).trim();
     hideSaveEditor();
 
     if (name.isEmpty())
@@ -493,18 +505,28 @@ void WidenerEditor::onDeleteClicked()
         return;
     }
 
-    if (deleteArmed)
+    // Only a second click on the same preset deletes: if the current preset changed
+    // since "SURE?" (another preset chosen, saved, or a state restored by the host),
+    // this click asks again about the new one.
+    if (deleteArmed && name == deleteArmedName)
     {
         processor.presetManager.deleteUserPreset (name);
         setPresetName ("Custom");
-        deleteArmed = false;
-        deleteCountdown = 0;
-        deleteButton.setButtonText ("DELETE");
+        disarmDelete();
         refreshPresetList();
         return;
     }
 
     deleteArmed = true;
+    deleteArmedName = name;
     deleteCountdown = deleteConfirmTicks;
     deleteButton.setButtonText ("SURE?");
+}
+
+void WidenerEditor::disarmDelete()
+{
+    deleteArmed = false;
+    deleteArmedName.clear();
+    deleteCountdown = 0;
+    deleteButton.setButtonText ("DELETE");
 }

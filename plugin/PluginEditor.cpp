@@ -439,8 +439,17 @@ void WidenerEditor::stepPreset (int delta)
         return;
 
     const int i = presetBox.getSelectedItemIndex();
-    const int next = i < 0 ? (delta < 1 ? n - 1 : 0) : (delta + i + n) % n;
-    presetBox.setSelectedItemIndex (next, juce::sendNotificationSync);
+    int next = i < 0 ? (delta < 1 ? n - 1 : 0) : (delta + i + n) % n;
+
+    // An item whose file cannot be read puts the box back on the current preset, so
+    // stepping goes on past it instead of stopping in front of it for good.
+    for (int tries = 0; tries < n; ++tries)
+    {
+        presetBox.setSelectedItemIndex (next, juce::sendNotificationSync);
+        if (presetBox.getSelectedItemIndex() == next)
+            return;
+        next = ((next + delta) % n + n) % n;
+    }
 }
 
 void WidenerEditor::onSaveClicked()

@@ -302,4 +302,13 @@ TEST_F (PresetBar, ChoosingABrokenUserFileAppliesNothing)
     EXPECT_EQ (shownText (editor->presetBox), "Fine");
     editor->onDeleteClicked();
     EXPECT_EQ (editor->deleteButton.getButtonText(), "SURE?");
+
+    // Stepping goes past the broken item both ways (Broken, Fine are the last two).
+    editor->stepPreset (-1);
+    EXPECT_EQ (presetName(), "Trance Pluck Wide");
+    editor->stepPreset (+1);
+    EXPECT_EQ (presetName(), "Fine");
+    editor->stepPreset (+1);
+    EXPECT_EQ (presetName(), "Init (Neutral)");
+    EXPECT_EQ (editor->presetBox.getSelectedId(), 1);
 }

@@ -412,14 +412,11 @@ void WidenerEditor::onPresetBoxChanged()
     if (id <= 0)
         return;
 
-    // A pending "SURE?" was asked about the preset being left.
-    if (deleteArmed)
-        disarmDelete();
-
     if (id < userPresetFirstId)
     {
         if (id - 1 < (int) PresetManager::factory().size())
             processor.presetManager.applyFactoryPreset (id - 1);
+        followChoiceWithPendingDelete();
         return;
     }
 
@@ -430,6 +427,16 @@ void WidenerEditor::onPresetBoxChanged()
     processor.presetManager.loadUserPreset (chosen);
     if (currentPresetName() != chosen)
         selectCurrentPresetInBox();
+    followChoiceWithPendingDelete();
+}
+
+// A pending "SURE?" follows what the user picks in the box, so the confirming click
+// deletes the preset now shown; a current preset that changes by any other way (a
+// state restored by the host) is asked about again before anything is deleted.
+void WidenerEditor::followChoiceWithPendingDelete()
+{
+    if (deleteArmed)
+        deleteArmedName = currentPresetName();
 }
 
 void WidenerEditor::stepPreset (int delta)

@@ -91,6 +91,7 @@ private:
     void setPresetName (const juce::String& name);
     void updateGraph (float frequency);
     void disarmDelete();
+    void followChoiceWithPendingDelete();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidenerEditor)
 };

@@ -241,22 +241,20 @@ TEST_F (PresetBar, DeleteStateMachine)
     editor->onDeleteClicked();
     EXPECT_EQ (del.getButtonText(), "SURE?");
 
-    // Armed on One, then Two is chosen: disarmed, and the next click only asks about Two.
-    select ("Two");
-    EXPECT_FALSE (editor->deleteArmed);
-    EXPECT_EQ (del.getButtonText(), "DELETE");
+    // The current preset changes under a pending "SURE?" without the box (a restored
+    // state): the click asks about the new one instead of deleting it.
+    processor->apvts.state.setProperty ("presetName", "Two", nullptr);
     editor->onDeleteClicked();
     EXPECT_EQ (del.getButtonText(), "SURE?");
     EXPECT_TRUE (presetDir().getChildFile ("Two.hlcp").exists());
-
-    // The current preset changes under a pending "SURE?" without the box (a restored
-    // state): the click asks about the new one instead of deleting it.
     processor->apvts.state.setProperty ("presetName", "One", nullptr);
     editor->onDeleteClicked();
     EXPECT_EQ (del.getButtonText(), "SURE?");
     EXPECT_TRUE (presetDir().getChildFile ("One.hlcp").exists());
-    processor->apvts.state.setProperty ("presetName", "Two", nullptr);
-    editor->onDeleteClicked();
+
+    // Armed on One, then Two is chosen in the box: the confirming click deletes Two.
+    select ("Two");
+    EXPECT_TRUE (editor->deleteArmed);
     editor->onDeleteClicked();
     EXPECT_FALSE (presetDir().getChildFile ("Two.hlcp").exists());
     EXPECT_TRUE (presetDir().getChildFile ("One.hlcp").exists());

@@ -416,10 +416,27 @@ void WidenerEditor::onPresetBoxChanged()
     {
         if (id - 1 < (int) PresetManager::factory().size())
             processor.presetManager.applyFactoryPreset (id - 1);
+        followChoiceWithPendingDelete();
         return;
     }
 
-    processor.presetManager.loadUserPreset (presetBox.getText());
+    // A file that cannot be read leaves "presetName" as it was; the box then goes back
+    // to the preset that is really current, so it never shows one preset while DELETE
+    // and SAVE act on another.
+    const auto chosen = presetBox.getText();
+    processor.presetManager.loadUserPreset (chosen);
+    if (currentPresetName() != chosen)
+        selectCurrentPresetInBox();
+    followChoiceWithPendingDelete();
+}
+
+// A pending "SURE?" follows what the user picks in the box, so the confirming click
+// deletes the preset now shown; a current preset that changes by any other way (a
+// state restored by the host) is asked about again before anything is deleted.
+void WidenerEditor::followChoiceWithPendingDelete()
+{
+    if (deleteArmed)
+        deleteArmedName = currentPresetName();
 }
 
 void WidenerEditor::stepPreset (int delta)
@@ -429,8 +446,17 @@ void WidenerEditor::stepPreset (int delta)
         return;
 
     const int i = presetBox.getSelectedItemIndex();
-    const int next = i < 0 ? (delta < 1 ? n - 1 : 0) : (delta + i + n) % n;
-    presetBox.setSelectedItemIndex (next, juce::sendNotificationSync);
+    int next = i < 0 ? (delta < 1 ? n - 1 : 0) : (delta + i + n) % n;
+
+    // An item whose file cannot be read puts the box back on the current preset, so
+    // stepping goes on past it instead of stopping in front of it for good.
+    for (int tries = 0; tries < n; ++tries)
+    {
+        presetBox.setSelectedItemIndex (next, juce::sendNotificationSync);
+        if (presetBox.getSelectedItemIndex() == next)
+            return;
+        next = ((next + delta) % n + n) % n;
+    }
 }
 
 void WidenerEditor::onSaveClicked()
@@ -453,7 +479,9 @@ void WidenerEditor::onSaveClicked()
 
 void WidenerEditor::commitSave()
 {
-    auto name = juce::File::createLegalFileName (nameEditor.getText().trim());
+    // Trimmed again once the illegal characters are gone: "Pad :" is saved as "Pad",
+    // and ": :" is as empty as a name of spaces.
+    auto name = juce::File::createLegalFileName (nameEditor.getText().trim()).trim();
     hideSaveEditor();
 
     if (name.isEmpty())
@@ -493,18 +521,28 @@ void WidenerEditor::onDeleteClicked()
         return;
     }
 
-    if (deleteArmed)
+    // Only a second click on the same preset deletes: if the current preset changed
+    // since "SURE?" (another preset chosen, saved, or a state restored by the host),
+    // this click asks again about the new one.
+    if (deleteArmed && name == deleteArmedName)
     {
         processor.presetManager.deleteUserPreset (name);
         setPresetName ("Custom");
-        deleteArmed = false;
-        deleteCountdown = 0;
-        deleteButton.setButtonText ("DELETE");
+        disarmDelete();
         refreshPresetList();
         return;
     }
 
     deleteArmed = true;
+    deleteArmedName = name;
     deleteCountdown = deleteConfirmTicks;
     deleteButton.setButtonText ("SURE?");
+}
+
+void WidenerEditor::disarmDelete()
+{
+    deleteArmed = false;
+    deleteArmedName.clear();
+    deleteCountdown = 0;
+    deleteButton.setButtonText ("DELETE");
 }

@@ -81,6 +81,7 @@ public:
     juce::TextEditor nameEditor;
     int deleteCountdown = 0;
     bool deleteArmed = false;
+    juce::String deleteArmedName; // the preset the pending "SURE?" asks about
     int lastScopeCounter = 0;
 
     juce::Rectangle<int> headerArea, presetArea, graphPanel, scopePanel, knobPanel, footerArea;
@@ -89,6 +90,8 @@ private:
     juce::String currentPresetName() const;
     void setPresetName (const juce::String& name);
     void updateGraph (float frequency);
+    void disarmDelete();
+    void followChoiceWithPendingDelete();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidenerEditor)
 };

@@ -52,6 +52,25 @@ TEST_F (EditorFixture, LayoutAt820x570)
     EXPECT_EQ (e.deltaButton.getTooltip(), "Escucha solo la diferencia (procesado - seco)");
     EXPECT_EQ (e.slopeBox.getNumItems(), 3);
     EXPECT_EQ (e.slopeBox.getSelectedId(), 2);
+    EXPECT_EQ (e.bypassButton.getTooltip(), "Bypass: click para activar/desactivar el procesamiento");
+    EXPECT_EQ (e.presetBox.getTextWhenNothingSelected(), "Custom");
+    EXPECT_EQ (e.nameEditor.getTextToShowWhenEmpty(), "Preset name...");
+    e.nameEditor.insertTextAtCaret (juce::String::repeatedString ("a:", 30)); // any characters, 40 at most
+    EXPECT_EQ (e.nameEditor.getText(), juce::String::repeatedString ("a:", 20));
+    e.nameEditor.clear();
+
+    for (auto* knob : { &e.monoKnob, &e.widthKnob, &e.airKnob, &e.outputKnob })
+    {
+        EXPECT_EQ (knob->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+        EXPECT_EQ (knob->getTextBoxPosition(), juce::Slider::TextBoxBelow);
+        EXPECT_TRUE (knob->isTextBoxEditable());
+        EXPECT_EQ (knob->getTextBoxWidth(), 90);
+        EXPECT_EQ (knob->getTextBoxHeight(), 18);
+        const auto rotary = knob->getRotaryParameters();
+        EXPECT_NEAR (rotary.startAngleRadians, 3.9269908f, 1e-6f);
+        EXPECT_NEAR (rotary.endAngleRadians, 8.6393798f, 1e-6f);
+        EXPECT_TRUE (rotary.stopAtEnd);
+    }
 }
 
 TEST_F (EditorFixture, BypassButtonWithoutLogoIs46Wide)

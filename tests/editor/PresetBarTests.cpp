@@ -119,6 +119,7 @@ TEST_F (PresetBar, SaveFlows)
         { "bass safe",       "bass safe.hlcp",        "bass safe" },
         { "  Lead: Big  ",   "Lead Big.hlcp",         "Lead Big" },
         { "My Mix",          "My Mix.hlcp",           "My Mix" },
+        { "Pad :",           "Pad.hlcp",              "Pad" }, // no space left over at the end
     };
     for (const auto& c : cases)
     {
@@ -134,7 +135,7 @@ TEST_F (PresetBar, SaveFlows)
 
 TEST_F (PresetBar, EmptyNamesSaveNothingAndCloseTheField)
 {
-    for (auto* typed : { "", "    " })
+    for (auto* typed : { "", "    ", ": :" })
     {
         typeAndSave (typed);
         EXPECT_FALSE (editor->nameEditor.isVisible());
@@ -150,6 +151,9 @@ TEST_F (PresetBar, SaveOffersTheCurrentUserPresetElseMyPreset)
     EXPECT_EQ (editor->nameEditor.getText(), "My Preset");
     EXPECT_EQ (editor->saveButton.getButtonText(), "OK");
     EXPECT_EQ (editor->nameEditor.getBounds(), editor->presetBox.getBounds());
+    // A click on OK leaves the focus in the field, which would otherwise close on the
+    // mouse-down and turn the click into a fresh SAVE.
+    EXPECT_FALSE (editor->saveButton.getMouseClickGrabsKeyboardFocus());
     editor->hideSaveEditor();
 
     addUserPresets ({ "Pad 2" });
@@ -237,8 +241,20 @@ TEST_F (PresetBar, DeleteStateMachine)
     editor->onDeleteClicked();
     EXPECT_EQ (del.getButtonText(), "SURE?");
 
-    // Armed on One, then Two is chosen: the confirming click deletes Two.
+    // The current preset changes under a pending "SURE?" without the box (a restored
+    // state): the click asks about the new one instead of deleting it.
+    processor->apvts.state.setProperty ("presetName", "Two", nullptr);
+    editor->onDeleteClicked();
+    EXPECT_EQ (del.getButtonText(), "SURE?");
+    EXPECT_TRUE (presetDir().getChildFile ("Two.hlcp").exists());
+    processor->apvts.state.setProperty ("presetName", "One", nullptr);
+    editor->onDeleteClicked();
+    EXPECT_EQ (del.getButtonText(), "SURE?");
+    EXPECT_TRUE (presetDir().getChildFile ("One.hlcp").exists());
+
+    // Armed on One, then Two is chosen in the box: the confirming click deletes Two.
     select ("Two");
+    EXPECT_TRUE (editor->deleteArmed);
     editor->onDeleteClicked();
     EXPECT_FALSE (presetDir().getChildFile ("Two.hlcp").exists());
     EXPECT_TRUE (presetDir().getChildFile ("One.hlcp").exists());
@@ -274,9 +290,23 @@ TEST_F (PresetBar, ChoosingABrokenUserFileAppliesNothing)
     addUserPresets ({ "Fine" });
     presetDir().getChildFile ("Broken.hlcp").replaceWithText ("<PARAMS><PARAM id=");
     editor->refreshPresetList();
+    select ("Fine");
     setParameter ("width", 0.4f);
     select ("Broken");
-    EXPECT_EQ (shownText (editor->presetBox), "Broken");
-    EXPECT_EQ (presetName(), "Init (Neutral)");
+    EXPECT_EQ (presetName(), "Fine");
     EXPECT_NEAR (processor->widthParam->load(), 0.4f, 1e-6f);
+
+    // The box goes back to the preset that is still current, the one DELETE acts on.
+    EXPECT_EQ (shownText (editor->presetBox), "Fine");
+    editor->onDeleteClicked();
+    EXPECT_EQ (editor->deleteButton.getButtonText(), "SURE?");
+
+    // Stepping goes past the broken item both ways (Broken, Fine are the last two).
+    editor->stepPreset (-1);
+    EXPECT_EQ (presetName(), "Trance Pluck Wide");
+    editor->stepPreset (+1);
+    EXPECT_EQ (presetName(), "Fine");
+    editor->stepPreset (+1);
+    EXPECT_EQ (presetName(), "Init (Neutral)");
+    EXPECT_EQ (editor->presetBox.getSelectedId(), 1);
 }

@@ -124,12 +124,12 @@ public:
                     continue;
                 }
 
+                // JUCE 7.0.5's parser never gets past a processing instruction inside
+                // an element when text follows it: it skips the instruction, finds
+                // text, rolls back to before the instruction and starts over, for
+                // ever. The plug-in writes none there, so none is accepted.
                 if (startsWith ("<?"))
-                {
-                    if (! skipPast (2, "?>"))
-                        return -1;
-                    continue;
-                }
+                    return -1;
 
                 if (startsWith ("<![CDATA["))
                 {

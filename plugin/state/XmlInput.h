@@ -26,7 +26,7 @@ bool isWellFormedUtf8 (const char* bytes, size_t size) noexcept;
 // The nesting depth of the root element in `text` (1 for a root without children),
 // or -1 when the text is not plainly well-formed XML (ASCII names, white space between
 // attributes, quoted values without '<', references that name a character, matching
-// end tags, no DOCTYPE) or nests deeper than `limit` (at most maxXmlDepth). Everything
+// end tags, no DOCTYPE, processing instructions only before the root) or nests deeper than `limit` (at most maxXmlDepth). Everything
 // accepted here JUCE's parser reads with the same element structure, so this is the
 // recursion depth it will reach. Text after the root element is not read (nor by JUCE).
 int xmlNestingDepth (const juce::String& text, int limit);

@@ -268,6 +268,9 @@ TEST_F (UserPresets, FilesThatCannotBeReadChangeNothing)
         { "over 4 MiB", [] (const juce::File& f) {
               f.replaceWithText ("<PARAMS><!--" + juce::String::repeatedString ("x", 4 << 20) + "-->" + paramLine ("width", "0.5") + "</PARAMS>");
           } },
+        { "a processing instruction before text inside the root (hangs the framework's parser)", [] (const juce::File& f) {
+              f.replaceWithText ("<PARAMS>" + paramLine ("width", "0.5") + "<?x?>y</PARAMS>");
+          } },
         { "a folder", [] (const juce::File& f) { f.createDirectory(); } },
         { "a named pipe (reading would block)", [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0600); } },
         { "a link to nowhere", [] (const juce::File& f) { f.getSiblingFile ("nowhere").createSymbolicLink (f, true); } },

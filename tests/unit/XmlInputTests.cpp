@@ -54,8 +54,10 @@ TEST (XmlInput, NestingIsMeasuredAsTheParserWillNestIt)
     const Case cases[] = {
         { "empty root", "<PARAMS/>", 1 },
         { "what the plug-in writes", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMS presetName=\"Init (Neutral)\">\n  <PARAM id=\"air\" value=\"0.0\"/>\n</PARAMS>\n", 2 },
-        { "comments, processing instructions, CDATA, text",
-          "<!-- c --><?pi x?>\n<R a='1' b = \"2\">text <!-- <x> --> <?pi <y>?><![CDATA[<z>]]> more</R>", 1 },
+        { "comments, processing instructions before the root, CDATA, text",
+          "<!-- c --><?pi x?>\n<R a='1' b = \"2\">text <!-- <x> --> <![CDATA[<z>]]> more</R>", 1 },
+        { "processing instruction inside the root (the framework's parser never returns)",
+          "<R><?pi x?>text</R>", -1 },
         { "references", "<R v=\"&amp;&lt;&gt;&quot;&apos;&#233;&#x20AC;&unknown;\">&amp;&#10;</R>", 1 },
         { "'>' in values and text", "<R v=\"a>b\">x > y</R>", 1 },
         { "text after the root is not read", "<R/><<<&bad", 1 },

@@ -1,5 +1,6 @@
 # Runs one fuzzer for SECONDS on a working copy of its seed corpus (the committed
-# seeds are never rewritten). Crash inputs land in WORK as crash-*.
+# seeds are never rewritten). Crash inputs land in WORK as crash-*, inputs that take
+# more than 10 s (a hang) as timeout-*.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/corpus)
 file(GLOB seeds ${SEEDS}/* ${REGRESSIONS}/*)
@@ -7,7 +8,7 @@ if(seeds)
     file(COPY ${seeds} DESTINATION ${WORK}/corpus)
 endif()
 execute_process(
-    COMMAND ${FUZZER} -max_total_time=${SECONDS} -rss_limit_mb=2048 -max_len=65536
+    COMMAND ${FUZZER} -max_total_time=${SECONDS} -timeout=10 -rss_limit_mb=2048 -max_len=65536
             -print_final_stats=1 -artifact_prefix=${WORK}/ ${WORK}/corpus
     WORKING_DIRECTORY ${WORK}
     RESULT_VARIABLE result)

@@ -3,6 +3,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "../support/MessagePump.h"
+#include "../support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,7 @@ class EditorFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        home = juce::File::createTempFile ("halcyra-editor-home");
-        home.createDirectory();
+        home = halcyra::test::makeTempFolder ("halcyra-editor-home");
         setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
         processor = std::make_unique<WidenerProcessor>();
         editor.reset (new WidenerEditor (*processor));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "../support/TempFolder.h"
 
 #include <cstdlib>
 #include <memory>
@@ -11,8 +12,7 @@ struct FuzzWorld
 {
     FuzzWorld()
     {
-        home = juce::File::createTempFile ("halcyra-fuzz-home");
-        home.createDirectory();
+        home = halcyra::test::makeTempFolder ("halcyra-fuzz-home");
         setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
         processor = std::make_unique<WidenerProcessor>();
     }

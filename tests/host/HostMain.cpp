@@ -1,5 +1,6 @@
 #include "HostFixture.h"
 #include "Lv2Fixture.h"
+#include "../support/TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -80,9 +81,7 @@ struct PrivateConfigFolder
 {
     PrivateConfigFolder()
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("halcyra_host_config", {}, false);
-        folder.createDirectory();
+        folder = halcyra::test::makeTempFolder ("halcyra_host_config");
         setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
 
@@ -146,9 +145,7 @@ int main (int argc, char** argv)
 
     // The hosted plug-in lives in this process and creates its preset folder in the
     // user's configuration folder: the test run gets a temporary one of its own.
-    const auto configHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("halcyra-host-config", {}, false);
-    configHome.createDirectory();
+    const auto configHome = halcyra::test::makeTempFolder ("halcyra-host-config");
     ::setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
 
     // 77 when nothing failed but something skipped, so ctest (SKIP_RETURN_CODE) lists

@@ -6,6 +6,7 @@
 #include "PluginEditor.h"
 #include "../support/MessagePump.h"
 #include "PluginProcessor.h"
+#include "../support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,7 @@ constexpr int maxBlock = 4096;
 
 TEST (Stress, AudioThreadAgainstEverythingTheMessageThreadDoes)
 {
-    auto home = juce::File::createTempFile ("halcyra-stress-home");
-    home.createDirectory();
+    auto home = halcyra::test::makeTempFolder ("halcyra-stress-home");
     setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
 
     WidenerProcessor processor;

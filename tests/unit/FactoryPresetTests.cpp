@@ -1,5 +1,6 @@
 // The sixteen built-in presets and how they are applied.
 #include "StateTestSupport.h"
+#include "../support/TempFolder.h"
 
 #include <climits>
 
@@ -184,7 +185,7 @@ TEST (FactoryPresets, IndicesOutsideTheTableChangeNothing)
 TEST (FactoryPresets, ParametersTheStateDoesNotKnowAreSkipped)
 {
     TwoParameterProcessor two;
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("halcyra-two", {}, false);
+    const auto folder = halcyra::test::makeTempFolder ("halcyra-two");
     PresetManager presets (two.apvts, folder);
 
     presets.applyFactoryPreset (14); // "Airy Hats (Extreme)": air 1.0, output -2 dB

@@ -1,6 +1,7 @@
 // Every seed and every input that ever crashed a fuzzer, replayed as an ordinary
 // test: bad host state and broken preset files leave a sound instance behind.
 #include "PluginProcessor.h"
+#include "../support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,7 @@ class TempHome
 public:
     TempHome()
     {
-        dir = juce::File::createTempFile ("halcyra-replay-home");
-        dir.createDirectory();
+        dir = halcyra::test::makeTempFolder ("halcyra-replay-home");
         setenv ("XDG_CONFIG_HOME", dir.getFullPathName().toRawUTF8(), 1);
     }
     ~TempHome() { dir.deleteRecursively(); }

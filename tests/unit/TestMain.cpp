@@ -1,3 +1,5 @@
+#include "../support/TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -12,9 +14,7 @@ int main (int argc, char** argv)
     // Every processor creates its preset folder in the user's configuration folder.
     // Each test process gets a configuration folder of its own, so tests never touch
     // the real one and parallel test processes never share preset files.
-    const auto configHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("halcyra-unit-config", {}, false);
-    configHome.createDirectory();
+    const auto configHome = halcyra::test::makeTempFolder ("halcyra-unit-config");
     ::setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
 
     const int result = RUN_ALL_TESTS();

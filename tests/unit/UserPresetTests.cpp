@@ -1,5 +1,6 @@
 // User preset files: the folder, the file names, the list, write, read and apply, delete.
 #include "StateTestSupport.h"
+#include "../support/TempFolder.h"
 
 #include <sys/stat.h>
 
@@ -79,7 +80,7 @@ protected:
 
 TEST (UserPresetFolder, FollowsXdgConfigHome)
 {
-    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("halcyra-xdg", {}, false);
+    const auto temp = halcyra::test::makeTempFolder ("halcyra-xdg");
     const auto frameworkFolder = [] {
         ScopedConfigHome none (nullptr);
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);

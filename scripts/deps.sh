@@ -2,7 +2,9 @@
 # Installs the Debian packages the build needs when they are missing.
 #   scripts/deps.sh build   what building and installing the plug-in needs
 #   scripts/deps.sh test    that plus what the tests need
-#   scripts/deps.sh check   that plus clang for the sanitizer and fuzzing builds
+#   scripts/deps.sh check   that plus clang for the sanitizer and fuzzing builds, and
+#                           llvm-symbolizer, without which reports have no function
+#                           names and the leak suppressions match nothing
 # As root it uses apt-get directly; otherwise sudo when it can run without a
 # password; else it stops and names the missing packages.
 set -euo pipefail
@@ -18,6 +20,7 @@ test_packages=(
 )
 check_packages=(
     clang libclang-rt-14-dev
+    llvm-14
 )
 
 case "${1:-build}" in

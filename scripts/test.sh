@@ -27,10 +27,13 @@ if ((needs_clang)); then scripts/deps.sh check; else scripts/deps.sh test; fi
 
 jobs=${HALCYRA_JOBS:-$(nproc)}
 here=$(pwd)
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
-export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/sanitizers/tsan.supp"
+# Reports name functions only through the symbolizer, and the leak suppressions match
+# function names.
+symbolizer=external_symbolizer_path=/usr/lib/llvm-14/bin/llvm-symbolizer
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:$symbolizer"
+export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0:$symbolizer"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:$symbolizer"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/sanitizers/tsan.supp:$symbolizer"
 
 configure() { # build-folder, extra cmake arguments...
     local dir=$1

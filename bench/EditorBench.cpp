@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "PaintLoop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,12 +24,6 @@ static void editorPaintWhole (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juce;
     WidenerProcessor processor;
     WidenerEditor editor (processor);
-    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        editor.paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
-    }
+    paintEveryIteration (state, editor);
 }
 BENCHMARK (editorPaintWhole)->Unit (benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include "ui/FreqGraph.h"
 #include "ui/LookAndFeel.h"
 #include "ui/ScopeView.h"
+#include "PaintLoop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,12 +35,7 @@ static void paintScope (benchmark::State& state)
 
     ScopeView scope (processor);
     scope.setSize (232, 192);
-    auto image = canvas (232, 192);
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        scope.paintEntireComponent (g, false);
-    }
+    paintEveryIteration (state, scope);
 }
 BENCHMARK (paintScope)->Unit (benchmark::kMicrosecond);
 
@@ -48,12 +44,7 @@ static void paintGraph (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juce;
     FreqGraph graph;
     graph.setSize (520, 192);
-    auto image = canvas (520, 192);
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        graph.paintEntireComponent (g, false);
-    }
+    paintEveryIteration (state, graph);
 }
 BENCHMARK (paintGraph)->Unit (benchmark::kMicrosecond);
 

@@ -363,12 +363,12 @@ void WidenerEditor::timerCallback()
 //==============================================================================
 juce::String WidenerEditor::currentPresetName() const
 {
-    return processor.apvts.state.getProperty ("presetName", "Init").toString();
+    return processor.apvts.state.getProperty (PresetManager::presetNameProperty, "Init").toString();
 }
 
 void WidenerEditor::setPresetName (const juce::String& name)
 {
-    processor.apvts.state.setProperty ("presetName", name, nullptr);
+    processor.apvts.state.setProperty (PresetManager::presetNameProperty, name, nullptr);
 }
 
 void WidenerEditor::refreshPresetList()

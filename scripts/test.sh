@@ -29,7 +29,7 @@ jobs=${HALCYRA_JOBS:-$(nproc)}
 here=$(pwd)
 # Reports name functions only through the symbolizer, and the leak suppressions match
 # function names.
-symbolizer=external_symbolizer_path=/usr/lib/llvm-14/bin/llvm-symbolizer
+symbolizer=external_symbolizer_path=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:$symbolizer"
 export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0:$symbolizer"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:$symbolizer"

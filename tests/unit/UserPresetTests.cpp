@@ -321,8 +321,11 @@ TEST_F (UserPresets, FileNamesAreTheLegalFormOfTheName)
 // Whatever the name, the file is a direct child of the preset folder.
 TEST_F (UserPresets, NoNameReachesAFileOutsideTheFolder)
 {
+    // Absolute names: one beside the preset folder, one at the file system's root.
+    const auto besideTheFolder = dir.getParentDirectory().getChildFile ("escaped").getFullPathName();
+    const auto atTheRoot = juce::File::getSeparatorString() + "escaped";
     const juce::String names[] = {
-        "..", ".", "../../escaped", "/etc/passwd", "/tmp/escaped", "\\..\\..\\escaped", "..\\escaped",
+        "..", ".", "../../escaped", besideTheFolder, atTheRoot, "\\..\\..\\escaped", "..\\escaped",
         "a/../../escaped", "~", "~root", "~/escaped", "~root/escaped", "./escaped", "C:\\escaped", "...", ".hidden",
     };
     const auto parent = dir.getParentDirectory();

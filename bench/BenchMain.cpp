@@ -6,6 +6,7 @@
 // the copy (a few dozen nanoseconds) is part of every figure alike.
 #include "PluginProcessor.h"
 #include "ScalarChain.h"
+#include "state/Parameters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,13 +79,14 @@ void runProcessor (benchmark::State& state, Load load)
     // The host's automation lands in the raw value the audio thread reads; a triangle
     // between 60 and 300 Hz, a new value every block, so the smoother never settles and
     // the crossover is set up and ramped in every block.
+    auto* monoFreq = p.apvts.getRawParameterValue (VTX::params::id (VTX::Param::monoFreq));
     int block = 0;
     for (auto _ : state)
     {
         if (load == Load::automated)
         {
             const int phase = block % 200;
-            p.monoFreqParam->store (60.0f + 2.4f * (float) (phase < 100 ? phase : 200 - phase));
+            monoFreq->store (60.0f + 2.4f * (float) (phase < 100 ? phase : 200 - phase));
         }
         const bool burst = load != Load::decaying || block % decayCycleBlocks < burstBlocks;
         copyBlock (burst ? input : silence, buffer);
@@ -102,9 +104,9 @@ void processBlockDecaying (benchmark::State& state) { runProcessor (state, Load:
 
 void scalarBaselineSettled (benchmark::State& state)
 {
-    ChainParams params;
-    params.slope = (float) state.range (0);
-    ScalarChain chain;
+    auto params = VTX::params::defaults();
+    params[VTX::Param::slope] = (float) state.range (0);
+    VTX::test::ScalarChain chain;
     chain.prepare (rate, params);
 
     const auto input = noiseBlock (1);

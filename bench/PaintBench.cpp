@@ -1,5 +1,5 @@
 #include "BinaryData.h"
-#include "PluginProcessor.h"
+#include "dsp/AnalysisFeed.h"
 #include "ui/FreqGraph.h"
 #include "ui/LookAndFeel.h"
 #include "ui/ScopeView.h"
@@ -22,18 +22,18 @@ juce::Image canvas (int w, int h)
 static void paintScope (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    WidenerProcessor processor;
+    VTX::AnalysisFeed feed;
     juce::Random random (7);
-    for (size_t i = 0; i < (size_t) WidenerProcessor::scopeSize; ++i)
+    for (size_t i = 0; i < (size_t) VTX::AnalysisFeed::scopeSize; ++i)
     {
         const float mid = 0.6f * std::sin (0.05f * (float) i), side = 0.3f * (random.nextFloat() - 0.5f);
-        processor.scopeL[i].store (mid + side);
-        processor.scopeR[i].store (mid - side);
+        feed.scopeL[i].store (mid + side);
+        feed.scopeR[i].store (mid - side);
     }
-    processor.scopeWritePos.store (517);
-    processor.correlation.store (0.7f);
+    feed.scopeWritePos.store (517);
+    feed.correlation.store (0.7f);
 
-    ScopeView scope (processor);
+    ScopeView scope (feed);
     scope.setSize (232, 192);
     paintEveryIteration (state, scope);
 }

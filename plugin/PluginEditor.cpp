@@ -58,7 +58,7 @@ juce::String outputText (double value)
 WidenerEditor::WidenerEditor (WidenerProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
-      scopeView (p)
+      scopeView (p.analysisFeed())
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -352,7 +352,7 @@ void WidenerEditor::timerCallback()
 
     updateGraph (monoFreqValue->load());
 
-    const int counter = processor.scopeUpdateCounter.load();
+    const int counter = processor.analysisFeed().scopeUpdateCounter.load();
     if (counter != lastScopeCounter)
     {
         lastScopeCounter = counter;

@@ -2,9 +2,10 @@
 
 #include <cassert>
 
+namespace VTX
+{
 namespace
 {
-using chainlanes::LaneStage;
 
 void loadLane (LaneStage& stage, int lane, const RampedBiquad& s) noexcept
 {
@@ -81,7 +82,7 @@ void ChainKernel::setIsa (Isa wanted) noexcept
     if (! isSupported (wanted))
         return;
     isa = wanted;
-    runFunction = wanted == Isa::avx ? &chainlanes::runAvx : &chainlanes::runSse2;
+    runFunction = wanted == Isa::avx ? &runAvx : &runSse2;
 }
 
 void ChainKernel::load (const StereoCrossover& crossover, const AirSections& airLowpass, const AirSections& airHighpass) noexcept
@@ -106,8 +107,9 @@ void ChainKernel::load (const StereoCrossover& crossover, const AirSections& air
     }
 }
 
-void ChainKernel::run (float* left, float* right, int numSamples, const ChainControls& controls, ChainTaps& taps) noexcept
+void ChainKernel::run (float* left, float* right, int numSamples, const ControlRun& controls, ChainTaps& taps) noexcept
 {
+    assert (numSamples <= maxRun);
     if (numSamples > 0)
         runFunction (lanes, left, right, numSamples, controls, taps);
 }
@@ -137,3 +139,4 @@ void ChainKernel::store (StereoCrossover& crossover, AirSections& airLowpass, Ai
         storeStage (lanes.air[s], sections);
     }
 }
+} // namespace VTX

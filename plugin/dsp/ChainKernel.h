@@ -1,33 +1,10 @@
 #pragma once
 
-#include "RampedBiquad.h"
+#include "AirSplit.h"
+#include "ChainControls.h"
 #include "StereoCrossover.h"
 
-#include <array>
-
-// The 5 kHz air split: left first, left second, right first, right second.
-using AirSections = std::array<RampedBiquad, 4>;
-
-// Per-sample control values for one run of samples, one entry per sample each.
-struct ChainControls
-{
-    const float* bypass = nullptr;    // b: weight of the dry signal
-    const float* width = nullptr;     // w
-    const float* air = nullptr;       // a
-    const float* gain = nullptr;      // g, linear
-    const float* delta = nullptr;     // d
-    const float* monoCheck = nullptr; // m
-};
-
-// Analysis accumulators updated with every written sample pair.
-struct ChainTaps
-{
-    float peak = 0.0f;
-    float corrLL = 0.0f, corrRR = 0.0f, corrLR = 0.0f;
-    float corrCoeff = 0.999f;
-};
-
-namespace chainlanes
+namespace VTX
 {
 // Four sections of one cascade position side by side, one per double lane. The
 // crossover packs (low L, high L, low R, high R); the air split packs (low-pass L,
@@ -40,9 +17,6 @@ struct LaneStage
     alignas (32) double start[5][4], target[5][4];
     int rampPos = 0, rampLength = 0;
 };
-
-// Longest run rendered in one piece; longer runs are cut into pieces of this length.
-constexpr int maxRun = 256;
 
 struct LaneState
 {
@@ -58,12 +32,11 @@ struct LaneState
 };
 
 using RunFunction = void (*) (LaneState&, float* left, float* right, int numSamples,
-                              const ChainControls&, ChainTaps&);
+                              const ControlRun&, ChainTaps&);
 
 // One instantiation per instruction set, each in its own translation unit.
-void runSse2 (LaneState&, float*, float*, int, const ChainControls&, ChainTaps&) noexcept;
-void runAvx (LaneState&, float*, float*, int, const ChainControls&, ChainTaps&) noexcept;
-} // namespace chainlanes
+void runSse2 (LaneState&, float*, float*, int, const ControlRun&, ChainTaps&) noexcept;
+void runAvx (LaneState&, float*, float*, int, const ControlRun&, ChainTaps&) noexcept;
 
 // The per-sample part of the signal chain with the crossover's four cascades and the
 // air split's four chains running side by side in SIMD lanes. It computes exactly what
@@ -92,17 +65,18 @@ public:
 
     void load (const StereoCrossover& crossover, const AirSections& airLowpass, const AirSections& airHighpass) noexcept;
 
-    // Per sample: bypass branch, crossover, mono fold, air split, mid/side with width and
-    // air, delta, output gain, mono check, bypass crossfade, non-finite guard, 1e-7 flush,
-    // then the block peak and the correlation accumulators of the written values.
-    void run (float* left, float* right, int numSamples, const ChainControls& controls, ChainTaps& taps) noexcept;
+    // Per sample: bypass branch, crossover, air split, the mix (mixSample), non-finite
+    // guard, tiny-value flush, then the block peak and the correlation accumulators of
+    // the written values. At most maxRun samples, sample i reading controls column i.
+    void run (float* left, float* right, int numSamples, const ControlRun& controls, ChainTaps& taps) noexcept;
 
     // A non-finite output during the runs cleared the crossover (all 16 sections, and its
     // next setup is immediate) and the air split, as reset() on the objects would.
     void store (StereoCrossover& crossover, AirSections& airLowpass, AirSections& airHighpass) noexcept;
 
 private:
-    chainlanes::LaneState lanes;
+    LaneState lanes;
     Isa isa = Isa::sse2;
-    chainlanes::RunFunction runFunction = nullptr;
+    RunFunction runFunction = nullptr;
 };
+} // namespace VTX

@@ -2,9 +2,12 @@
 // built with -mavx (no FMA); it runs only after ChainKernel has checked that the
 // processor and the OS support AVX.
 #include "ChainKernel.h"
+#include "ChainMix.h"
 
 #include <immintrin.h>
 
+namespace VTX
+{
 namespace
 {
 struct AvxLanes
@@ -25,8 +28,9 @@ inline AvxLanes operator* (AvxLanes a, AvxLanes b) noexcept { return { _mm256_mu
 
 #include "ChainKernelLanes.inl"
 
-void chainlanes::runAvx (LaneState& state, float* left, float* right, int numSamples,
-                         const ChainControls& controls, ChainTaps& taps) noexcept
+void runAvx (LaneState& state, float* left, float* right, int numSamples, const ControlRun& controls,
+             ChainTaps& taps) noexcept
 {
     renderAnySlope<AvxLanes> (state, left, right, numSamples, controls, taps);
 }
+} // namespace VTX

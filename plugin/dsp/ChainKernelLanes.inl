@@ -1,7 +1,8 @@
 // The lane-parallel sample loop, included once by each instruction-set unit with its
-// own vector type V. Everything here has internal linkage and calls nothing outside
-// this file and the compiler's intrinsics, so the wide-instruction copy can never be
-// picked by the linker for code that runs on a processor without those instructions.
+// own vector type V, inside namespace VTX. Everything here has internal linkage and
+// calls nothing outside this file, ChainMix.h and the compiler's intrinsics, so the
+// wide-instruction copy can never be picked by the linker for code that runs on a
+// processor without those instructions.
 //
 // Arithmetic matches the scalar sections and the chain step for step: double lanes in
 // the sections, rounding to float between sections, float everywhere else, the same
@@ -10,12 +11,12 @@
 //
 // V provides: load/store of 4 doubles, broadcast, +, -, *, fromFloat4 (widen 4 floats),
 // toFloat4 (round 4 doubles to float).
+//
+// Controls: the functions below render `numSamples` samples from `left`/`right`,
+// whose sample i reads column `first + i` of the run's controls.
 
 namespace
 {
-using chainlanes::LaneStage;
-using chainlanes::LaneState;
-
 template <typename V>
 struct StageRegs
 {
@@ -88,37 +89,7 @@ inline bool isFinite (float x) noexcept { return __builtin_isfinite (x); }
 inline float magnitude (float x) noexcept { return __builtin_fabsf (x); }
 inline float larger (float a, float b) noexcept { return a < b ? b : a; }
 
-// The chain after the filters for one sample: mono fold, mid/side with width and air,
-// delta, output gain, mono check and the bypass crossfade, all in float.
-// bands = (lowL, highL, lowR, highR), split = (midL, airL, midR, airR).
-inline void mixSample (const float* bands, const float* split, float dryL, float dryR,
-                       const ChainControls& ctl, int i, float& outL, float& outR) noexcept
-{
-    const float lowL = bands[0], lowR = bands[2];
-    const float midL = split[0], airL = split[1], midR = split[2], airR = split[3];
-
-    const float b = ctl.bypass[i];
-    const float w = ctl.width[i];
-    const float a = ctl.air[i];
-    const float g = ctl.gain[i];
-    const float d = ctl.delta[i];
-    const float m = ctl.monoCheck[i];
-
-    const float ML = 0.5f * (lowL + lowR);
-    const float M = ML + 0.5f * ((midL + airL) + (midR + airR));
-    const float S = w * 0.5f * (midL - midR) + w * (1.0f + a) * 0.5f * (airL - airR);
-    const float L1 = M + S;
-    const float R1 = M - S;
-    const float L2 = (L1 - d * dryL) * g;
-    const float R2 = (R1 - d * dryR) * g;
-    const float C = 0.5f * (L2 + R2);
-    const float L3 = L2 + m * (C - L2);
-    const float R3 = R2 + m * (C - R2);
-    outL = (1.0f - b) * L3 + b * dryL;
-    outR = (1.0f - b) * R3 + b * dryR;
-}
-
-// The 1e-7 flush of a finite output pair, then the analysis accumulators.
+// The analysis accumulators of the written output pairs.
 struct TapState
 {
     float peak, corrLL, corrRR, corrLR, pole, k;
@@ -143,19 +114,11 @@ struct TapState
     }
 };
 
-inline void flushTiny (float& outL, float& outR) noexcept
-{
-    if (magnitude (outL) < 1.0e-7f)
-        outL = 0.0f;
-    if (magnitude (outR) < 1.0e-7f)
-        outR = 0.0f;
-}
-
 // One sample at a time through every section: the general path, which handles samples
-// that skip the filters (bypass at 0.999 or more) and runs after a guard hit.
+// that skip the filters (bypass at bypassSettled or more) and runs after a guard hit.
 template <typename V, int numStages>
 void renderPerSample (LaneState& state, float* left, float* right, int numSamples,
-                      const ChainControls& ctl, ChainTaps& taps) noexcept
+                      const ControlRun& ctl, int first, ChainTaps& taps) noexcept
 {
     StageRegs<V> xo[numStages];
     StageRegs<V> air[2];
@@ -174,9 +137,10 @@ void renderPerSample (LaneState& state, float* left, float* right, int numSample
     {
         const float dryL = left[i];
         const float dryR = right[i];
+        const auto controls = controlsAt (ctl, first + i);
         float outL, outR;
 
-        if (ctl.bypass[i] >= 0.999f)
+        if (controls[(std::size_t) Control::bypass] >= bypassSettled)
         {
             // Fully bypassed: the filters hold their state and ramps.
             outL = dryL;
@@ -197,7 +161,7 @@ void renderPerSample (LaneState& state, float* left, float* right, int numSample
             alignas (16) float bandv[4], splitv[4];
             _mm_store_ps (bandv, bands);
             _mm_store_ps (splitv, split);
-            mixSample (bandv, splitv, dryL, dryR, ctl, i, outL, outR);
+            mixSample (bandv, splitv, dryL, dryR, controls, outL, outR);
         }
 
         if (! (isFinite (outL) && isFinite (outR)))
@@ -262,7 +226,7 @@ inline void clearAfter (LaneStage& stage, int rampPosAtStart, int index) noexcep
 // run to renderPerSample.
 template <typename V, int numStages>
 void renderStaggered (LaneState& state, float* left, float* right, int numSamples,
-                      const ChainControls& ctl, ChainTaps& taps) noexcept
+                      const ControlRun& ctl, int first, ChainTaps& taps) noexcept
 {
     constexpr int positions = numStages + 2;
     LaneStage* stages[positions];
@@ -336,7 +300,7 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
         const float dryL = left[i];
         const float dryR = right[i];
         float outL, outR;
-        mixSample (out[numStages - 1][i], out[numStages + 1][i], dryL, dryR, ctl, i, outL, outR);
+        mixSample (out[numStages - 1][i], out[numStages + 1][i], dryL, dryR, controlsAt (ctl, first + i), outL, outR);
 
         if (! (isFinite (outL) && isFinite (outR)))
         {
@@ -350,9 +314,7 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
             state.guardHit = true;
 
             const int next = i + 1;
-            const ChainControls rest { ctl.bypass + next, ctl.width + next, ctl.air + next,
-                                       ctl.gain + next, ctl.delta + next, ctl.monoCheck + next };
-            renderPerSample<V, numStages> (state, left + next, right + next, numSamples - next, rest, taps);
+            renderPerSample<V, numStages> (state, left + next, right + next, numSamples - next, ctl, first + next, taps);
             return;
         }
 
@@ -365,41 +327,28 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
 }
 
 template <typename V, int numStages>
-void renderRun (LaneState& state, float* left, float* right, int numSamples,
-                const ChainControls& ctl, ChainTaps& taps) noexcept
+void renderRun (LaneState& state, float* left, float* right, int numSamples, const ControlRun& ctl, ChainTaps& taps) noexcept
 {
+    const float* bypass = ctl[Control::bypass];
     bool allFiltered = true;
     for (int i = 0; i < numSamples; ++i)
-        allFiltered &= ctl.bypass[i] < 0.999f;
+        allFiltered &= bypass[i] < bypassSettled;
 
     if (allFiltered)
-        renderStaggered<V, numStages> (state, left, right, numSamples, ctl, taps);
+        renderStaggered<V, numStages> (state, left, right, numSamples, ctl, 0, taps);
     else
-        renderPerSample<V, numStages> (state, left, right, numSamples, ctl, taps);
-}
-
-template <typename V, int numStages>
-void renderPieces (LaneState& state, float* left, float* right, int numSamples,
-                   const ChainControls& ctl, ChainTaps& taps) noexcept
-{
-    for (int from = 0; from < numSamples; from += chainlanes::maxRun)
-    {
-        const int n = numSamples - from < chainlanes::maxRun ? numSamples - from : chainlanes::maxRun;
-        const ChainControls piece { ctl.bypass + from, ctl.width + from, ctl.air + from,
-                                    ctl.gain + from, ctl.delta + from, ctl.monoCheck + from };
-        renderRun<V, numStages> (state, left + from, right + from, n, piece, taps);
-    }
+        renderPerSample<V, numStages> (state, left, right, numSamples, ctl, 0, taps);
 }
 
 template <typename V>
 void renderAnySlope (LaneState& state, float* left, float* right, int numSamples,
-                     const ChainControls& ctl, ChainTaps& taps) noexcept
+                     const ControlRun& ctl, ChainTaps& taps) noexcept
 {
     switch (state.numStages)
     {
-        case 1: renderPieces<V, 1> (state, left, right, numSamples, ctl, taps); break;
-        case 2: renderPieces<V, 2> (state, left, right, numSamples, ctl, taps); break;
-        default: renderPieces<V, 4> (state, left, right, numSamples, ctl, taps); break;
+        case 1: renderRun<V, 1> (state, left, right, numSamples, ctl, taps); break;
+        case 2: renderRun<V, 2> (state, left, right, numSamples, ctl, taps); break;
+        default: renderRun<V, 4> (state, left, right, numSamples, ctl, taps); break;
     }
 }
 } // namespace

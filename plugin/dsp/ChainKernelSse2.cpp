@@ -1,9 +1,12 @@
 // The lane loop on SSE2, which every x86-64 processor has: the four lanes as two
 // pairs of doubles (left pair, right pair).
 #include "ChainKernel.h"
+#include "ChainMix.h"
 
 #include <emmintrin.h>
 
+namespace VTX
+{
 namespace
 {
 struct Sse2Lanes
@@ -28,8 +31,9 @@ inline Sse2Lanes operator* (Sse2Lanes a, Sse2Lanes b) noexcept { return { _mm_mu
 
 #include "ChainKernelLanes.inl"
 
-void chainlanes::runSse2 (LaneState& state, float* left, float* right, int numSamples,
-                          const ChainControls& controls, ChainTaps& taps) noexcept
+void runSse2 (LaneState& state, float* left, float* right, int numSamples, const ControlRun& controls,
+              ChainTaps& taps) noexcept
 {
     renderAnySlope<Sse2Lanes> (state, left, right, numSamples, controls, taps);
 }
+} // namespace VTX

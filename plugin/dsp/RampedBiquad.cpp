@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace VTX
+{
 BiquadPair makeBiquadPair (double w0, double q)
 {
     const double sn = std::sin (w0);
@@ -52,3 +54,4 @@ void RampedBiquad::reset() noexcept
     rampLength = 0;
     rampPos = 0;
 }
+} // namespace VTX

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace VTX
+{
 // Coefficients of one second-order section, already divided by a0.
 struct BiquadCoefficients
 {
@@ -75,3 +77,4 @@ public:
     std::int32_t rampLength = 0;     // 0 = no ramp
     std::int32_t rampPos = 0;        // samples of the ramp already done
 };
+} // namespace VTX

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace VTX
+{
 // Sets a smoother's target unless it is approximately the present one: within the
 // smallest normal float absolutely or one float epsilon relatively, exact for
 // non-finite values. A new target always restarts the full ramp, so a host that
@@ -27,3 +29,4 @@ inline void setSmoothedTarget (juce::SmoothedValue<float>& smoother, float value
     }
     smoother.setTargetValue (value);
 }
+} // namespace VTX

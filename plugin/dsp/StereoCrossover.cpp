@@ -1,5 +1,7 @@
 #include "StereoCrossover.h"
 
+namespace VTX
+{
 void StereoCrossover::setup (double sampleRate, double frequencyHz, int slopeIndex) noexcept
 {
     const double* q = q8.data();
@@ -47,3 +49,4 @@ void StereoCrossover::reset() noexcept
                 section.reset();
     firstSetup = true;
 }
+} // namespace VTX

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace VTX
+{
 // The four bands of one stereo sample.
 struct CrossoverBands
 {
@@ -61,3 +63,4 @@ public:
     bool invertHigh = false; // the single-section crossover sums flat only with the high band negated
     bool firstSetup = true;
 };
+} // namespace VTX

@@ -1,7 +1,6 @@
 #include "ScopeView.h"
 
 #include "Palette.h"
-#include "PluginProcessor.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,8 +10,8 @@ namespace
 constexpr float diagonal = 0.70710678f;
 }
 
-ScopeView::ScopeView (WidenerProcessor& p)
-    : processor (p)
+ScopeView::ScopeView (const VTX::AnalysisFeed& f)
+    : feed (f)
 {
     juce::Image stamp (juce::Image::ARGB, dotImageSize, dotImageSize, true, juce::SoftwareImageType());
     for (int sy = 0; sy < dotSteps; ++sy)
@@ -114,13 +113,13 @@ void ScopeView::paint (juce::Graphics& g)
         const juce::PixelARGB gold = Col::gold.getPixelARGB(), bright = Col::goldBright.getPixelARGB();
 
         // One load of the write position; the ring slots behind it are complete up to it.
-        constexpr int ringSize = WidenerProcessor::scopeSize;
-        const int p = ((processor.scopeWritePos.load (std::memory_order_acquire) % ringSize) + ringSize) % ringSize;
+        constexpr int ringSize = VTX::AnalysisFeed::scopeSize;
+        const int p = ((feed.scopeWritePos.load (std::memory_order_acquire) % ringSize) + ringSize) % ringSize;
         for (int k = pointsShown - 1; k >= 0; --k)
         {
             const int i = (p - 1 - k + 2 * ringSize) % ringSize;
-            const float l = processor.scopeL[(size_t) i].load (std::memory_order_relaxed);
-            const float r = processor.scopeR[(size_t) i].load (std::memory_order_relaxed);
+            const float l = feed.scopeL[(size_t) i].load (std::memory_order_relaxed);
+            const float r = feed.scopeR[(size_t) i].load (std::memory_order_relaxed);
             const auto o = pointOffset (l, r);
 
             const float alpha = 0.12f + 0.65f * (1.0f - (float) k / (float) pointsShown);
@@ -157,7 +156,7 @@ void ScopeView::paint (juce::Graphics& g)
     g.drawImageAt (dotLayer, layerArea.getX(), layerArea.getY());
 
     // The smoothing steps once per paint, so the meter settles over a few repaints.
-    float c = processor.correlation.load (std::memory_order_relaxed);
+    float c = feed.correlation.load (std::memory_order_relaxed);
     c = std::isfinite (c) ? juce::jlimit (-1.0f, 1.0f, c) : 0.0f;
     displayCorrelation += 0.3f * (c - displayCorrelation);
 

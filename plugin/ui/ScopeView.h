@@ -1,21 +1,21 @@
 #pragma once
 
+#include "dsp/AnalysisFeed.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 
-class WidenerProcessor;
-
 // The goniometer (mid up, side across; left and right on the upper diagonals) with
 // the newest 360 output points as fading gold dots, and under it the correlation
-// meter from -1 to +1. Reads only the processor's analysis feed, without a lock: the
+// meter from -1 to +1. Reads only the audio thread's analysis feed, without a lock: the
 // write position and the correlation once per paint, then the ring slots behind it
 // (a slot overwritten meanwhile only shows a newer point). Message thread only; the
 // editor repaints it when the feed's update counter moves.
 class ScopeView : public juce::Component
 {
 public:
-    explicit ScopeView (WidenerProcessor& processor);
+    explicit ScopeView (const VTX::AnalysisFeed& feed);
     ~ScopeView() override;
 
     void paint (juce::Graphics& g) override;
@@ -36,7 +36,7 @@ public:
 
     static juce::String correlationText (float correlation);
 
-    WidenerProcessor& processor;
+    const VTX::AnalysisFeed& feed;
     float displayCorrelation = 0.0f; // smoothed by 0.3 of the distance on every paint
 
     static constexpr int pointsShown = 360;

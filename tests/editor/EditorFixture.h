@@ -46,6 +46,22 @@ protected:
 
     juce::File presetDir() const { return processor->presetManager.presetDir; }
 
+    // Blocks of noise through the processor, as a host's audio thread plays them.
+    void playLoudBlocks (int blocks)
+    {
+        processor->prepareToPlay (48000.0, 512);
+        juce::Random random (1);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+            processor->processBlock (buffer, midi);
+        }
+    }
+
     juce::File home;
     std::unique_ptr<WidenerProcessor> processor;
     std::unique_ptr<WidenerEditor> editor;

@@ -106,7 +106,7 @@ TEST_F (EditorFixture, KnobTexts)
     EXPECT_DOUBLE_EQ (editor->widthKnob.getValueFromText ("150"), 1.5);
     EXPECT_DOUBLE_EQ (editor->widthKnob.getValueFromText ("85 %"), 0.85);
     editor->widthKnob.setValue (editor->widthKnob.getValueFromText ("150"), juce::sendNotificationSync);
-    EXPECT_NEAR (processor->widthParam->load(), 1.5f, 1e-6f);
+    EXPECT_NEAR (processor->apvts.getRawParameterValue ("width")->load(), 1.5f, 1e-6f);
 }
 
 TEST_F (EditorFixture, ControlsFollowParameterChangesFromOutside)
@@ -134,7 +134,7 @@ TEST_F (EditorFixture, GraphDragIsOneGestureOnMonoFreq)
     EXPECT_EQ (recorder.ends, 1);
     EXPECT_EQ (recorder.events.front(), "begin");
     EXPECT_EQ (recorder.events.back(), "end");
-    EXPECT_NEAR (processor->monoFreqParam->load(), 300.0f, 1e-3f);
+    EXPECT_NEAR (processor->apvts.getRawParameterValue ("monoFreq")->load(), 300.0f, 1e-3f);
 }
 
 TEST_F (EditorFixture, TimerPushesGraphValuesOnlyWhenTheyChange)
@@ -147,12 +147,12 @@ TEST_F (EditorFixture, TimerPushesGraphValuesOnlyWhenTheyChange)
     EXPECT_EQ (graphRepaints.count, 0);
 
     // A slope change alone reaches the graph within one tick.
-    processor->slopeParam->store (0.0f);
+    processor->apvts.getRawParameterValue ("slope")->store (0.0f);
     editor->timerCallback();
     EXPECT_EQ (editor->freqGraph.slopeIndex, 0);
     EXPECT_EQ (graphRepaints.count, 1);
 
-    processor->monoFreqParam->store (250.0f);
+    processor->apvts.getRawParameterValue ("monoFreq")->store (250.0f);
     editor->timerCallback();
     editor->timerCallback();
     EXPECT_FLOAT_EQ (editor->freqGraph.freq, 250.0f);
@@ -167,7 +167,7 @@ TEST_F (EditorFixture, TimerRepaintsScopeOnlyWhenTheFeedMoved)
     EXPECT_EQ (scopeRepaints.count, 0);
     EXPECT_EQ (editor->lastScopeCounter, 0);
 
-    processor->scopeUpdateCounter.fetch_add (1);
+    playLoudBlocks (8); // the feed's counter moves once per 8 blocks with signal
     editor->timerCallback();
     EXPECT_EQ (scopeRepaints.count, 1);
     EXPECT_EQ (editor->lastScopeCounter, 1);

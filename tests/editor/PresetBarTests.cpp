@@ -192,7 +192,7 @@ TEST_F (PresetBar, SteppingWrapsBothWaysAndApplies)
 
     editor->stepPreset (+1); // Init -> Master Gentle Width
     EXPECT_EQ (presetName(), "Master Gentle Width");
-    EXPECT_NEAR (processor->widthParam->load(), 1.15f, 1e-5f);
+    EXPECT_NEAR (processor->apvts.getRawParameterValue ("width")->load(), 1.15f, 1e-5f);
 
     editor->stepPreset (-1);
     editor->stepPreset (-1); // first factory preset -> last item
@@ -294,7 +294,7 @@ TEST_F (PresetBar, ChoosingABrokenUserFileAppliesNothing)
     setParameter ("width", 0.4f);
     select ("Broken");
     EXPECT_EQ (presetName(), "Fine");
-    EXPECT_NEAR (processor->widthParam->load(), 0.4f, 1e-6f);
+    EXPECT_NEAR (processor->apvts.getRawParameterValue ("width")->load(), 0.4f, 1e-6f);
 
     // The box goes back to the preset that is still current, the one DELETE acts on.
     EXPECT_EQ (shownText (editor->presetBox), "Fine");

@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "dsp/AnalysisFeed.h"
 #include "Render.h"
 #include "ui/Palette.h"
 #include "ui/ScopeView.h"
@@ -9,18 +9,18 @@
 
 namespace
 {
-// A processor whose feed the tests write by hand, as the audio thread would.
+// A feed the tests write by hand, as the audio thread would.
 struct ScopeFixture : ::testing::Test
 {
-    WidenerProcessor processor;
-    ScopeView scope { processor };
+    VTX::AnalysisFeed feed;
+    ScopeView scope { feed };
 
     ScopeFixture() { scope.setSize (200, 240); }
 
     void point (int slot, float l, float r)
     {
-        processor.scopeL[(size_t) slot].store (l);
-        processor.scopeR[(size_t) slot].store (r);
+        feed.scopeL[(size_t) slot].store (l);
+        feed.scopeR[(size_t) slot].store (r);
     }
 };
 } // namespace
@@ -89,15 +89,15 @@ TEST_F (ScopeFixture, newestPointLandsWhereItsSamplesSay)
                           Case { 0, 1023, 1.0f, 1.0f, 100, 12 },
                           Case { 600, 599, 0.5f, -0.5f, 23, 102 } }) // 0.85 R left of centre
     {
-        for (int i = 0; i < WidenerProcessor::scopeSize; ++i)
+        for (int i = 0; i < VTX::AnalysisFeed::scopeSize; ++i)
             point (i, 0.0f, 0.0f);
         point (c.slot, c.l, c.r);
-        processor.scopeWritePos.store (c.writePos);
+        feed.scopeWritePos.store (c.writePos);
         const auto image = render::component (scope);
         EXPECT_TRUE (render::goldish (image.getPixelAt (c.x, c.y))) << c.writePos;
         // A slot outside the newest 360 is not drawn.
         point (c.slot, 0.0f, 0.0f);
-        point ((c.slot + 1) % WidenerProcessor::scopeSize, c.l, c.r);
+        point ((c.slot + 1) % VTX::AnalysisFeed::scopeSize, c.l, c.r);
         EXPECT_FALSE (render::goldish (render::component (scope).getPixelAt (c.x, c.y))) << c.writePos;
     }
 }
@@ -112,7 +112,7 @@ TEST_F (ScopeFixture, dotsFadeWithAgeAndTheNewestAreBright)
     pointAge (23, 1.0f, 0.0f);    // the L diagonal, at (36.4, 38.4): the oldest of the bright ones
     pointAge (24, 0.0f, 1.0f);    // the R diagonal, at (163.6, 38.4): the newest of the gold ones
     pointAge (360, 0.0f, -1.0f);  // too old to be shown: would sit at (36.4, 165.6)
-    processor.scopeWritePos.store (writePos);
+    feed.scopeWritePos.store (writePos);
 
     const auto image = render::component (scope);
     const auto newest = image.getPixelAt (100, 25), oldest = image.getPixelAt (100, 178);
@@ -129,7 +129,7 @@ TEST_F (ScopeFixture, dotsFadeWithAgeAndTheNewestAreBright)
     EXPECT_FALSE (render::goldish (image.getPixelAt (36, 165)));
 
     // A moving signal, for a person to look at.
-    for (int i = 0; i < WidenerProcessor::scopeSize; ++i)
+    for (int i = 0; i < VTX::AnalysisFeed::scopeSize; ++i)
     {
         const float mid = 0.6f * std::sin (0.07f * (float) i), side = 0.15f * std::sin (0.31f * (float) i);
         point (i, mid - side, mid + side);
@@ -139,7 +139,7 @@ TEST_F (ScopeFixture, dotsFadeWithAgeAndTheNewestAreBright)
 
 TEST_F (ScopeFixture, correlationSettlesOverFourPaints)
 {
-    processor.correlation.store (1.0f);
+    feed.correlation.store (1.0f);
     for (const char* expected : { "CORRELATION  0.30", "CORRELATION  0.51", "CORRELATION  0.66", "CORRELATION  0.76" })
     {
         render::component (scope);
@@ -147,7 +147,7 @@ TEST_F (ScopeFixture, correlationSettlesOverFourPaints)
     }
 
     // A value that is not a number leaves the meter settling toward 0, never NaN.
-    processor.correlation.store (std::nanf (""));
+    feed.correlation.store (std::nanf (""));
     render::component (scope);
     EXPECT_TRUE (std::isfinite (scope.displayCorrelation));
 }
@@ -158,7 +158,7 @@ TEST_F (ScopeFixture, barGrowsFromTheCentre)
     struct Case { float c; const char* text; int inside, outside; bool gold; };
     for (const auto c : { Case { -0.5f, "CORRELATION  -0.50", 60, 140, false }, Case { 0.5f, "CORRELATION  0.50", 140, 60, true } })
     {
-        processor.correlation.store (c.c);
+        feed.correlation.store (c.c);
         scope.displayCorrelation = c.c;
         const auto image = render::component (scope);
         render::snapshot (image, juce::String ("scope_bar_") + juce::String (c.c, 1));

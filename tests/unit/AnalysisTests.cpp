@@ -37,13 +37,13 @@ TEST (Analysis, CorrelationOfIdenticalOppositeAndOneSidedOutput)
         sine (buffer.getWritePointer (0), 48000, 1000.0, fs, 0.5f);
         juce::FloatVectorOperations::multiply (buffer.getWritePointer (1), buffer.getReadPointer (0), c.rightFactor, 48000);
         process (*p, buffer, 512);
-        const float r = p->correlation.load();
+        const float r = p->analysisFeed().correlation.load();
         EXPECT_NEAR (r, c.expected, c.tolerance);
         EXPECT_LE (std::abs (r), 1.0f);
 
         // Silence: the accumulators decay with 300 ms and the value becomes exactly 0.
         processSilence (*p, 10 * 48000);
-        EXPECT_EQ (p->correlation.load(), 0.0f);
+        EXPECT_EQ (p->analysisFeed().correlation.load(), 0.0f);
     }
 
     // 5 kHz on the left only, far above a 20 Hz crossover: the right output is exact
@@ -55,7 +55,7 @@ TEST (Analysis, CorrelationOfIdenticalOppositeAndOneSidedOutput)
     process (*p, buffer, 512);
     EXPECT_EQ (buffer.getMagnitude (1, 5 * 48000, 5 * 48000), 0.0f);
     EXPECT_GT (buffer.getMagnitude (0, 0, buffer.getNumSamples()), 0.4f);
-    EXPECT_EQ (p->correlation.load(), 0.0f);
+    EXPECT_EQ (p->analysisFeed().correlation.load(), 0.0f);
 }
 
 // Every 4th sample of the continuous output stream, whatever the block size.
@@ -68,12 +68,12 @@ TEST (Analysis, ScopeDecimationRunsAcrossBlocks)
         auto buffer = noise (2, 4 * 1024 + 2, 21);
         process (*p, buffer, blockSize);
         // 1025 points: the ring has wrapped once and slot 0 holds the 1025th point.
-        EXPECT_EQ (p->scopeWritePos.load(), 1);
+        EXPECT_EQ (p->analysisFeed().scopeWritePos.load(), 1);
         for (int j = 0; j < 1024; ++j)
         {
             const int point = j == 0 ? 1024 : j;
-            ASSERT_EQ (p->scopeL[(size_t) j].load(), buffer.getSample (0, 4 * point)) << j;
-            ASSERT_EQ (p->scopeR[(size_t) j].load(), buffer.getSample (1, 4 * point)) << j;
+            ASSERT_EQ (p->analysisFeed().scopeL[(size_t) j].load(), buffer.getSample (0, 4 * point)) << j;
+            ASSERT_EQ (p->analysisFeed().scopeR[(size_t) j].load(), buffer.getSample (1, 4 * point)) << j;
         }
     }
 }
@@ -98,20 +98,20 @@ TEST (Analysis, CounterMovesOncePerEightBlocksAboveOneInTenThousand)
 
     for (int i = 0; i < 7; ++i)
         peakBlock (2e-4f);
-    EXPECT_EQ (p->scopeUpdateCounter.load(), 0);
+    EXPECT_EQ (p->analysisFeed().scopeUpdateCounter.load(), 0);
     peakBlock (1e-4f); // exactly the threshold: not counted
-    EXPECT_EQ (p->scopeUpdateCounter.load(), 0);
+    EXPECT_EQ (p->analysisFeed().scopeUpdateCounter.load(), 0);
     peakBlock (1.1e-4f); // the 8th counted block, not consecutive with the others
-    EXPECT_EQ (p->scopeUpdateCounter.load(), 1);
+    EXPECT_EQ (p->analysisFeed().scopeUpdateCounter.load(), 1);
 
     // Continuous signal: once per 8 blocks.
     auto loud = noise (2, 64 * 512, 22);
     process (*p, loud, 512);
-    EXPECT_EQ (p->scopeUpdateCounter.load(), 9);
+    EXPECT_EQ (p->analysisFeed().scopeUpdateCounter.load(), 9);
 
     // Preparation restarts the count; rings and the published position stay.
-    const int pos = p->scopeWritePos.load();
+    const int pos = p->analysisFeed().scopeWritePos.load();
     p->prepareToPlay (44100.0, 512);
-    EXPECT_EQ (p->scopeUpdateCounter.load(), 0);
-    EXPECT_EQ (p->scopeWritePos.load(), pos);
+    EXPECT_EQ (p->analysisFeed().scopeUpdateCounter.load(), 0);
+    EXPECT_EQ (p->analysisFeed().scopeWritePos.load(), pos);
 }

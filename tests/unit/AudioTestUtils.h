@@ -1,13 +1,15 @@
 #pragma once
 
 #include "PluginProcessor.h"
-#include "ScalarChain.h"
+#include "state/Parameters.h"
+#include "../support/ScalarChain.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace testutil
 {
+using VTX::test::ScalarChain;
 constexpr double twoPi = 6.283185307179586;
 
 // Amplitude of the component at freq, by projection onto sine and cosine. Exact for
@@ -50,11 +52,15 @@ inline void setParam (WidenerProcessor& p, const char* id, float value)
 }
 
 // The raw values the audio thread sees.
-inline ChainParams rawParams (const WidenerProcessor& p)
+inline VTX::ChainInputs rawParams (const WidenerProcessor& p)
 {
-    return { p.bypassParam->load(), p.monoFreqParam->load(), p.slopeParam->load(), p.widthParam->load(),
-             p.airParam->load(),    p.outputParam->load(),   p.monoCheckParam->load(), p.deltaParam->load() };
+    VTX::ChainInputs in;
+    for (const auto& row : VTX::params::all())
+        in[row.param] = p.apvts.getRawParameterValue (row.id)->load();
+    return in;
 }
+
+inline float rawValue (const WidenerProcessor& p, VTX::Param param) { return rawParams (p)[param]; }
 
 inline void process (WidenerProcessor& p, juce::AudioBuffer<float>& buffer, int blockSize)
 {

@@ -1,9 +1,11 @@
 #include "AudioTestUtils.h"
 #include "dsp/ChainKernel.h"
+#include "dsp/ChainMix.h"
 
 #include <gtest/gtest.h>
 
 using namespace testutil;
+using namespace VTX;
 
 namespace
 {
@@ -38,11 +40,28 @@ Sections sectionsInUse (int slopeIndex, int seed)
     return s;
 }
 
+// Per-sample controls are kept by control, in the order of Control.
 struct SampleRun
 {
-    std::vector<float> left, right, b, w, a, g, d, m;
+    std::vector<float> left, right;
+    std::array<std::vector<float>, numControls> controls;
 
-    ChainControls controls() const { return { b.data(), w.data(), a.data(), g.data(), d.data(), m.data() }; }
+    std::vector<float>& operator[] (Control c) { return controls[(size_t) c]; }
+
+    SampleControls at (size_t i) const
+    {
+        SampleControls c;
+        for (size_t k = 0; k < numControls; ++k)
+            c[k] = controls[k][i];
+        return c;
+    }
+
+    // Samples [from, from + n) as one run of the kernel's controls.
+    void fill (ControlRun& run, int from, int n) const
+    {
+        for (size_t k = 0; k < numControls; ++k)
+            std::copy (controls[k].begin() + from, controls[k].begin() + from + n, run.values[k]);
+    }
 };
 
 // With bypassVaries some samples skip the filters; without, every sample is filtered
@@ -57,20 +76,20 @@ SampleRun randomRun (int n, int seed, bool bypassVaries)
         r.right.push_back (random.nextFloat() - 0.5f);
         const int mode = random.nextInt (8);
         if (bypassVaries)
-            r.b.push_back (mode == 0 ? 1.0f : (mode == 1 ? 0.9995f : (mode == 2 ? random.nextFloat() : 0.0f)));
+            r[Control::bypass].push_back (mode == 0 ? 1.0f : (mode == 1 ? 0.9995f : (mode == 2 ? random.nextFloat() : 0.0f)));
         else
-            r.b.push_back (mode == 0 ? 0.99899f : (mode == 2 ? 0.998f * random.nextFloat() : 0.0f));
-        r.w.push_back (2.0f * random.nextFloat());
-        r.a.push_back (random.nextFloat());
-        r.g.push_back (4.0f * random.nextFloat());
-        r.d.push_back (random.nextInt (4) == 0 ? random.nextFloat() : 0.0f);
-        r.m.push_back (random.nextInt (4) == 0 ? random.nextFloat() : 0.0f);
+            r[Control::bypass].push_back (mode == 0 ? 0.99899f : (mode == 2 ? 0.998f * random.nextFloat() : 0.0f));
+        r[Control::width].push_back (2.0f * random.nextFloat());
+        r[Control::air].push_back (random.nextFloat());
+        r[Control::gain].push_back (4.0f * random.nextFloat());
+        r[Control::delta].push_back (random.nextInt (4) == 0 ? random.nextFloat() : 0.0f);
+        r[Control::monoCheck].push_back (random.nextInt (4) == 0 ? random.nextFloat() : 0.0f);
     }
     r.left[(size_t) n / 3] = std::numeric_limits<float>::quiet_NaN();
-    r.b[(size_t) n / 3] = 0.0f;
+    r[Control::bypass][(size_t) n / 3] = 0.0f;
     // Also while the crossover ramp of sectionsInUse is still running.
     r.right[20] = std::numeric_limits<float>::infinity();
-    r.b[20] = 0.0f;
+    r[Control::bypass][20] = 0.0f;
     return r;
 }
 
@@ -79,22 +98,18 @@ void renderScalar (Sections& s, SampleRun& r, ChainTaps& taps)
 {
     for (size_t i = 0; i < r.left.size(); ++i)
     {
-        const float dryL = r.left[i], dryR = r.right[i], b = r.b[i];
+        const float dryL = r.left[i], dryR = r.right[i];
+        const auto controls = r.at (i);
         float outL = dryL, outR = dryR;
-        if (b < 0.999f)
+        if (controls[(size_t) Control::bypass] < bypassSettled)
         {
             const auto x = s.crossover.processSample (dryL, dryR);
-            const float midL = s.airLowpass[1].process (s.airLowpass[0].process (x.highL));
-            const float airL = s.airHighpass[1].process (s.airHighpass[0].process (x.highL));
-            const float midR = s.airLowpass[3].process (s.airLowpass[2].process (x.highR));
-            const float airR = s.airHighpass[3].process (s.airHighpass[2].process (x.highR));
-            const float w = r.w[i], a = r.a[i], g = r.g[i], d = r.d[i], m = r.m[i];
-            const float M = 0.5f * (x.lowL + x.lowR) + 0.5f * ((midL + airL) + (midR + airR));
-            const float S = w * 0.5f * (midL - midR) + w * (1.0f + a) * 0.5f * (airL - airR);
-            const float L2 = (M + S - d * dryL) * g, R2 = (M - S - d * dryR) * g;
-            const float C = 0.5f * (L2 + R2);
-            outL = (1.0f - b) * (L2 + m * (C - L2)) + b * dryL;
-            outR = (1.0f - b) * (R2 + m * (C - R2)) + b * dryR;
+            const float bands[] = { x.lowL, x.highL, x.lowR, x.highR };
+            const float split[] = { s.airLowpass[1].process (s.airLowpass[0].process (x.highL)),
+                                    s.airHighpass[1].process (s.airHighpass[0].process (x.highL)),
+                                    s.airLowpass[3].process (s.airLowpass[2].process (x.highR)),
+                                    s.airHighpass[3].process (s.airHighpass[2].process (x.highR)) };
+            mixSample (bands, split, dryL, dryR, controls, outL, outR);
         }
         if (! std::isfinite (outL) || ! std::isfinite (outR))
         {
@@ -166,14 +181,14 @@ TEST (ChainKernel, EveryInstructionSetMatchesTheScalarSections)
             kernel.setIsa (isa);
             ASSERT_EQ (kernel.getIsa(), isa);
             kernel.load (actual.crossover, actual.airLowpass, actual.airHighpass);
-            // In uneven runs, as the processor cuts long blocks.
-            const int cuts[] = { 0, 1, 64, 300, 700 };
+            // In uneven runs of up to maxRun samples, as the chain cuts long blocks.
+            const int cuts[] = { 0, 1, 64, 300, 556, 700 };
+            auto run = std::make_unique<ControlRun>();
             for (int c = 0; c + 1 < (int) std::size (cuts); ++c)
             {
                 const int from = cuts[c], n = cuts[c + 1] - cuts[c];
-                ChainControls ctl { lanes.b.data() + from, lanes.w.data() + from, lanes.a.data() + from,
-                                    lanes.g.data() + from, lanes.d.data() + from, lanes.m.data() + from };
-                kernel.run (lanes.left.data() + from, lanes.right.data() + from, n, ctl, laneTaps);
+                lanes.fill (*run, from, n);
+                kernel.run (lanes.left.data() + from, lanes.right.data() + from, n, *run, laneTaps);
             }
             kernel.store (actual.crossover, actual.airLowpass, actual.airHighpass);
 

@@ -43,14 +43,14 @@ struct AnalysisSnapshot
 AnalysisSnapshot snapshot (const WidenerProcessor& p)
 {
     AnalysisSnapshot s;
-    for (int i = 0; i < WidenerProcessor::scopeSize; ++i)
+    for (int i = 0; i < VTX::AnalysisFeed::scopeSize; ++i)
     {
-        s.l.push_back (p.scopeL[(size_t) i].load());
-        s.r.push_back (p.scopeR[(size_t) i].load());
+        s.l.push_back (p.analysisFeed().scopeL[(size_t) i].load());
+        s.r.push_back (p.analysisFeed().scopeR[(size_t) i].load());
     }
-    s.writePos = p.scopeWritePos.load();
-    s.correlation = p.correlation.load();
-    s.counter = p.scopeUpdateCounter.load();
+    s.writePos = p.analysisFeed().scopeWritePos.load();
+    s.correlation = p.analysisFeed().correlation.load();
+    s.counter = p.analysisFeed().scopeUpdateCounter.load();
     return s;
 }
 
@@ -85,7 +85,7 @@ TEST (Chain, MatchesScalarRenderingBitForBitUnderAutomation)
             auto maybe = [&] (double chance) { return random.nextDouble() < chance; };
             if (maybe (0.4))
                 setParam (p, "monoFreq", maybe (0.5) ? 20.0f + 480.0f * random.nextFloat()
-                                                     : juce::jlimit (20.0f, 500.0f, p.monoFreqParam->load() + random.nextFloat() - 0.5f));
+                                                     : juce::jlimit (20.0f, 500.0f, rawValue (p, VTX::Param::monoFreq) + random.nextFloat() - 0.5f));
             if (maybe (0.05))
                 setParam (p, "slope", (float) random.nextInt (3));
             if (maybe (0.2))
@@ -95,11 +95,11 @@ TEST (Chain, MatchesScalarRenderingBitForBitUnderAutomation)
             if (maybe (0.1))
                 setParam (p, "output", 24.0f * random.nextFloat() - 12.0f);
             if (maybe (0.05))
-                setParam (p, "monoCheck", p.monoCheckParam->load() > 0.5f ? 0.0f : 1.0f);
+                setParam (p, "monoCheck", rawValue (p, VTX::Param::monoCheck) > 0.5f ? 0.0f : 1.0f);
             if (maybe (0.05))
-                setParam (p, "delta", p.deltaParam->load() > 0.5f ? 0.0f : 1.0f);
+                setParam (p, "delta", rawValue (p, VTX::Param::delta) > 0.5f ? 0.0f : 1.0f);
             if (maybe (0.04))
-                setParam (p, "bypass", p.bypassParam->load() > 0.5f ? 0.0f : 1.0f);
+                setParam (p, "bypass", rawValue (p, VTX::Param::bypass) > 0.5f ? 0.0f : 1.0f);
 
             const int n = blockSizes[random.nextInt ((int) std::size (blockSizes))];
             auto buffer = noise (2, n, block + (int) rate);
@@ -116,14 +116,14 @@ TEST (Chain, MatchesScalarRenderingBitForBitUnderAutomation)
             for (int ch = 0; ch < 2; ++ch)
                 ASSERT_TRUE (bitIdentical (buffer.getReadPointer (ch), expected.getReadPointer (ch), n))
                     << "block " << block << " channel " << ch << " size " << n;
-            ASSERT_EQ (p.scopeWritePos.load(), ref.scopeWritePos) << block;
-            ASSERT_EQ (p.correlation.load(), ref.correlation) << block;
-            ASSERT_EQ (p.scopeUpdateCounter.load(), ref.scopeUpdateCounter) << block;
+            ASSERT_EQ (p.analysisFeed().scopeWritePos.load(), ref.scopeWritePos) << block;
+            ASSERT_EQ (p.analysisFeed().correlation.load(), ref.correlation) << block;
+            ASSERT_EQ (p.analysisFeed().scopeUpdateCounter.load(), ref.scopeUpdateCounter) << block;
         }
-        for (int i = 0; i < WidenerProcessor::scopeSize; ++i)
+        for (int i = 0; i < VTX::AnalysisFeed::scopeSize; ++i)
         {
-            ASSERT_EQ (p.scopeL[(size_t) i].load(), ref.scopeL[(size_t) i]) << i;
-            ASSERT_EQ (p.scopeR[(size_t) i].load(), ref.scopeR[(size_t) i]) << i;
+            ASSERT_EQ (p.analysisFeed().scopeL[(size_t) i].load(), ref.scopeL[(size_t) i]) << i;
+            ASSERT_EQ (p.analysisFeed().scopeR[(size_t) i].load(), ref.scopeR[(size_t) i]) << i;
         }
     }
 }

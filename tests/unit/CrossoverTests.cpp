@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using namespace testutil;
+using namespace VTX;
 
 namespace
 {
@@ -251,14 +252,14 @@ TEST (Crossover, HalfHertzThresholdInTheProcessor)
         {
             // The raw value is what the audio thread reads; storing it directly gives an
             // exact plain value that a normalised round trip would not.
-            p->monoFreqParam->store (120.0f);
+            p->apvts.getRawParameterValue ("monoFreq")->store (120.0f);
             p->prepareToPlay (fs, 512);
         }
         auto a = noise (2, 48000, 11);
         auto b = a;
         process (moved, a, 512);
         process (still, b, 512);
-        moved.monoFreqParam->store (c.to);
+        moved.apvts.getRawParameterValue ("monoFreq")->store (c.to);
         a = noise (2, 48000, 12);
         b = a;
         process (moved, a, 512);

@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "AudioTestUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,9 @@ TEST (Parameters, LayoutMatchesTableInHostOrder)
         EXPECT_FALSE (rp->isOrientationInverted());
         EXPECT_EQ (rp->getCategory(), juce::AudioProcessorParameter::genericParameter);
         if (std::string (row.id) != "monoFreq")
+        {
             EXPECT_FLOAT_EQ (range.skew, 1.0f);
+        }
     }
 }
 
@@ -103,7 +105,7 @@ TEST (Parameters, MonoFreqValueTexts)
         { 207.5f, "210 Hz" },  { 333.0f, "335 Hz" }, { 500.0f, "500 Hz" },
     };
     for (auto [value, text] : cases)
-        EXPECT_EQ (WidenerProcessor::monoFreqText (value), text) << value;
+        EXPECT_EQ (VTX::params::monoFreqText (value), text) << value;
 
     // Hosts get the same text through the parameter; the length limit they pass is ignored.
     WidenerProcessor p;
@@ -137,7 +139,7 @@ TEST (Parameters, DefaultTextsAndRawValues)
 {
     WidenerProcessor p;
     EXPECT_EQ (param (p, "slope").getCurrentValueAsText(), "24 dB/oct");
-    EXPECT_FLOAT_EQ (p.slopeParam->load(), 1.0f);
+    EXPECT_FLOAT_EQ (testutil::rawValue (p, VTX::Param::slope), 1.0f);
     EXPECT_EQ (param (p, "width").getCurrentValueAsText(), "1.00");
     EXPECT_EQ (param (p, "output").getCurrentValueAsText(), "0.0");
     EXPECT_EQ (param (p, "output").getLabel(), "dB");
@@ -146,18 +148,12 @@ TEST (Parameters, DefaultTextsAndRawValues)
 TEST (Parameters, RawHandlesFollowHostWrites)
 {
     WidenerProcessor p;
-    const std::pair<const char*, std::atomic<float>*> handles[] = {
-        { "bypass", p.bypassParam }, { "monoFreq", p.monoFreqParam }, { "slope", p.slopeParam },
-        { "width", p.widthParam },   { "air", p.airParam },           { "output", p.outputParam },
-        { "monoCheck", p.monoCheckParam }, { "delta", p.deltaParam },
-    };
-    for (auto [id, handle] : handles)
+    for (const auto& row : VTX::params::all())
     {
-        auto& rp = param (p, id);
-        ASSERT_EQ (handle, p.apvts.getRawParameterValue (id));
+        auto& rp = param (p, row.id);
         rp.setValueNotifyingHost (1.0f);
-        EXPECT_FLOAT_EQ (handle->load(), rp.getNormalisableRange().end) << id;
+        EXPECT_FLOAT_EQ (testutil::rawValue (p, row.param), rp.getNormalisableRange().end) << row.id;
         rp.setValueNotifyingHost (0.0f);
-        EXPECT_FLOAT_EQ (handle->load(), rp.getNormalisableRange().start) << id;
+        EXPECT_FLOAT_EQ (testutil::rawValue (p, row.param), rp.getNormalisableRange().start) << row.id;
     }
 }

@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "AudioTestUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -83,5 +83,5 @@ TEST (Processor, BypassParameterIsTheHostBypass)
     ASSERT_NE (bypass, nullptr);
     EXPECT_EQ (bypass, p.apvts.getParameter ("bypass"));
     bypass->setValueNotifyingHost (1.0f);
-    EXPECT_FLOAT_EQ (p.bypassParam->load(), 1.0f);
+    EXPECT_FLOAT_EQ (testutil::rawValue (p, VTX::Param::bypass), 1.0f);
 }

@@ -3,8 +3,11 @@
 // The plainest rendering of the signal chain: one sample at a time through the
 // RampedBiquad and StereoCrossover objects, every smoother stepped where the chain
 // steps it, no SIMD, no per-run buffers. The benchmark measures the plug-in against
-// it, and the tests use it as the oracle that processBlock must match bit for bit.
+// it, and the tests use it as the oracle that the chain must match bit for bit. It
+// shares only the sections and the mix step (mixSample) with the plug-in.
 
+#include "dsp/ChainControls.h"
+#include "dsp/ChainMix.h"
 #include "dsp/RampedBiquad.h"
 #include "dsp/SmoothedTarget.h"
 #include "dsp/StereoCrossover.h"
@@ -15,18 +18,14 @@
 #include <cmath>
 #include <cstdint>
 
-struct ChainParams
+namespace VTX::test
 {
-    float bypass = 0.0f, monoFreq = 120.0f, slope = 1.0f, width = 1.0f;
-    float air = 0.0f, output = 0.0f, monoCheck = 0.0f, delta = 0.0f;
-};
-
 class ScalarChain
 {
 public:
     static constexpr int scopeSize = 1024;
 
-    void prepare (double sampleRate, const ChainParams& p)
+    void prepare (double sampleRate, const ChainInputs& in)
     {
         fs = sampleRate;
         const double airHz = 5000.0 < 0.45 * fs ? 5000.0 : 0.45 * fs;
@@ -41,19 +40,19 @@ public:
         }
 
         bypassSmooth.reset (fs, 0.005);
-        bypassSmooth.setCurrentAndTargetValue (p.bypass);
+        bypassSmooth.setCurrentAndTargetValue (in[Param::bypass]);
         monoFreqSmooth.reset (fs, 0.03);
-        monoFreqSmooth.setCurrentAndTargetValue (p.monoFreq);
+        monoFreqSmooth.setCurrentAndTargetValue (in[Param::monoFreq]);
         widthSmooth.reset (fs, 0.03);
-        widthSmooth.setCurrentAndTargetValue (p.width);
+        widthSmooth.setCurrentAndTargetValue (in[Param::width]);
         airSmooth.reset (fs, 0.03);
-        airSmooth.setCurrentAndTargetValue (p.air);
+        airSmooth.setCurrentAndTargetValue (in[Param::air]);
         outputGainSmooth.reset (fs, 0.03);
-        outputGainSmooth.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (p.output));
+        outputGainSmooth.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (in[Param::output]));
         monoCheckSmooth.reset (fs, 0.02);
-        monoCheckSmooth.setCurrentAndTargetValue (p.monoCheck > 0.5f ? 1.0f : 0.0f);
+        monoCheckSmooth.setCurrentAndTargetValue (in[Param::monoCheck] > 0.5f ? 1.0f : 0.0f);
         deltaSmooth.reset (fs, 0.02);
-        deltaSmooth.setCurrentAndTargetValue (p.delta > 0.5f ? 1.0f : 0.0f);
+        deltaSmooth.setCurrentAndTargetValue (in[Param::delta] > 0.5f ? 1.0f : 0.0f);
 
         crossover.reset();
         lastCrossoverFreq = -1.0f;
@@ -67,27 +66,27 @@ public:
         corrCoeff = (float) std::exp (-1.0 / (0.3 * fs));
     }
 
-    void process (float* left, float* right, int numSamples, const ChainParams& p)
+    void process (float* left, float* right, int numSamples, const ChainInputs& in)
     {
         juce::ScopedNoDenormals noDenormals;
 
-        setSmoothedTarget (bypassSmooth, p.bypass);
-        if (! bypassSmooth.isSmoothing() && bypassSmooth.getCurrentValue() >= 0.999f)
+        setSmoothedTarget (bypassSmooth, in[Param::bypass]);
+        if (! bypassSmooth.isSmoothing() && bypassSmooth.getCurrentValue() >= bypassSettled)
             return;
 
-        int slopeIndex = p.slope >= 2.0f ? 2 : (p.slope >= 1.0f ? 1 : 0);
+        int slopeIndex = in[Param::slope] >= 2.0f ? 2 : (in[Param::slope] >= 1.0f ? 1 : 0);
         if (slopeIndex != lastSlopeIndex)
         {
             lastCrossoverFreq = -1.0f;
             lastSlopeIndex = slopeIndex;
         }
 
-        setSmoothedTarget (monoFreqSmooth, p.monoFreq);
-        setSmoothedTarget (widthSmooth, p.width);
-        setSmoothedTarget (airSmooth, p.air);
-        setSmoothedTarget (outputGainSmooth, juce::Decibels::decibelsToGain (p.output));
-        setSmoothedTarget (monoCheckSmooth, p.monoCheck > 0.5f ? 1.0f : 0.0f);
-        setSmoothedTarget (deltaSmooth, p.delta > 0.5f ? 1.0f : 0.0f);
+        setSmoothedTarget (monoFreqSmooth, in[Param::monoFreq]);
+        setSmoothedTarget (widthSmooth, in[Param::width]);
+        setSmoothedTarget (airSmooth, in[Param::air]);
+        setSmoothedTarget (outputGainSmooth, juce::Decibels::decibelsToGain (in[Param::output]));
+        setSmoothedTarget (monoCheckSmooth, in[Param::monoCheck] > 0.5f ? 1.0f : 0.0f);
+        setSmoothedTarget (deltaSmooth, in[Param::delta] > 0.5f ? 1.0f : 0.0f);
 
         const float f = monoFreqSmooth.getCurrentValue();
         if (lastCrossoverFreq < 0.0f)
@@ -109,7 +108,7 @@ public:
             float outL, outR;
 
             const float b = bypassSmooth.getNextValue();
-            if (b >= 0.999f)
+            if (b >= bypassSettled)
             {
                 monoFreqSmooth.getNextValue();
                 widthSmooth.getNextValue();
@@ -123,25 +122,20 @@ public:
             else
             {
                 monoFreqSmooth.getNextValue();
-                const auto bands = crossover.processSample (dryL, dryR);
-                const float ML = 0.5f * (bands.lowL + bands.lowR);
-                const float midL = airLowpass[1].process (airLowpass[0].process (bands.highL));
-                const float airL = airHighpass[1].process (airHighpass[0].process (bands.highL));
-                const float midR = airLowpass[3].process (airLowpass[2].process (bands.highR));
-                const float airR = airHighpass[3].process (airHighpass[2].process (bands.highR));
-                const float w = widthSmooth.getNextValue();
-                const float a = airSmooth.getNextValue();
-                const float M = ML + 0.5f * ((midL + airL) + (midR + airR));
-                const float S = w * 0.5f * (midL - midR) + w * (1.0f + a) * 0.5f * (airL - airR);
-                const float L1 = M + S, R1 = M - S;
-                const float g = outputGainSmooth.getNextValue();
-                const float d = deltaSmooth.getNextValue();
-                const float L2 = (L1 - d * dryL) * g, R2 = (R1 - d * dryR) * g;
-                const float m = monoCheckSmooth.getNextValue();
-                const float C = 0.5f * (L2 + R2);
-                const float L3 = L2 + m * (C - L2), R3 = R2 + m * (C - R2);
-                outL = (1.0f - b) * L3 + b * dryL;
-                outR = (1.0f - b) * R3 + b * dryR;
+                const auto x = crossover.processSample (dryL, dryR);
+                const float bands[] = { x.lowL, x.highL, x.lowR, x.highR };
+                const float split[] = { airLowpass[1].process (airLowpass[0].process (x.highL)),
+                                        airHighpass[1].process (airHighpass[0].process (x.highL)),
+                                        airLowpass[3].process (airLowpass[2].process (x.highR)),
+                                        airHighpass[3].process (airHighpass[2].process (x.highR)) };
+                SampleControls c {};
+                c[(std::size_t) Control::bypass] = b;
+                c[(std::size_t) Control::width] = widthSmooth.getNextValue();
+                c[(std::size_t) Control::air] = airSmooth.getNextValue();
+                c[(std::size_t) Control::gain] = outputGainSmooth.getNextValue();
+                c[(std::size_t) Control::delta] = deltaSmooth.getNextValue();
+                c[(std::size_t) Control::monoCheck] = monoCheckSmooth.getNextValue();
+                mixSample (bands, split, dryL, dryR, c, outL, outR);
             }
 
             if (! std::isfinite (outL) || ! std::isfinite (outR))
@@ -155,9 +149,9 @@ public:
             }
             else
             {
-                if (std::abs (outL) < 1e-7f)
+                if (std::abs (outL) < flushBelow)
                     outL = 0.0f;
-                if (std::abs (outR) < 1e-7f)
+                if (std::abs (outR) < flushBelow)
                     outR = 0.0f;
             }
 
@@ -193,7 +187,7 @@ public:
         }
     }
 
-    // Published analysis, as the processor publishes it.
+    // Published analysis, as the chain publishes it.
     std::array<float, scopeSize> scopeL {}, scopeR {};
     int scopeWritePos = 0;
     float correlation = 0.0f;
@@ -211,3 +205,4 @@ public:
     float corrLL = 0.0f, corrRR = 0.0f, corrLR = 0.0f, corrCoeff = 0.999f;
     int scopeBlockCount = 0;
 };
+} // namespace VTX::test

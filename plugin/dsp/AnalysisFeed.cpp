@@ -1,0 +1,72 @@
+#include "AnalysisFeed.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace VTX
+{
+namespace
+{
+constexpr int scopeDecimation = 4;          // a ring point every 4th output sample
+constexpr double correlationSeconds = 0.3;  // time constant of the correlation smoothers
+constexpr float scopePeakThreshold = 1e-4f; // -80 dBFS: quieter blocks do not ask for a repaint
+constexpr int scopeBlocksPerUpdate = 8;
+} // namespace
+
+AnalysisFeed::AnalysisFeed() noexcept
+{
+    for (int i = 0; i < scopeSize; ++i)
+    {
+        scopeL[(std::size_t) i].store (0.0f, std::memory_order_relaxed);
+        scopeR[(std::size_t) i].store (0.0f, std::memory_order_relaxed);
+    }
+}
+
+void AnalysisFeed::prepare (double sampleRate) noexcept
+{
+    scopeSampleCounter = 0;
+    scopeIndex = 0;
+    corrLL = corrRR = corrLR = 0.0f;
+    scopeBlockCount = 0;
+    scopeUpdateCounter.store (0, std::memory_order_release);
+    corrCoeff = (float) std::exp (-1.0 / (correlationSeconds * sampleRate));
+}
+
+ChainTaps AnalysisFeed::startBlock() const noexcept
+{
+    return { 0.0f, corrLL, corrRR, corrLR, corrCoeff };
+}
+
+void AnalysisFeed::writeBlock (const float* left, const float* right, int numSamples, const ChainTaps& taps) noexcept
+{
+    // Every 4th sample of the continuous output stream, wherever the host cuts its blocks.
+    const int first = (int) ((scopeDecimation - (scopeSampleCounter % scopeDecimation)) % scopeDecimation);
+    for (int i = first; i < numSamples; i += scopeDecimation)
+    {
+        scopeL[(std::size_t) scopeIndex].store (left[i], std::memory_order_relaxed);
+        scopeR[(std::size_t) scopeIndex].store (right[i], std::memory_order_relaxed);
+        scopeIndex = (scopeIndex + 1) % scopeSize;
+    }
+    scopeSampleCounter += (std::uint32_t) numSamples;
+
+    scopeWritePos.store (scopeIndex, std::memory_order_release);
+
+    corrLL = taps.corrLL;
+    corrRR = taps.corrRR;
+    corrLR = taps.corrLR;
+
+    // Outputs near the float limit can overflow the accumulators, which would then
+    // never recover; they start again from silence instead.
+    if (! (std::isfinite (corrLL) && std::isfinite (corrRR) && std::isfinite (corrLR)))
+        corrLL = corrRR = corrLR = 0.0f;
+
+    const float d = std::sqrt (corrLL * corrRR);
+    correlation.store (d > 1e-9f ? std::clamp (corrLR / d, -1.0f, 1.0f) : 0.0f, std::memory_order_release);
+
+    if (taps.peak > scopePeakThreshold && ++scopeBlockCount >= scopeBlocksPerUpdate)
+    {
+        scopeBlockCount = 0;
+        scopeUpdateCounter.fetch_add (1, std::memory_order_release);
+    }
+}
+} // namespace VTX

@@ -1,0 +1,183 @@
+#include "SignalChain.h"
+
+#include "AnalysisFeed.h"
+#include "ChainKernel.h"
+#include "FlushDenormals.h"
+#include "SmoothedTarget.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace VTX
+{
+namespace
+{
+constexpr double monoFreqRampSeconds = 0.03;
+constexpr float crossoverGlideHz = 0.5f; // smaller moves of Mono Maker keep the coefficients
+
+float plainTarget (float raw) noexcept { return raw; }
+float switchTarget (float raw) noexcept { return raw > 0.5f ? 1.0f : 0.0f; }
+float gainTarget (float decibels) noexcept { return juce::Decibels::decibelsToGain (decibels); }
+
+// Where each per-sample control comes from, how long it glides, and what its target
+// is in terms of the block's input. One row per control, in the order of Control.
+struct ControlRule
+{
+    Control control;
+    Param input;
+    double rampSeconds;
+    float (*target) (float raw) noexcept;
+};
+
+constexpr ControlRule controlRules[] = {
+    { Control::bypass, Param::bypass, 0.005, plainTarget },
+    { Control::width, Param::width, 0.03, plainTarget },
+    { Control::air, Param::air, 0.03, plainTarget },
+    { Control::gain, Param::output, 0.03, gainTarget },
+    { Control::delta, Param::delta, 0.02, switchTarget },
+    { Control::monoCheck, Param::monoCheck, 0.02, switchTarget },
+};
+
+constexpr bool rulesFollowTheControls()
+{
+    if (std::size (controlRules) != numControls)
+        return false;
+    for (std::size_t i = 0; i < numControls; ++i)
+        if ((std::size_t) controlRules[i].control != i)
+            return false;
+    return true;
+}
+static_assert (rulesFollowTheControls(), "one rule per control, in the order of Control");
+
+float targetOf (const ControlRule& rule, const ChainInputs& inputs) noexcept
+{
+    return rule.target (inputs[rule.input]);
+}
+
+int slopeIndexOf (float raw) noexcept
+{
+    // Truncation clamped to 0..2, written so that no float value can overflow an int.
+    return raw >= 2.0f ? 2 : (raw >= 1.0f ? 1 : 0);
+}
+
+// Steps are taken on a local copy, which the compiler keeps in registers; stepping the
+// member itself would send every sample's value through memory.
+void fillSmoothed (juce::SmoothedValue<float>& smoother, float* out, int numSamples) noexcept
+{
+    if (! smoother.isSmoothing())
+    {
+        std::fill (out, out + numSamples, smoother.getTargetValue());
+        return;
+    }
+    auto local = smoother;
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = local.getNextValue();
+    smoother = local;
+}
+
+void advanceSmoothed (juce::SmoothedValue<float>& smoother, int numSamples) noexcept
+{
+    auto local = smoother;
+    for (int i = 0; i < numSamples && local.isSmoothing(); ++i)
+        local.getNextValue();
+    smoother = local;
+}
+} // namespace
+
+SignalChain::SignalChain (AnalysisFeed& analysisFeed)
+    : feed (analysisFeed), kernel (std::make_unique<ChainKernel>())
+{
+}
+
+SignalChain::~SignalChain() = default;
+
+void SignalChain::prepare (double newSampleRate, const ChainInputs& inputs) noexcept
+{
+    // A host that reports no usable rate gets the rate assumed before preparation.
+    sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 44100.0;
+
+    setUpAirSplit (airLowpass, airHighpass, sampleRate);
+
+    monoFreqSmooth.reset (sampleRate, monoFreqRampSeconds);
+    for (const auto& rule : controlRules)
+        smooth[(std::size_t) rule.control].reset (sampleRate, rule.rampSeconds);
+
+    reset (inputs);
+}
+
+void SignalChain::reset (const ChainInputs& inputs) noexcept
+{
+    monoFreqSmooth.setCurrentAndTargetValue (inputs[Param::monoFreq]);
+    for (const auto& rule : controlRules)
+        smooth[(std::size_t) rule.control].setCurrentAndTargetValue (targetOf (rule, inputs));
+
+    for (auto* bank : { &airLowpass, &airHighpass })
+        for (auto& section : *bank)
+            section.reset();
+
+    crossover.reset();
+    lastCrossoverFreq = -1.0f;
+    lastSlopeIndex = -1;
+
+    feed.prepare (sampleRate);
+}
+
+// The crossover keeps one frequency per block: the smoother's value at the end of the
+// previous block.
+void SignalChain::updateCrossover (int slopeIndex) noexcept
+{
+    if (slopeIndex != lastSlopeIndex)
+    {
+        lastCrossoverFreq = -1.0f;
+        lastSlopeIndex = slopeIndex;
+    }
+
+    const float f = monoFreqSmooth.getCurrentValue();
+    if (lastCrossoverFreq < 0.0f)
+    {
+        crossover.reset();
+        crossover.setup (sampleRate, f, slopeIndex);
+        lastCrossoverFreq = f;
+    }
+    else if (std::abs (f - lastCrossoverFreq) > crossoverGlideHz)
+    {
+        crossover.setup (sampleRate, f, slopeIndex);
+        lastCrossoverFreq = f;
+    }
+}
+
+void SignalChain::process (float* left, float* right, int numSamples, const ChainInputs& inputs) noexcept
+{
+    const ScopedFlushDenormals flushDenormals;
+
+    auto& bypass = smooth[(std::size_t) Control::bypass];
+    setSmoothedTarget (bypass, targetOf (controlRules[(std::size_t) Control::bypass], inputs));
+    if (! bypass.isSmoothing() && bypass.getCurrentValue() >= bypassSettled)
+        return; // settled bypass: untouched audio, idle filters, analysis unchanged
+
+    const int slopeIndex = slopeIndexOf (inputs[Param::slope]);
+    setSmoothedTarget (monoFreqSmooth, inputs[Param::monoFreq]);
+    for (const auto& rule : controlRules)
+        setSmoothedTarget (smooth[(std::size_t) rule.control], targetOf (rule, inputs));
+
+    updateCrossover (slopeIndex);
+
+    auto taps = feed.startBlock();
+    kernel->load (crossover, airLowpass, airHighpass);
+    for (int start = 0; start < numSamples; start += maxRun)
+    {
+        const int n = std::min (maxRun, numSamples - start);
+        // Every smoother steps once per sample, bypassed or not.
+        for (std::size_t c = 0; c < numControls; ++c)
+            fillSmoothed (smooth[c], controlRun.values[c], n);
+        kernel->run (left + start, right + start, n, controlRun, taps);
+    }
+    kernel->store (crossover, airLowpass, airHighpass);
+
+    // Its values matter only at the next block start, but it steps sample by sample
+    // like the others so that it lands where they would.
+    advanceSmoothed (monoFreqSmooth, numSamples);
+
+    feed.writeBlock (left, right, numSamples, taps);
+}
+} // namespace VTX

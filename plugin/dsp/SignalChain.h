@@ -1,0 +1,74 @@
+#pragma once
+
+#include "AirSplit.h"
+#include "ChainControls.h"
+#include "StereoCrossover.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <memory>
+
+namespace VTX
+{
+class AnalysisFeed;
+class ChainKernel;
+
+// Everything that happens to the audio, in place on two channels: the crossover at
+// the Mono Maker frequency, the mono fold of the low band, the 5 kHz air split,
+// mid/side with Width and Air, Delta, the output gain, Mono Check, the bypass
+// crossfade, the non-finite guard and the tiny-value flush; and the analysis feed it
+// writes from the output.
+//
+// Rules it owns:
+// - Every control glides: one linear smoother each (5 ms bypass, 30 ms Mono Maker,
+//   Width, Air and output gain, 20 ms for the two monitoring switches), with its
+//   target taken once per block from the inputs.
+// - The crossover keeps one frequency per block: the Mono Maker smoother's value at
+//   the end of the previous block. Moves of more than 0.5 Hz ramp its coefficients
+//   over 64 samples; smaller ones keep them. A slope change clears it and loads the
+//   new sections at once.
+// - Bypass settled at 1 passes whole blocks untouched: no filter runs, no smoother
+//   target moves, the analysis stays as it was.
+//
+// Audio thread only, apart from prepare (called while no block runs). Nothing here
+// allocates, locks or waits once constructed.
+class SignalChain
+{
+public:
+    explicit SignalChain (AnalysisFeed& feed);
+    ~SignalChain();
+
+    // Everything rate-dependent for the new rate (a rate that is not finite and
+    // positive counts as 44.1 kHz), then reset.
+    void prepare (double sampleRate, const ChainInputs& inputs) noexcept;
+
+    // Smoothers snap to the inputs' targets, filter states and ramps are cleared, the
+    // crossover loads its coefficients at once in the next block; the feed restarts
+    // its decimation and counters.
+    void reset (const ChainInputs& inputs) noexcept;
+
+    // One block in place. The inputs are this block's parameter values, read once.
+    void process (float* left, float* right, int numSamples, const ChainInputs& inputs) noexcept;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+
+private:
+    void updateCrossover (int slopeIndex) noexcept;
+
+    AnalysisFeed& feed;
+    double sampleRate = 44100.0;
+
+    StereoCrossover crossover;
+    float lastCrossoverFreq = -1.0f; // frequency of the last crossover setup; -1 = set up at once
+    int lastSlopeIndex = -1;
+    AirSections airLowpass;  // low-pass: left first, left second, right first, right second
+    AirSections airHighpass; // high-pass, same order
+
+    juce::SmoothedValue<float> monoFreqSmooth;                 // Hz; read at block starts only
+    std::array<juce::SmoothedValue<float>, numControls> smooth; // the per-sample controls
+
+    std::unique_ptr<ChainKernel> kernel; // the sample loop, with its SIMD lanes and scratch
+    ControlRun controlRun {};            // the per-sample control values of one run
+};
+} // namespace VTX

@@ -53,24 +53,18 @@ constexpr int maxRun = 256;
 // One run of per-sample control values, one row per control. Every row is always
 // there, so a control the chain forgets to fill is a row of zeros, never a dangling
 // pointer, and adding a control means adding a row, not a field to wire up by hand.
+// (Plain arrays, no member functions: the SIMD units read these, and nothing they
+// call may have an out-of-line copy built for AVX.)
 struct ControlRun
 {
     alignas (16) float values[numControls][maxRun];
-
-    float* operator[] (Control c) noexcept { return values[(std::size_t) c]; }
-    const float* operator[] (Control c) const noexcept { return values[(std::size_t) c]; }
 };
 
 // The control values of one sample.
-using SampleControls = std::array<float, numControls>;
-
-inline SampleControls controlsAt (const ControlRun& run, int i) noexcept
+struct SampleControls
 {
-    SampleControls c;
-    for (std::size_t k = 0; k < numControls; ++k)
-        c[k] = run.values[k][i];
-    return c;
-}
+    float values[numControls];
+};
 
 // The analysis accumulators the sample loop updates with every written sample pair:
 // the block's peak and the one-pole smoothed L*L, R*R and L*R of the output.

@@ -140,7 +140,7 @@ void renderPerSample (LaneState& state, float* left, float* right, int numSample
         const auto controls = controlsAt (ctl, first + i);
         float outL, outR;
 
-        if (controls[(std::size_t) Control::bypass] >= bypassSettled)
+        if (controls.values[(std::size_t) Control::bypass] >= bypassSettled)
         {
             // Fully bypassed: the filters hold their state and ramps.
             outL = dryL;
@@ -329,7 +329,7 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
 template <typename V, int numStages>
 void renderRun (LaneState& state, float* left, float* right, int numSamples, const ControlRun& ctl, ChainTaps& taps) noexcept
 {
-    const float* bypass = ctl[Control::bypass];
+    const float* bypass = ctl.values[(std::size_t) Control::bypass];
     bool allFiltered = true;
     for (int i = 0; i < numSamples; ++i)
         allFiltered &= bypass[i] < bypassSettled;

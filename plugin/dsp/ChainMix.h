@@ -4,6 +4,12 @@
 
 namespace VTX
 {
+// Internal linkage on purpose: the SIMD units include this, one of them compiled for
+// AVX, and an out-of-line copy with external linkage made there could be the one the
+// linker keeps for every caller, also on processors without AVX. Each unit that
+// includes this gets a copy of its own instead.
+namespace
+{
 // The chain after the filters for one sample, in float: mono fold of the low bands,
 // mid/side with width and air, delta, output gain, mono check and the bypass
 // crossfade. The SIMD renderer and the plain reference rendering both call this, so
@@ -13,15 +19,16 @@ namespace VTX
 inline void mixSample (const float* bands, const float* split, float dryL, float dryR, const SampleControls& c,
                        float& outL, float& outR) noexcept
 {
+    const auto at = [&c] (Control k) noexcept { return c.values[(std::size_t) k]; };
     const float lowL = bands[0], lowR = bands[2];
     const float midL = split[0], airL = split[1], midR = split[2], airR = split[3];
 
-    const float b = c[(std::size_t) Control::bypass];
-    const float w = c[(std::size_t) Control::width];
-    const float a = c[(std::size_t) Control::air];
-    const float g = c[(std::size_t) Control::gain];
-    const float d = c[(std::size_t) Control::delta];
-    const float m = c[(std::size_t) Control::monoCheck];
+    const float b = at (Control::bypass);
+    const float w = at (Control::width);
+    const float a = at (Control::air);
+    const float g = at (Control::gain);
+    const float d = at (Control::delta);
+    const float m = at (Control::monoCheck);
 
     const float ML = 0.5f * (lowL + lowR);
     const float M = ML + 0.5f * ((midL + airL) + (midR + airR));
@@ -41,6 +48,15 @@ inline void mixSample (const float* bands, const float* split, float dryL, float
 // out of the host's buffer and the analysis.
 constexpr float flushBelow = 1.0e-7f;
 
+// The control values of sample i of a run.
+inline SampleControls controlsAt (const ControlRun& run, int i) noexcept
+{
+    SampleControls c;
+    for (std::size_t k = 0; k < numControls; ++k)
+        c.values[k] = run.values[k][i];
+    return c;
+}
+
 inline void flushTiny (float& outL, float& outR) noexcept
 {
     if (__builtin_fabsf (outL) < flushBelow)
@@ -48,4 +64,5 @@ inline void flushTiny (float& outL, float& outR) noexcept
     if (__builtin_fabsf (outR) < flushBelow)
         outR = 0.0f;
 }
+} // namespace
 } // namespace VTX

@@ -128,13 +128,14 @@ public:
                                         airHighpass[1].process (airHighpass[0].process (x.highL)),
                                         airLowpass[3].process (airLowpass[2].process (x.highR)),
                                         airHighpass[3].process (airHighpass[2].process (x.highR)) };
-                SampleControls c {};
-                c[(std::size_t) Control::bypass] = b;
-                c[(std::size_t) Control::width] = widthSmooth.getNextValue();
-                c[(std::size_t) Control::air] = airSmooth.getNextValue();
-                c[(std::size_t) Control::gain] = outputGainSmooth.getNextValue();
-                c[(std::size_t) Control::delta] = deltaSmooth.getNextValue();
-                c[(std::size_t) Control::monoCheck] = monoCheckSmooth.getNextValue();
+                SampleControls c;
+                const auto set = [&c] (Control k, float v) { c.values[(std::size_t) k] = v; };
+                set (Control::bypass, b);
+                set (Control::width, widthSmooth.getNextValue());
+                set (Control::air, airSmooth.getNextValue());
+                set (Control::gain, outputGainSmooth.getNextValue());
+                set (Control::delta, deltaSmooth.getNextValue());
+                set (Control::monoCheck, monoCheckSmooth.getNextValue());
                 mixSample (bands, split, dryL, dryR, c, outL, outR);
             }
 

@@ -52,7 +52,7 @@ struct SampleRun
     {
         SampleControls c;
         for (size_t k = 0; k < numControls; ++k)
-            c[k] = controls[k][i];
+            c.values[k] = controls[k][i];
         return c;
     }
 
@@ -101,7 +101,7 @@ void renderScalar (Sections& s, SampleRun& r, ChainTaps& taps)
         const float dryL = r.left[i], dryR = r.right[i];
         const auto controls = r.at (i);
         float outL = dryL, outR = dryR;
-        if (controls[(size_t) Control::bypass] < bypassSettled)
+        if (controls.values[(size_t) Control::bypass] < bypassSettled)
         {
             const auto x = s.crossover.processSample (dryL, dryR);
             const float bands[] = { x.lowL, x.highL, x.lowR, x.highR };

@@ -14,6 +14,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace
@@ -157,28 +159,52 @@ int usleep (useconds_t us)
 }
 }
 
+// Over-aligned C++ allocations on top of __libc_malloc, with the block's own address
+// kept just before the aligned one. (Not __libc_memalign: AddressSanitizer takes that
+// name over, and its blocks must not reach the C library's free.)
+namespace
+{
+void* alignedAllocate (std::size_t n, std::align_val_t alignment) noexcept
+{
+    noteAllocation();
+    const auto a = std::max ((std::size_t) alignment, sizeof (void*));
+    auto* block = static_cast<char*> (__libc_malloc (n + a + sizeof (void*)));
+    if (block == nullptr)
+        return nullptr;
+    const auto aligned = ((std::uintptr_t) block + sizeof (void*) + a - 1) & ~(std::uintptr_t) (a - 1);
+    reinterpret_cast<void**> (aligned)[-1] = block;
+    return reinterpret_cast<void*> (aligned);
+}
+
+void alignedFree (void* p) noexcept
+{
+    noteAllocation();
+    if (p != nullptr)
+        __libc_free (static_cast<void**> (p)[-1]);
+}
+} // namespace
+
 void* operator new (std::size_t n) { noteAllocation(); if (auto* p = __libc_malloc (n ? n : 1)) return p; throw std::bad_alloc(); }
 void* operator new[] (std::size_t n) { return operator new (n); }
 void* operator new (std::size_t n, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_malloc (n ? n : 1); }
 void* operator new[] (std::size_t n, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_malloc (n ? n : 1); }
 void* operator new (std::size_t n, std::align_val_t a)
 {
-    noteAllocation();
-    if (auto* p = __libc_memalign ((std::size_t) a, n ? n : 1))
+    if (auto* p = alignedAllocate (n, a))
         return p;
     throw std::bad_alloc();
 }
 void* operator new[] (std::size_t n, std::align_val_t a) { return operator new (n, a); }
-void* operator new (std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_memalign ((std::size_t) a, n ? n : 1); }
-void* operator new[] (std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_memalign ((std::size_t) a, n ? n : 1); }
+void* operator new (std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return alignedAllocate (n, a); }
+void* operator new[] (std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return alignedAllocate (n, a); }
 void operator delete (void* p) noexcept { noteAllocation(); __libc_free (p); }
 void operator delete[] (void* p) noexcept { noteAllocation(); __libc_free (p); }
 void operator delete (void* p, std::size_t) noexcept { noteAllocation(); __libc_free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { noteAllocation(); __libc_free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { noteAllocation(); __libc_free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { noteAllocation(); __libc_free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { noteAllocation(); __libc_free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { noteAllocation(); __libc_free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { alignedFree (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { alignedFree (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { alignedFree (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { alignedFree (p); }
 void operator delete (void* p, const std::nothrow_t&) noexcept { noteAllocation(); __libc_free (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { noteAllocation(); __libc_free (p); }
 
@@ -207,6 +233,11 @@ TEST (RealtimeSafety, CountersCatchAllocationsAndLocks)
     EXPECT_GE (countsOf ([] { sink = malloc (10); free (sink); }), 1);
     EXPECT_GE (countsOf ([] { std::vector<float> v (100); sink = v.data(); }), 1);
     EXPECT_GE (countsOf ([] { sink = realloc (nullptr, 10); free (sink); }), 1);
+    struct alignas (64) Wide { char c[3]; };
+    EXPECT_GE (countsOf ([] { sink = new Wide; delete static_cast<Wide*> (sink); }), 1);
+    auto* wide = new Wide;
+    EXPECT_EQ ((std::uintptr_t) wide % 64, 0u);
+    delete wide;
 
     blockingCalls = 0;
     {

@@ -1,9 +1,8 @@
 #include "HostState.h"
 
 #include "Parameters.h"
+#include "PresetManager.h"
 #include "XmlInput.h"
-
-#include <cmath>
 
 namespace VTX
 {
@@ -24,34 +23,53 @@ void save (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destina
 // xmlFromStateBlock reads the container as the framework's getXmlFromBinary does, and
 // also refuses text that is not UTF-8 or whose nesting would overflow the parser's
 // stack.
+//
+// The restored tree is built anew from what the format defines, the preset name and
+// one "PARAM" child per parameter, in the order the live tree has them (the framework
+// made them sorted by ID); anything else the block carried is dropped, so nothing
+// unknown is kept and written back by every later save.
 bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes)
 {
-    auto xml = xmlFromStateBlock (data, sizeInBytes);
+    const auto xml = xmlFromStateBlock (data, sizeInBytes);
 
     // Exact tag name: XmlElement::hasTagName ignores letter case, and "params" is not
     // this plug-in's state.
     if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return false;
 
-    removeTextElements (*xml);
-    auto state = juce::ValueTree::fromXml (*xml);
+    juce::ValueTree state (apvts.state.getType());
+    if (xml->hasAttribute (PresetManager::presetNameProperty))
+        state.setProperty (PresetManager::presetNameProperty, xml->getStringAttribute (PresetManager::presetNameProperty), nullptr);
 
-    // A "value" of "nan" would reach the parameter (and the audio thread) as NaN, the
-    // range does not limit it; it reads as 0 like any other value that is no number.
-    for (auto child : state)
-        if (child.hasProperty ("value") && std::isnan ((double) child.getProperty ("value")))
-            child.setProperty ("value", 0.0, nullptr);
+    for (const auto live : apvts.state)
+    {
+        const auto p = params::find (live.getProperty ("id").toString());
+        if (! p)
+            continue;
 
-    // A parameter that no child names keeps its value. JUCE 7.0.5 would give it a new
-    // child without "value" and so reset it to its default; giving it a child with its
-    // current value keeps it where it is (and the tree carries every parameter).
-    for (const auto& row : params::all())
-        if (! state.getChildWithProperty ("id", row.id).isValid())
-            state.appendChild (juce::ValueTree ("PARAM", { { "id", row.id },
-                                                           { "value", (double) apvts.getRawParameterValue (row.id)->load() } }),
-                               nullptr);
+        // The last element that names the parameter counts, whatever its tag, as it
+        // did when the framework read the tree itself. A parameter no element names
+        // keeps its value; one named without a value goes back to its default.
+        const juce::XmlElement* element = nullptr;
+        for (const auto* child : xml->getChildIterator())
+            if (child->compareAttribute ("id", params::id (*p)))
+                element = child;
+        float value = apvts.getRawParameterValue (params::id (*p))->load();
+        if (element != nullptr)
+            value = element->hasAttribute ("value") ? params::valueFromText (*p, element->getStringAttribute ("value"))
+                                                    : params::info (*p).defaultValue;
+
+        state.appendChild (juce::ValueTree ("PARAM", { { "id", params::id (*p) }, { "value", (double) value } }), nullptr);
+    }
 
     apvts.replaceState (state);
+
+    // Each child holds the value its parameter took (limited to the range, on its
+    // step), as the tree of an instance that got those values by hand would.
+    for (auto child : apvts.state)
+        if (const auto p = params::find (child.getProperty ("id").toString()))
+            child.setProperty ("value", (double) apvts.getRawParameterValue (params::id (*p))->load(), nullptr);
+
     return true;
 }
 } // namespace hostState

@@ -149,23 +149,42 @@ TEST (State, RestoredValuesFollowTheParameterRules)
     }
 }
 
-TEST (State, WhateverElseTheBlockCarriedIsSavedAgain)
+// A restored state keeps what the state format defines, the parameters and the preset
+// name, and nothing else: a block stuffed with attributes and elements of no meaning
+// must not be written back on every save (a host autosaves often, and writing 80,000
+// kept attributes took JUCE's writer seconds each time).
+TEST (State, NothingUnknownSurvivesARestore)
 {
-    WidenerProcessor p;
-    restoreState (p, containerBlock (paramsDocument (" presetName=\"Z\" other=\"kept\"",
-                                                     paramElement ("width", "0.5") + "<EXTRA note=\"a &amp; b\"><DEEPER/></EXTRA>")));
-    const auto saved = saveState (p);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getStringAttribute ("other"), "kept");
-    ASSERT_NE (xml->getChildByName ("EXTRA"), nullptr);
-    EXPECT_EQ (xml->getChildByName ("EXTRA")->getStringAttribute ("note"), "a & b");
-    EXPECT_NE (xml->getChildByName ("EXTRA")->getChildByName ("DEEPER"), nullptr);
-    // Parameters the block did not name are added back.
-    int params = 0;
-    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
-        params += child->hasAttribute ("id") ? 1 : 0;
-    EXPECT_EQ (params, 8);
+    juce::String junk;
+    for (int i = 0; i < 40000; ++i)
+        junk << " x" << i << "=\"" << i << "\"";
+    const auto children = paramElement ("width", "0.5") + paramElement ("slope", "2")
+                          + "<PARAM id=\"air\" value=\"0.25\" colour=\"red\"><INNER/>text</PARAM>"
+                          + paramElement ("unknown", "3") + "<EXTRA note=\"a &amp; b\"><DEEPER/></EXTRA>";
+
+    WidenerProcessor stuffed;
+    restoreState (stuffed, containerBlock (paramsDocument (" presetName=\"Z\"" + junk, children)));
+    const auto saved = saveState (stuffed);
+
+    // A clean instance with the same values and preset name saves the very same bytes.
+    WidenerProcessor clean;
+    set (clean, "width", 0.5f);
+    set (clean, "slope", 2.0f);
+    set (clean, "air", 0.25f);
+    clean.apvts.state.setProperty ("presetName", "Z", nullptr);
+    EXPECT_TRUE (saved == saveState (clean)) << saved.getSize() << " bytes against " << saveState (clean).getSize();
+    EXPECT_LT (saved.getSize(), 1000u);
+
+    // And so does every later save, and the live tree holds nothing unknown either.
+    EXPECT_TRUE (saveState (stuffed) == saved);
+    const auto live = stuffed.apvts.copyState();
+    EXPECT_EQ (live.getNumProperties(), 1);
+    EXPECT_EQ (live.getNumChildren(), (int) parameterIds.size());
+    for (auto child : live)
+    {
+        EXPECT_EQ (child.getNumProperties(), 2) << child.getProperty ("id").toString();
+        EXPECT_EQ (child.getNumChildren(), 0);
+    }
 }
 
 TEST (State, BlocksTheContainerRulesAcceptDespiteTheirOddities)

@@ -60,7 +60,9 @@ enum class Load
 {
     signal,    // fresh noise in every block, all controls settled
     automated, // as signal, and monoFreq gets a new value before every block
-    decaying   // a burst of noise, then silence, over and over
+    decaying,  // a burst of noise, then silence, over and over
+    fading     // as signal, and the slope changes every other block, so a slope fade
+               // (20 ms, 960 samples) is under way nearly all the time
 };
 
 void runProcessor (benchmark::State& state, Load load)
@@ -80,6 +82,7 @@ void runProcessor (benchmark::State& state, Load load)
     // between 60 and 300 Hz, a new value every block, so the smoother never settles and
     // the crossover is set up and ramped in every block.
     auto* monoFreq = p.apvts.getRawParameterValue (VTX::params::id (VTX::Param::monoFreq));
+    auto* slopeValue = p.apvts.getRawParameterValue (VTX::params::id (VTX::Param::slope));
     int block = 0;
     for (auto _ : state)
     {
@@ -88,6 +91,9 @@ void runProcessor (benchmark::State& state, Load load)
             const int phase = block % 200;
             monoFreq->store (60.0f + 2.4f * (float) (phase < 100 ? phase : 200 - phase));
         }
+        // Between this case's slope and the next one up (48 dB/oct: down to 12).
+        if (load == Load::fading && block % 2 == 0)
+            slopeValue->store ((float) ((slope + (block / 2) % 2) % 3));
         const bool burst = load != Load::decaying || block % decayCycleBlocks < burstBlocks;
         copyBlock (burst ? input : silence, buffer);
         p.processBlock (buffer, midi);
@@ -101,6 +107,7 @@ void runProcessor (benchmark::State& state, Load load)
 void processBlockSettled (benchmark::State& state) { runProcessor (state, Load::signal); }
 void processBlockAutomated (benchmark::State& state) { runProcessor (state, Load::automated); }
 void processBlockDecaying (benchmark::State& state) { runProcessor (state, Load::decaying); }
+void processBlockSlopeFading (benchmark::State& state) { runProcessor (state, Load::fading); }
 
 void scalarBaselineSettled (benchmark::State& state)
 {
@@ -131,6 +138,7 @@ BENCHMARK (scalarBaselineSettled)->Apply (slopeArgs);
 BENCHMARK (processBlockSettled)->Apply (slopeArgs);
 BENCHMARK (processBlockAutomated)->Apply (slopeArgs);
 BENCHMARK (processBlockDecaying)->Apply (slopeArgs);
+BENCHMARK (processBlockSlopeFading)->Apply (slopeArgs);
 
 namespace
 {
@@ -171,12 +179,15 @@ public:
             const double settled = get ("processBlockSettled" + arg);
             const double automated = get ("processBlockAutomated" + arg);
             const double decaying = get ("processBlockDecaying" + arg);
+            const double fading = get ("processBlockSlopeFading" + arg);
             if (baseline > 0.0 && settled > 0.0)
                 std::printf ("  %s  baseline/settled %.2fx (speed-up)", slopeNames[slope], baseline / settled);
             if (settled > 0.0 && automated > 0.0)
                 std::printf ("  automated/settled %.2fx", automated / settled);
             if (settled > 0.0 && decaying > 0.0)
                 std::printf ("  decaying/settled %.2fx", decaying / settled);
+            if (settled > 0.0 && fading > 0.0)
+                std::printf ("  fading/settled %.2fx", fading / settled);
             std::printf ("\n");
         }
     }

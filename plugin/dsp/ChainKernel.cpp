@@ -57,6 +57,29 @@ void storeStage (const LaneStage& stage, RampedBiquad* const (&sections)[4]) noe
         storeLane (stage, lane, *sections[lane]);
 }
 
+// The crossover's used positions: (low L, high L, low R, high R) each.
+void loadCrossover (LaneStage (&stages)[StereoCrossover::maxStages], const StereoCrossover& crossover) noexcept
+{
+    for (int s = 0; s < crossover.numStages; ++s)
+    {
+        const auto i = (std::size_t) s;
+        const RampedBiquad* const sections[4] = { &crossover.lowpass[0][i], &crossover.highpass[0][i],
+                                                  &crossover.lowpass[1][i], &crossover.highpass[1][i] };
+        loadStage (stages[s], sections);
+    }
+}
+
+void storeCrossover (const LaneStage (&stages)[StereoCrossover::maxStages], StereoCrossover& crossover) noexcept
+{
+    for (int s = 0; s < crossover.numStages; ++s)
+    {
+        const auto i = (std::size_t) s;
+        RampedBiquad* const sections[4] = { &crossover.lowpass[0][i], &crossover.highpass[0][i],
+                                            &crossover.lowpass[1][i], &crossover.highpass[1][i] };
+        storeStage (stages[s], sections);
+    }
+}
+
 bool cpuHasAvx() noexcept
 {
     // Also checks that the OS saves the wide registers (OSXSAVE and XCR0).
@@ -85,19 +108,23 @@ void ChainKernel::setIsa (Isa wanted) noexcept
     runFunction = wanted == Isa::avx ? &runAvx : &runSse2;
 }
 
-void ChainKernel::load (const StereoCrossover& crossover, const AirSections& airLowpass, const AirSections& airHighpass) noexcept
+void ChainKernel::load (const StereoCrossover& crossover, const CrossoverFade& fade, const AirSections& airLowpass,
+                        const AirSections& airHighpass) noexcept
 {
     lanes.numStages = crossover.numStages;
     lanes.invertHigh = crossover.invertHigh;
     lanes.guardHit = false;
+    loadCrossover (lanes.crossover, crossover);
 
-    for (int s = 0; s < crossover.numStages; ++s)
+    lanes.fadePos = fade.position;
+    lanes.fadeLength = fade.length;
+    if (fade.running())
     {
-        const auto i = (std::size_t) s;
-        const RampedBiquad* const sections[4] = { &crossover.lowpass[0][i], &crossover.highpass[0][i],
-                                                  &crossover.lowpass[1][i], &crossover.highpass[1][i] };
-        loadStage (lanes.crossover[s], sections);
+        lanes.fadeStages = fade.from.numStages;
+        lanes.fadeInvertHigh = fade.from.invertHigh;
+        loadCrossover (lanes.fadeFrom, fade.from);
     }
+
     for (int s = 0; s < 2; ++s)
     {
         const auto i = (std::size_t) s;
@@ -114,7 +141,8 @@ void ChainKernel::run (float* left, float* right, int numSamples, const ControlR
         runFunction (lanes, left, right, numSamples, controls, taps);
 }
 
-void ChainKernel::store (StereoCrossover& crossover, AirSections& airLowpass, AirSections& airHighpass) noexcept
+void ChainKernel::store (StereoCrossover& crossover, CrossoverFade& fade, AirSections& airLowpass,
+                         AirSections& airHighpass) noexcept
 {
     if (lanes.guardHit)
     {
@@ -124,14 +152,12 @@ void ChainKernel::store (StereoCrossover& crossover, AirSections& airLowpass, Ai
             for (auto& section : *bank)
                 section.reset();
     }
+    storeCrossover (lanes.crossover, crossover);
 
-    for (int s = 0; s < lanes.numStages; ++s)
-    {
-        const auto i = (std::size_t) s;
-        RampedBiquad* const sections[4] = { &crossover.lowpass[0][i], &crossover.highpass[0][i],
-                                            &crossover.lowpass[1][i], &crossover.highpass[1][i] };
-        storeStage (lanes.crossover[s], sections);
-    }
+    if (fade.running())
+        storeCrossover (lanes.fadeFrom, fade.from);
+    fade.position = lanes.fadePos;
+
     for (int s = 0; s < 2; ++s)
     {
         const auto i = (std::size_t) s;

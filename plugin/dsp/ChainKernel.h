@@ -26,6 +26,12 @@ struct LaneState
     bool invertHigh = false;
     bool guardHit = false; // a non-finite output cleared the state during the last runs
 
+    // A slope fade: the previous crossover's positions, while fadePos < fadeLength.
+    LaneStage fadeFrom[StereoCrossover::maxStages];
+    int fadeStages = 2;
+    bool fadeInvertHigh = false;
+    int fadePos = 0, fadeLength = 0;
+
     // Float outputs of every section position for one run, as the next position reads
     // them: the crossover positions, then the two air positions. Audio thread scratch.
     alignas (16) float sectionOut[StereoCrossover::maxStages + 2][maxRun][4];
@@ -63,16 +69,19 @@ public:
     void setIsa (Isa isa) noexcept;
     Isa getIsa() const noexcept { return isa; }
 
-    void load (const StereoCrossover& crossover, const AirSections& airLowpass, const AirSections& airHighpass) noexcept;
+    void load (const StereoCrossover& crossover, const CrossoverFade& fade, const AirSections& airLowpass,
+               const AirSections& airHighpass) noexcept;
 
-    // Per sample: bypass branch, crossover, air split, the mix (mixSample), non-finite
-    // guard, tiny-value flush, then the block peak and the correlation accumulators of
-    // the written values. At most maxRun samples, sample i reading controls column i.
+    // Per sample: bypass branch, crossover (fading from the previous slope's while a
+    // fade runs), air split, the mix (mixSample), non-finite guard, tiny-value flush,
+    // then the block peak and the correlation accumulators of the written values. At
+    // most maxRun samples, sample i reading controls column i.
     void run (float* left, float* right, int numSamples, const ControlRun& controls, ChainTaps& taps) noexcept;
 
     // A non-finite output during the runs cleared the crossover (all 16 sections, and its
-    // next setup is immediate) and the air split, as reset() on the objects would.
-    void store (StereoCrossover& crossover, AirSections& airLowpass, AirSections& airHighpass) noexcept;
+    // next setup is immediate) and the air split, as reset() on the objects would, and
+    // ended a fade.
+    void store (StereoCrossover& crossover, CrossoverFade& fade, AirSections& airLowpass, AirSections& airHighpass) noexcept;
 
 private:
     LaneState lanes;

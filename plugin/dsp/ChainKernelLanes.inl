@@ -114,21 +114,49 @@ struct TapState
     }
 };
 
-// One sample at a time through every section: the general path, which handles samples
-// that skip the filters (bypass at bypassSettled or more) and runs after a guard hit.
+// The crossover's four cascades of one stereo sample in lane order (low L, high L,
+// low R, high R), the high bands negated where the crossover asks for it.
 template <typename V, int numStages>
+inline __m128 crossoverBands (StageRegs<V> (&regs)[numStages], const LaneStage* stages, __m128 highSign, float dryL, float dryR) noexcept
+{
+    V x = V::fromFloat4 (_mm_setr_ps (dryL, dryL, dryR, dryR));
+    for (int s = 0; s < numStages - 1; ++s)
+        x = V::fromFloat4 (V::toFloat4 (regs[s].process (stages[s], x)));
+    return _mm_xor_ps (V::toFloat4 (regs[numStages - 1].process (stages[numStages - 1], x)), highSign);
+}
+
+// Negating the high bands is a sign flip, exact in any precision.
+inline __m128 highBandSign (bool invertHigh) noexcept
+{
+    return invertHigh ? _mm_setr_ps (0.0f, -0.0f, 0.0f, -0.0f) : _mm_setzero_ps();
+}
+
+// One sample at a time through every section: the general path, which handles samples
+// that skip the filters (bypass at bypassSettled or more), runs after a guard hit and
+// runs a slope fade. With fadeStages > 0 the previous slope's crossover (fadeFrom,
+// that many sections per cascade) runs beside the new one while the fade lasts, and
+// the bands move linearly from its output to the new one's: on the k-th filtered
+// sample of the fade, t = k / fadeLength and bands = (1 - t) x old + t x new.
+template <typename V, int numStages, int fadeStages>
 void renderPerSample (LaneState& state, float* left, float* right, int numSamples,
                       const ControlRun& ctl, int first, ChainTaps& taps) noexcept
 {
+    constexpr int oldStages = fadeStages > 0 ? fadeStages : 1;
     StageRegs<V> xo[numStages];
+    StageRegs<V> old[oldStages];
     StageRegs<V> air[2];
     for (int s = 0; s < numStages; ++s)
         xo[s].loadFrom (state.crossover[s]);
+    if (fadeStages > 0)
+        for (int s = 0; s < fadeStages; ++s)
+            old[s].loadFrom (state.fadeFrom[s]);
     for (int s = 0; s < 2; ++s)
         air[s].loadFrom (state.air[s]);
 
-    // Negating the high bands is a sign flip, exact in any precision.
-    const __m128 highSign = state.invertHigh ? _mm_setr_ps (0.0f, -0.0f, 0.0f, -0.0f) : _mm_setzero_ps();
+    const __m128 highSign = highBandSign (state.invertHigh);
+    const __m128 oldHighSign = highBandSign (state.fadeInvertHigh);
+    int fadePos = state.fadePos;
+    const int fadeLength = state.fadeLength;
 
     TapState tap (taps);
     bool guardHit = state.guardHit;
@@ -142,16 +170,20 @@ void renderPerSample (LaneState& state, float* left, float* right, int numSample
 
         if (controls.values[(std::size_t) Control::bypass] >= bypassSettled)
         {
-            // Fully bypassed: the filters hold their state and ramps.
+            // Fully bypassed: the filters hold their state and ramps, a fade holds too.
             outL = dryL;
             outR = dryR;
         }
         else
         {
-            V x = V::fromFloat4 (_mm_setr_ps (dryL, dryL, dryR, dryR));
-            for (int s = 0; s < numStages - 1; ++s)
-                x = V::fromFloat4 (V::toFloat4 (xo[s].process (state.crossover[s], x)));
-            const __m128 bands = _mm_xor_ps (V::toFloat4 (xo[numStages - 1].process (state.crossover[numStages - 1], x)), highSign);
+            __m128 bands = crossoverBands<V, numStages> (xo, state.crossover, highSign, dryL, dryR);
+            if (fadeStages > 0 && fadePos < fadeLength)
+            {
+                const __m128 before = crossoverBands<V, oldStages> (old, state.fadeFrom, oldHighSign, dryL, dryR);
+                ++fadePos;
+                const float t = (float) fadePos / (float) fadeLength;
+                bands = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.0f - t), before), _mm_mul_ps (_mm_set1_ps (t), bands));
+            }
 
             // (highL, highL, highR, highR) into (low-pass L, high-pass L, low-pass R, high-pass R).
             V u = V::fromFloat4 (_mm_shuffle_ps (bands, bands, _MM_SHUFFLE (3, 3, 1, 1)));
@@ -166,10 +198,13 @@ void renderPerSample (LaneState& state, float* left, float* right, int numSample
 
         if (! (isFinite (outL) && isFinite (outR)))
         {
+            // The guard clears the crossover and the air split; a fade in progress ends
+            // there, its old sections are of no more use.
             for (int s = 0; s < numStages; ++s)
                 xo[s].clear();
             air[0].clear();
             air[1].clear();
+            fadePos = fadeLength;
             guardHit = true;
             outL = 0.0f;
             outR = 0.0f;
@@ -186,9 +221,13 @@ void renderPerSample (LaneState& state, float* left, float* right, int numSample
 
     for (int s = 0; s < numStages; ++s)
         xo[s].storeTo (state.crossover[s]);
+    if (fadeStages > 0)
+        for (int s = 0; s < fadeStages; ++s)
+            old[s].storeTo (state.fadeFrom[s]);
     for (int s = 0; s < 2; ++s)
         air[s].storeTo (state.air[s]);
 
+    state.fadePos = fadePos;
     state.guardHit = guardHit;
     tap.storeTo (taps);
 }
@@ -243,7 +282,7 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
         rampPosAtStart[s] = stages[s]->rampPos;
     }
 
-    const __m128 highSign = state.invertHigh ? _mm_setr_ps (0.0f, -0.0f, 0.0f, -0.0f) : _mm_setzero_ps();
+    const __m128 highSign = highBandSign (state.invertHigh);
     auto& out = state.sectionOut;
 
     // Position k on sample i.
@@ -314,7 +353,7 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
             state.guardHit = true;
 
             const int next = i + 1;
-            renderPerSample<V, numStages> (state, left + next, right + next, numSamples - next, ctl, first + next, taps);
+            renderPerSample<V, numStages, 0> (state, left + next, right + next, numSamples - next, ctl, first + next, taps);
             return;
         }
 
@@ -329,6 +368,16 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
 template <typename V, int numStages>
 void renderRun (LaneState& state, float* left, float* right, int numSamples, const ControlRun& ctl, ChainTaps& taps) noexcept
 {
+    if (state.fadePos < state.fadeLength)
+    {
+        switch (state.fadeStages)
+        {
+            case 1: renderPerSample<V, numStages, 1> (state, left, right, numSamples, ctl, 0, taps); return;
+            case 2: renderPerSample<V, numStages, 2> (state, left, right, numSamples, ctl, 0, taps); return;
+            default: renderPerSample<V, numStages, 4> (state, left, right, numSamples, ctl, 0, taps); return;
+        }
+    }
+
     const float* bypass = ctl.values[(std::size_t) Control::bypass];
     bool allFiltered = true;
     for (int i = 0; i < numSamples; ++i)
@@ -337,7 +386,7 @@ void renderRun (LaneState& state, float* left, float* right, int numSamples, con
     if (allFiltered)
         renderStaggered<V, numStages> (state, left, right, numSamples, ctl, 0, taps);
     else
-        renderPerSample<V, numStages> (state, left, right, numSamples, ctl, 0, taps);
+        renderPerSample<V, numStages, 0> (state, left, right, numSamples, ctl, 0, taps);
 }
 
 template <typename V>

@@ -118,6 +118,7 @@ void SignalChain::reset (const ChainInputs& inputs) noexcept
     crossover.reset();
     lastCrossoverFreq = -1.0f;
     lastSlopeIndex = -1;
+    fade = {};
 
     feed.prepare (sampleRate);
 }
@@ -126,22 +127,31 @@ void SignalChain::reset (const ChainInputs& inputs) noexcept
 // previous block.
 void SignalChain::updateCrossover (int slopeIndex) noexcept
 {
-    if (slopeIndex != lastSlopeIndex)
+    const float f = monoFreqSmooth.getCurrentValue();
+
+    if (slopeIndex != lastSlopeIndex && ! fade.running())
     {
+        if (lastSlopeIndex >= 0)
+        {
+            // The sections in use, state and all, become the ones faded from.
+            fade.from = crossover;
+            fade.position = 0;
+            fade.length = std::max (1, (int) (slopeFadeSeconds * sampleRate));
+        }
         lastCrossoverFreq = -1.0f;
         lastSlopeIndex = slopeIndex;
     }
 
-    const float f = monoFreqSmooth.getCurrentValue();
+    // The slope in effect: a change that waits for a fade's end is not yet.
     if (lastCrossoverFreq < 0.0f)
     {
         crossover.reset();
-        crossover.setup (sampleRate, f, slopeIndex);
+        crossover.setup (sampleRate, f, lastSlopeIndex);
         lastCrossoverFreq = f;
     }
     else if (std::abs (f - lastCrossoverFreq) > crossoverGlideHz)
     {
-        crossover.setup (sampleRate, f, slopeIndex);
+        crossover.setup (sampleRate, f, lastSlopeIndex);
         lastCrossoverFreq = f;
     }
 }
@@ -163,7 +173,7 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
     updateCrossover (slopeIndex);
 
     auto taps = feed.startBlock();
-    kernel->load (crossover, airLowpass, airHighpass);
+    kernel->load (crossover, fade, airLowpass, airHighpass);
     for (int start = 0; start < numSamples; start += maxRun)
     {
         const int n = std::min (maxRun, numSamples - start);
@@ -172,7 +182,7 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
             fillSmoothed (smooth[c], controlRun.values[c], n);
         kernel->run (left + start, right + start, n, controlRun, taps);
     }
-    kernel->store (crossover, airLowpass, airHighpass);
+    kernel->store (crossover, fade, airLowpass, airHighpass);
 
     // Its values matter only at the next block start, but it steps sample by sample
     // like the others so that it lands where they would.

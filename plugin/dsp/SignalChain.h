@@ -26,8 +26,12 @@ class ChainKernel;
 //   target taken once per block from the inputs.
 // - The crossover keeps one frequency per block: the Mono Maker smoother's value at
 //   the end of the previous block. Moves of more than 0.5 Hz ramp its coefficients
-//   over 64 samples; smaller ones keep them. A slope change clears it and loads the
-//   new sections at once.
+//   over 64 samples; smaller ones keep them.
+// - A slope change loads the new sections at once on cleared state, and while sound
+//   plays the previous crossover runs on beside them for 20 ms while the bands fade
+//   from its output to the new one's, so the change never clicks. A change that
+//   comes during a fade waits for its end. In the first block after prepare or reset
+//   there is nothing to fade from, and the new slope simply starts.
 // - Bypass settled at 1 passes whole blocks untouched: no filter runs, no smoother
 //   target moves, the analysis stays as it was.
 //
@@ -56,12 +60,16 @@ public:
 private:
     void updateCrossover (int slopeIndex) noexcept;
 
+    // Length of a slope fade.
+    static constexpr double slopeFadeSeconds = 0.02;
+
     AnalysisFeed& feed;
     double sampleRate = 44100.0;
 
     StereoCrossover crossover;
     float lastCrossoverFreq = -1.0f; // frequency of the last crossover setup; -1 = set up at once
     int lastSlopeIndex = -1;
+    CrossoverFade fade;      // from the previous slope's crossover, while it runs
     AirSections airLowpass;  // low-pass: left first, left second, right first, right second
     AirSections airHighpass; // high-pass, same order
 

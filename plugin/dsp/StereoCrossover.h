@@ -63,4 +63,16 @@ public:
     bool invertHigh = false; // the single-section crossover sums flat only with the high band negated
     bool firstSetup = true;
 };
+
+// A change of slope while sound plays: the previous crossover, with its state, runs on
+// beside the new one, and the bands fade from its output to the new one's over
+// `length` filtered samples. Running while position < length.
+struct CrossoverFade
+{
+    StereoCrossover from;
+    int position = 0;
+    int length = 0;
+
+    bool running() const noexcept { return position < length; }
+};
 } // namespace VTX

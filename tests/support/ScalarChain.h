@@ -57,6 +57,7 @@ public:
         crossover.reset();
         lastCrossoverFreq = -1.0f;
         lastSlopeIndex = -1;
+        fadePos = fadeLength = 0;
 
         scopeSampleCounter = 0;
         scopeIndex = 0;
@@ -75,8 +76,16 @@ public:
             return;
 
         int slopeIndex = in[Param::slope] >= 2.0f ? 2 : (in[Param::slope] >= 1.0f ? 1 : 0);
-        if (slopeIndex != lastSlopeIndex)
+        // A slope change while playing fades from the previous crossover over 20 ms; one
+        // that comes during a fade waits for its end.
+        if (slopeIndex != lastSlopeIndex && fadePos >= fadeLength)
         {
+            if (lastSlopeIndex >= 0)
+            {
+                fadeFrom = crossover;
+                fadePos = 0;
+                fadeLength = std::max (1, (int) (0.02 * fs));
+            }
             lastCrossoverFreq = -1.0f;
             lastSlopeIndex = slopeIndex;
         }
@@ -92,12 +101,12 @@ public:
         if (lastCrossoverFreq < 0.0f)
         {
             crossover.reset();
-            crossover.setup (fs, f, slopeIndex);
+            crossover.setup (fs, f, lastSlopeIndex);
             lastCrossoverFreq = f;
         }
         else if (std::abs (f - lastCrossoverFreq) > 0.5f)
         {
-            crossover.setup (fs, f, slopeIndex);
+            crossover.setup (fs, f, lastSlopeIndex);
             lastCrossoverFreq = f;
         }
 
@@ -122,7 +131,17 @@ public:
             else
             {
                 monoFreqSmooth.getNextValue();
-                const auto x = crossover.processSample (dryL, dryR);
+                auto x = crossover.processSample (dryL, dryR);
+                if (fadePos < fadeLength)
+                {
+                    const auto o = fadeFrom.processSample (dryL, dryR);
+                    ++fadePos;
+                    const float t = (float) fadePos / (float) fadeLength;
+                    x.lowL = (1.0f - t) * o.lowL + t * x.lowL;
+                    x.highL = (1.0f - t) * o.highL + t * x.highL;
+                    x.lowR = (1.0f - t) * o.lowR + t * x.lowR;
+                    x.highR = (1.0f - t) * o.highR + t * x.highR;
+                }
                 const float bands[] = { x.lowL, x.highL, x.lowR, x.highR };
                 const float split[] = { airLowpass[1].process (airLowpass[0].process (x.highL)),
                                         airHighpass[1].process (airHighpass[0].process (x.highL)),
@@ -142,6 +161,7 @@ public:
             if (! std::isfinite (outL) || ! std::isfinite (outR))
             {
                 crossover.reset();
+                fadePos = fadeLength;
                 for (auto& s : airLowpass)
                     s.reset();
                 for (auto& s : airHighpass)
@@ -198,6 +218,8 @@ public:
     StereoCrossover crossover;
     float lastCrossoverFreq = -1.0f;
     int lastSlopeIndex = -1;
+    StereoCrossover fadeFrom;
+    int fadePos = 0, fadeLength = 0;
     std::array<RampedBiquad, 4> airLowpass, airHighpass;
     juce::SmoothedValue<float> bypassSmooth, monoFreqSmooth, widthSmooth, airSmooth, outputGainSmooth,
         monoCheckSmooth, deltaSmooth;

@@ -12,6 +12,7 @@ namespace
 struct Sections
 {
     StereoCrossover crossover;
+    CrossoverFade fade;
     AirSections airLowpass, airHighpass;
 };
 
@@ -66,7 +67,7 @@ struct SampleRun
 
 // With bypassVaries some samples skip the filters; without, every sample is filtered
 // (the kernel's staggered path). Either way a NaN input trips the guard in mid-run.
-SampleRun randomRun (int n, int seed, bool bypassVaries)
+SampleRun randomRun (int n, int seed, bool bypassVaries, int infinityAt)
 {
     juce::Random random (seed);
     SampleRun r;
@@ -87,9 +88,9 @@ SampleRun randomRun (int n, int seed, bool bypassVaries)
     }
     r.left[(size_t) n / 3] = std::numeric_limits<float>::quiet_NaN();
     r[Control::bypass][(size_t) n / 3] = 0.0f;
-    // Also while the crossover ramp of sectionsInUse is still running.
-    r.right[20] = std::numeric_limits<float>::infinity();
-    r[Control::bypass][20] = 0.0f;
+    // Also while the crossover ramp of sectionsInUse is still running (at 20).
+    r.right[(size_t) infinityAt] = std::numeric_limits<float>::infinity();
+    r[Control::bypass][(size_t) infinityAt] = 0.0f;
     return r;
 }
 
@@ -103,7 +104,14 @@ void renderScalar (Sections& s, SampleRun& r, ChainTaps& taps)
         float outL = dryL, outR = dryR;
         if (controls.values[(size_t) Control::bypass] < bypassSettled)
         {
-            const auto x = s.crossover.processSample (dryL, dryR);
+            auto x = s.crossover.processSample (dryL, dryR);
+            if (s.fade.running())
+            {
+                const auto o = s.fade.from.processSample (dryL, dryR);
+                const float t = (float) ++s.fade.position / (float) s.fade.length;
+                x = { (1.0f - t) * o.lowL + t * x.lowL, (1.0f - t) * o.highL + t * x.highL,
+                      (1.0f - t) * o.lowR + t * x.lowR, (1.0f - t) * o.highR + t * x.highR };
+            }
             const float bands[] = { x.lowL, x.highL, x.lowR, x.highR };
             const float split[] = { s.airLowpass[1].process (s.airLowpass[0].process (x.highL)),
                                     s.airHighpass[1].process (s.airHighpass[0].process (x.highL)),
@@ -114,6 +122,7 @@ void renderScalar (Sections& s, SampleRun& r, ChainTaps& taps)
         if (! std::isfinite (outL) || ! std::isfinite (outR))
         {
             s.crossover.reset();
+            s.fade.position = s.fade.length;
             for (auto* bank : { &s.airLowpass, &s.airHighpass })
                 for (auto& section : *bank)
                     section.reset();
@@ -139,11 +148,14 @@ void expectSameSection (const RampedBiquad& a, const RampedBiquad& b)
 void expectSameSections (const Sections& a, const Sections& b)
 {
     EXPECT_EQ (a.crossover.firstSetup, b.crossover.firstSetup);
+    EXPECT_EQ (a.fade.position, b.fade.position);
     for (int ch = 0; ch < 2; ++ch)
         for (int s = 0; s < StereoCrossover::maxStages; ++s)
         {
             expectSameSection (a.crossover.lowpass[(size_t) ch][(size_t) s], b.crossover.lowpass[(size_t) ch][(size_t) s]);
             expectSameSection (a.crossover.highpass[(size_t) ch][(size_t) s], b.crossover.highpass[(size_t) ch][(size_t) s]);
+            expectSameSection (a.fade.from.lowpass[(size_t) ch][(size_t) s], b.fade.from.lowpass[(size_t) ch][(size_t) s]);
+            expectSameSection (a.fade.from.highpass[(size_t) ch][(size_t) s], b.fade.from.highpass[(size_t) ch][(size_t) s]);
         }
     for (size_t i = 0; i < 4; ++i)
     {
@@ -154,7 +166,8 @@ void expectSameSections (const Sections& a, const Sections& b)
 } // namespace
 
 // Each instruction set's lanes against the objects run one by one: outputs, taps and
-// every field of every section afterwards, across ramps, the guard and the bypass branch.
+// every field of every section afterwards, across ramps, the guard, the bypass branch
+// and slope fades (one that ends on its own, one the guard ends).
 TEST (ChainKernel, EveryInstructionSetMatchesTheScalarSections)
 {
     for (auto isa : { ChainKernel::Isa::sse2, ChainKernel::Isa::avx })
@@ -166,11 +179,18 @@ TEST (ChainKernel, EveryInstructionSetMatchesTheScalarSections)
         }
         for (int slope = 0; slope < 3; ++slope)
         for (bool bypassVaries : { true, false })
+        for (int fadeLength : { 0, 150, 400 })
         {
-            SCOPED_TRACE (testing::Message() << "isa " << (int) isa << " slope " << slope << " bypass varies " << bypassVaries);
+            SCOPED_TRACE (testing::Message() << "isa " << (int) isa << " slope " << slope << " bypass varies " << bypassVaries
+                                             << " fade " << fadeLength);
             auto expected = sectionsInUse (slope, slope + 1);
+            if (fadeLength > 0)
+            {
+                expected.fade.from = sectionsInUse ((slope + 1) % 3, slope + 5).crossover;
+                expected.fade.length = fadeLength;
+            }
             auto actual = expected;
-            SampleRun scalar = randomRun (700, slope + 10, bypassVaries);
+            SampleRun scalar = randomRun (700, slope + 10, bypassVaries, fadeLength > 0 ? 650 : 20);
             SampleRun lanes = scalar;
 
             ChainTaps scalarTaps { 0.0f, 0.1f, 0.2f, 0.05f, 0.99f };
@@ -180,7 +200,7 @@ TEST (ChainKernel, EveryInstructionSetMatchesTheScalarSections)
             ChainKernel kernel;
             kernel.setIsa (isa);
             ASSERT_EQ (kernel.getIsa(), isa);
-            kernel.load (actual.crossover, actual.airLowpass, actual.airHighpass);
+            kernel.load (actual.crossover, actual.fade, actual.airLowpass, actual.airHighpass);
             // In uneven runs of up to maxRun samples, as the chain cuts long blocks.
             const int cuts[] = { 0, 1, 64, 300, 556, 700 };
             auto run = std::make_unique<ControlRun>();
@@ -190,7 +210,7 @@ TEST (ChainKernel, EveryInstructionSetMatchesTheScalarSections)
                 lanes.fill (*run, from, n);
                 kernel.run (lanes.left.data() + from, lanes.right.data() + from, n, *run, laneTaps);
             }
-            kernel.store (actual.crossover, actual.airLowpass, actual.airHighpass);
+            kernel.store (actual.crossover, actual.fade, actual.airLowpass, actual.airHighpass);
 
             EXPECT_EQ (lanes.left, scalar.left);
             EXPECT_EQ (lanes.right, scalar.right);

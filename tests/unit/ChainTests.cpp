@@ -383,3 +383,51 @@ TEST (Chain, AirSplitFrequencyAndLowRateGuard)
         EXPECT_GT (rms (wide.getReadPointer (0), n), 0.1f);
     }
 }
+
+// Switching the slope while sound plays fades from the previous crossover to the new
+// one: the output never steps further from one sample to the next than the settled
+// signal does on its own. (Loading the new sections at once on cleared state gave
+// steps of almost four times that.)
+TEST (Chain, SlopeChangesWhileSoundPlaysDoNotClick)
+{
+    const int n = 2 * 48000;
+    juce::AudioBuffer<float> input (2, n);
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i / fs;
+        input.setSample (0, i, (float) (0.4 * std::sin (twoPi * 200.0 * t) + 0.2 * std::sin (twoPi * 7000.0 * t)));
+        input.setSample (1, i, (float) (0.4 * std::sin (twoPi * 330.0 * t) + 0.2 * std::sin (twoPi * 7000.0 * t + 1.0)));
+    }
+    const auto largestStep = [] (const juce::AudioBuffer<float>& b, int from)
+    {
+        float step = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = from + 1; i < b.getNumSamples(); ++i)
+                step = std::max (step, std::abs (b.getSample (ch, i) - b.getSample (ch, i - 1)));
+        return step;
+    };
+
+    float settled = 0.0f;
+    for (float slope : { 0.0f, 1.0f, 2.0f })
+    {
+        auto p = preparedWith ({ { "width", 1.0f }, { "air", 1.0f }, { "slope", slope } });
+        auto out = input;
+        process (*p, out, 512);
+        settled = std::max (settled, largestStep (out, n / 2));
+    }
+
+    auto p = preparedWith ({ { "width", 1.0f }, { "air", 1.0f } });
+    auto out = input;
+    juce::MidiBuffer midi;
+    const float slopes[] = { 0.0f, 2.0f, 1.0f, 0.0f, 1.0f, 2.0f };
+    for (int start = 0, block = 0; start < n; start += 512, ++block)
+    {
+        if (block % 5 == 4) // 40 changes, every 53 ms
+            setParam (*p, "slope", slopes[(block / 5) % 6]);
+        juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), 2, start, std::min (512, n - start));
+        p->processBlock (view, midi);
+    }
+    const float switching = largestStep (out, 4800);
+    std::cout << "[ steps    ] settled " << settled << ", switching " << switching << " (" << switching / settled << "x)\n";
+    EXPECT_LE (switching, settled);
+}

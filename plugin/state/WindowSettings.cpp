@@ -4,8 +4,6 @@
 #include "XmlInput.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace VTX
 {
@@ -14,37 +12,9 @@ namespace
 constexpr const char* rootTag = "WINDOW";
 constexpr const char* scaleAttribute = "scale";
 
-// The file holds some 40 bytes; anything this big is not one of ours, and the editor
+// The file holds under 100 bytes; anything this big is not one of ours, and the editor
 // reads it on the message thread while it opens.
 constexpr std::uintmax_t maxSettingsFileBytes = 64u * 1024u;
-
-std::unique_ptr<juce::XmlElement> readSettingsXml (const juce::File& file)
-{
-    if (file == juce::File())
-        return {};
-
-    // Regular files only (after following links): opening a FIFO blocks until someone
-    // writes to it, and a device such as /dev/zero never ends.
-    const std::filesystem::path path (file.getFullPathName().toStdString());
-    std::error_code error;
-    if (! std::filesystem::is_regular_file (path, error) || error)
-        return {};
-
-    const auto size = std::filesystem::file_size (path, error);
-    if (error || size > maxSettingsFileBytes)
-        return {};
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (ssize_t) maxSettingsFileBytes + 1);
-    if (data.getSize() > maxSettingsFileBytes)
-        return {};
-
-    return parseUntrustedXml (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
-}
 
 // A plain decimal ("1.5", "1.50", "2"): digits with at most one point. Parsed by JUCE's
 // own reader, which ignores the C locale a host may have set (a decimal comma would
@@ -70,7 +40,7 @@ bool WindowSettings::isOffered (float scale)
 
 float WindowSettings::readScale() const
 {
-    const auto xml = readSettingsXml (file);
+    const auto xml = readUntrustedXmlFile (file, maxSettingsFileBytes);
     if (xml == nullptr || ! xml->hasTagName (rootTag))
         return defaultScale;
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Redraws the four embedded pictures in resources/ with the generator in
-# tools/artwork. The pictures are committed, so only changing the art needs this;
-# a re-run without changes to tools/artwork rewrites the same bytes.
+# Redraws the embedded pictures in resources/ (the four at 1x and their *_2x twins)
+# with the generator in tools/artwork. The pictures are committed, so only changing
+# the art needs this; a re-run without changes to tools/artwork rewrites the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace VTX
 {
@@ -359,6 +361,34 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
         return {};
 
     return juce::parseXML (text);
+}
+
+std::unique_ptr<juce::XmlElement> readUntrustedXmlFile (const juce::File& file, std::uintmax_t maxBytes)
+{
+    if (file == juce::File())
+        return {};
+
+    const std::filesystem::path path (file.getFullPathName().toStdString());
+    std::error_code error;
+    if (! std::filesystem::is_regular_file (path, error) || error)
+        return {};
+
+    const auto size = std::filesystem::file_size (path, error);
+    if (error || size > maxBytes)
+        return {};
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return {};
+
+    // The file may have grown since its size was read.
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
+    if (data.getSize() > maxBytes)
+        return {};
+
+    // Parsed from memory, so a DOCTYPE can never make the parser open files.
+    return parseUntrustedXml (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
 }
 
 std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeInBytes)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 // XML that arrives from outside the plug-in: host state blocks and preset files.
@@ -34,6 +35,14 @@ int xmlNestingDepth (const juce::String& text, int limit);
 // parseXML (text) after the checks above; nullptr when refused or not well-formed.
 // Parsing from a string also means no external entity or DTD file is ever opened.
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
+
+// The XML document in a small file the user can edit (a preset, a settings file):
+// parseUntrustedXml of its text, decoded as JUCE decodes XML files (UTF-8, or UTF-16
+// with a byte-order mark). Only a regular file (after following links) of at most
+// maxBytes is read: opening a FIFO blocks until someone writes to it, a device such as
+// /dev/zero never ends, and a huge file would stall the message thread. nullptr for
+// anything else, and for a File() that names nothing.
+std::unique_ptr<juce::XmlElement> readUntrustedXmlFile (const juce::File& file, std::uintmax_t maxBytes);
 
 // The XML element in a block of JUCE's binary XML container ("VC2!", 32-bit
 // little-endian length, UTF-8 text, zero byte), read as

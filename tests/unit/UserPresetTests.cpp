@@ -1,5 +1,6 @@
 // User preset files: the folder, the file names, the list, write, read and apply, delete.
 #include "StateTestSupport.h"
+#include "../support/ConfigHome.h"
 #include "../support/TempFolder.h"
 
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 
 using namespace statetest;
+using halcyra::test::ScopedConfigHome;
 
 namespace
 {
@@ -19,28 +21,6 @@ juce::String paramLine (const char* id, const juce::String& valueText)
 {
     return juce::String ("  <PARAM id=\"") + id + "\" value=\"" + valueText + "\"/>\n";
 }
-
-// Sets XDG_CONFIG_HOME for one scope and puts the old value back.
-struct ScopedConfigHome
-{
-    explicit ScopedConfigHome (const char* newValue)
-    {
-        if (const char* old = std::getenv ("XDG_CONFIG_HOME"))
-            previous = old;
-        if (newValue != nullptr)
-            ::setenv ("XDG_CONFIG_HOME", newValue, 1);
-        else
-            ::unsetenv ("XDG_CONFIG_HOME");
-    }
-    ~ScopedConfigHome()
-    {
-        if (previous)
-            ::setenv ("XDG_CONFIG_HOME", previous->c_str(), 1);
-        else
-            ::unsetenv ("XDG_CONFIG_HOME");
-    }
-    std::optional<std::string> previous;
-};
 } // namespace
 
 class UserPresets : public ::testing::Test

@@ -2,22 +2,28 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// The four pictures embedded in the plug-in. Each function is a pure function of
-// nothing: no clock, no machine state, noise from fixed seeds only.
+// The four pictures embedded in the plug-in. Each function is a pure function of its
+// zoom: no clock, no machine state, noise from fixed seeds only.
+//
+// `zoom` is the number of output pixels per design pixel along each axis (1 or 2).
+// Every picture is designed in the pixels of its 1x size; at zoom 2 the same
+// geometry is evaluated at twice the resolution, with anti-aliased edges one output
+// pixel wide (so they are sharper), and its noise is drawn so that it has the same
+// grain in design pixels. Sizes below are at zoom 1; zoom 2 doubles both sides.
 namespace art
 {
 // 150 x 19200 ARGB: 128 square frames of the knob, frame k turned to
 // 215 deg + k / 127 * 289.8 deg clockwise from twelve o'clock.
-juce::Image renderKnobStrip();
+juce::Image renderKnobStrip (int zoom);
 
 // 1344 x 768 RGB: dark brushed metal lit from the top centre.
-juce::Image renderPanelMetal();
+juce::Image renderPanelMetal (int zoom);
 
 // 700 x 108 ARGB: the wide wordmark on a transparent ground.
-juce::Image renderWordmark();
+juce::Image renderWordmark (int zoom);
 
 // 320 x 251 ARGB: the short emblem with transparent surroundings.
-juce::Image renderEmblem();
+juce::Image renderEmblem (int zoom);
 
 // Colours of the plug-in's look, so the art sits in the same palette.
 namespace palette

@@ -35,35 +35,41 @@ juce::Path badge (float inset)
 }
 } // namespace
 
-juce::Image renderEmblem()
+juce::Image renderEmblem (int zoom)
 {
-    Canvas canvas (width, height);
+    // Output pixels (px, py, offsets, blurs) are design pixels times s; the shading
+    // recipe reads design coordinates (px / s), so both zooms show the same badge.
+    const float s = (float) zoom;
+    const int w = width * zoom, h = height * zoom;
+    const auto toOutput = juce::AffineTransform::scale (s);
+    Canvas canvas (w, h);
 
-    const auto outer = fillMask (badge (0.0f), width, height);
-    const auto groove = fillMask (badge (9.0f), width, height);
-    const auto face = fillMask (badge (11.5f), width, height);
+    const auto outer = fillMask (badge (0.0f), w, h, toOutput);
+    const auto groove = fillMask (badge (9.0f), w, h, toOutput);
+    const auto face = fillMask (badge (11.5f), w, h, toOutput);
 
     // A tight shadow under the badge; the bypass button paints its glow behind it.
-    Plane shadow (width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            shadow.at (x, y) = outer.sample ((float) x + 0.5f, (float) y - 1.5f);
-    gaussianBlur (shadow, 2.0f);
+    Plane shadow (w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            shadow.at (x, y) = outer.sample ((float) x + 0.5f, (float) y + 0.5f - 2.0f * s);
+    gaussianBlur (shadow, 2.0f * s);
 
     // Light falls on the face from the top; its inner top edge lies in the rim's shadow.
-    Plane faceShade (width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            faceShade.at (x, y) = face.sample ((float) x + 0.5f, (float) y + 0.5f - 5.0f);
-    gaussianBlur (faceShade, 3.0f);
+    Plane faceShade (w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            faceShade.at (x, y) = face.sample ((float) x + 0.5f, (float) y + 0.5f - 5.0f * s);
+    gaussianBlur (faceShade, 3.0f * s);
 
-    const float top = margin, span = (float) height - 2.0f * margin;
+    const float top = margin * s, span = ((float) height - 2.0f * margin) * s;
 
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < h; ++y)
     {
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < w; ++x)
         {
             const float px = (float) x + 0.5f, py = (float) y + 0.5f;
+            const float dpx = px / s, dpy = py / s;   // the same point in design pixels
             const float t = clamp01 ((py - top) / span);
 
             canvas.over (x, y, rgb (0xff000000), 0.55f * shadow.at (x, y));
@@ -71,12 +77,13 @@ juce::Image renderEmblem()
             // Gold rim, bevelled on both edges: its outer edge catches the light at
             // the top and falls into shade at the bottom, its inner edge the reverse.
             // A diagonal sheen across it reads as polished metal rather than paint.
-            const float outerTop = clamp01 (outer.at (x, y) - outer.sample (px, py - 3.0f));
-            const float outerBottom = clamp01 (outer.at (x, y) - outer.sample (px, py + 3.0f));
-            const float innerTop = clamp01 (groove.sample (px, py + 3.0f) - groove.at (x, y));
-            const float innerBottom = clamp01 (groove.sample (px, py - 3.0f) - groove.at (x, y));
-            const float sweep = (px - 0.55f * py - 0.3f * width) / 55.0f;
-            const float sheen = std::exp (-sweep * sweep) + 0.6f * std::exp (-std::pow ((px + 0.55f * py - 1.05f * width) / 40.0f, 2.0f));
+            const float bevel = 3.0f * s;
+            const float outerTop = clamp01 (outer.at (x, y) - outer.sample (px, py - bevel));
+            const float outerBottom = clamp01 (outer.at (x, y) - outer.sample (px, py + bevel));
+            const float innerTop = clamp01 (groove.sample (px, py + bevel) - groove.at (x, y));
+            const float innerBottom = clamp01 (groove.sample (px, py - bevel) - groove.at (x, y));
+            const float sweep = (dpx - 0.55f * dpy - 0.3f * width) / 55.0f;
+            const float sheen = std::exp (-sweep * sweep) + 0.6f * std::exp (-std::pow ((dpx + 0.55f * dpy - 1.05f * width) / 40.0f, 2.0f));
 
             auto rim = goldAt (0.2f + 0.7f * t);
             rim = scale (rim, 0.78f + 0.22f * clamp01 (sheen));
@@ -87,12 +94,14 @@ juce::Image renderEmblem()
 
             canvas.over (x, y, rgb (0xff050506), groove.at (x, y));
 
-            // The face: near-black brushed metal, a touch lighter towards the top.
-            const float brushed = 0.035f * gaussian ((uint32_t) (x / 9), (uint32_t) y, 31u)
-                                + 0.02f * gaussian ((uint32_t) x, (uint32_t) y, 32u);
+            // The face: near-black brushed metal, a touch lighter towards the top. Its
+            // grain is drawn per design pixel, so it keeps its size at every zoom.
+            const int gx0 = x / zoom, gy0 = y / zoom;
+            const float brushed = 0.035f * gaussian ((uint32_t) (gx0 / 9), (uint32_t) gy0, 31u)
+                                + 0.02f * gaussian ((uint32_t) gx0, (uint32_t) gy0, 32u);
             auto f = mix (rgb (0xff2b2c31), rgb (0xff0f0f13), smoothstep (0.05f, 0.95f, t));
             f = scale (f, (1.0f + brushed) * (0.55f + 0.45f * faceShade.at (x, y)));
-            const float gx = (px - width * 0.5f) / (width * 0.42f), gy = (py - height * 0.18f) / (height * 0.36f);
+            const float gx = (dpx - width * 0.5f) / (width * 0.42f), gy = (dpy - height * 0.18f) / (height * 0.36f);
             f = add (f, scale (rgb (0xffffffff), 0.05f * std::exp (-(gx * gx + gy * gy))));
             canvas.over (x, y, f, face.at (x, y));
         }
@@ -104,9 +113,9 @@ juce::Image renderEmblem()
     auto lettering = layOut ("VTX", capHeight, 0.1f);
     const float left = std::round (((float) width - lettering.width) * 0.5f);
     const float lettersTop = std::round (((float) height - capHeight) * 0.5f);
-    lettering.letters.applyTransform (juce::AffineTransform::translation (left, lettersTop));
+    lettering.letters.applyTransform (juce::AffineTransform::translation (left, lettersTop).followedBy (toOutput));
 
-    paintLettering (canvas, lettering, lettersTop, capHeight, 2.5f, 2.5f, 3.0f);
+    paintLettering (canvas, lettering, lettersTop * s, capHeight * s, 2.5f * s, 2.5f * s, 3.0f * s, zoom);
     return toArgbImage (canvas, 0x77a7e002u);
 }
 } // namespace art

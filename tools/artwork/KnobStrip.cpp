@@ -124,19 +124,26 @@ float pointerDistance (float dx, float dy, float dirX, float dirY)
     return std::sqrt (px * px + py * py);
 }
 
-void renderFrame (Canvas& canvas, int frame)
+void renderFrame (Canvas& canvas, int frame, int zoom)
 {
     const auto angle = startAngle + sweep * (double) frame / (double) (frameCount - 1);
     const auto dirX = (float) std::sin (angle), dirY = (float) -std::cos (angle);
-    const int top = frame * frameSide;
+    const int side = frameSide * zoom;
+    const int top = frame * side;
 
-    for (int y = 0; y < frameSide; ++y)
+    // Shading works in the 150-pixel frame's own units at every zoom, so each radius,
+    // width and noise above keeps its meaning; a signed distance becomes output pixels
+    // only for its anti-aliased edge, which is one output pixel wide.
+    const float s = (float) zoom;
+    auto edgeCoverage = [s] (float designDistance) { return coverage (designDistance * s); };
+
+    for (int y = 0; y < side; ++y)
     {
-        for (int x = 0; x < frameSide; ++x)
+        for (int x = 0; x < side; ++x)
         {
-            const float dx = (float) x + 0.5f - centre, dy = (float) y + 0.5f - centre;
+            const float dx = ((float) x + 0.5f) / s - centre, dy = ((float) y + 0.5f) / s - centre;
             const float r = std::max (1.0e-3f, std::sqrt (dx * dx + dy * dy));
-            const float alpha = coverage (r - outerRadius);
+            const float alpha = edgeCoverage (r - outerRadius);
             if (alpha <= 0.0f)
                 continue;
 
@@ -144,13 +151,13 @@ void renderFrame (Canvas& canvas, int frame)
             const float turned = theta - (float) angle;
 
             auto c = skirtColour (dx, dy, r, turned);
-            c = mix (c, chamferColour (dx, dy, r), coverage (r - skirtTop));
-            c = mix (c, capColour (dy, r, theta), coverage (r - capRadius));
+            c = mix (c, chamferColour (dx, dy, r), edgeCoverage (r - skirtTop));
+            c = mix (c, capColour (dy, r, theta), edgeCoverage (r - capRadius));
 
             // Shadow lines where the chamfer meets the skirt and the cap, and a dark
             // lip at the very rim so the knob reads against the dark panel.
-            c = scale (c, 1.0f - 0.55f * coverage (std::abs (r - skirtTop) - 0.6f));
-            c = scale (c, 1.0f - 0.45f * coverage (std::abs (r - capRadius) - 0.45f));
+            c = scale (c, 1.0f - 0.55f * edgeCoverage (std::abs (r - skirtTop) - 0.6f));
+            c = scale (c, 1.0f - 0.45f * edgeCoverage (std::abs (r - capRadius) - 0.45f));
             c = scale (c, 1.0f - 0.5f * smoothstep (outerRadius - 1.2f, outerRadius, r));
 
             // The pointer is an inlay: a soft dark groove, shifted down by the top
@@ -163,7 +170,7 @@ void renderFrame (Canvas& canvas, int frame)
             const float edge = clamp01 (-d / pointerHalfWidth);           // 0 at the rim, 1 on the centre line
             auto pointer = mix (rgb (0xffb9bbc0), rgb (0xfff6f6f4), 0.55f + 0.45f * std::sqrt (edge));
             pointer = scale (pointer, 0.9f + 0.1f * along);
-            c = mix (c, pointer, coverage (d));
+            c = mix (c, pointer, edgeCoverage (d));
 
             canvas.over (x, top + y, c, alpha);
         }
@@ -171,13 +178,14 @@ void renderFrame (Canvas& canvas, int frame)
 }
 } // namespace
 
-juce::Image renderKnobStrip()
+juce::Image renderKnobStrip (int zoom)
 {
-    Canvas canvas (frameSide, frameSide * frameCount);
+    const int side = frameSide * zoom;
+    Canvas canvas (side, side * frameCount);
 
     for (int frame = 0; frame < frameCount; ++frame)
-        renderFrame (canvas, frame);
+        renderFrame (canvas, frame, zoom);
 
-    return toArgbImage (canvas, 0x6b6e6f62u, frameSide);
+    return toArgbImage (canvas, 0x6b6e6f62u, side);
 }
 } // namespace art

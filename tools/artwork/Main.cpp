@@ -4,8 +4,9 @@
 #include <cstdio>
 
 // halcyra_artwork OUTPUT_FOLDER
-// Draws the plug-in's four embedded pictures into OUTPUT_FOLDER. Every pixel comes
-// from fixed geometry and seeded noise, so running it again gives the same bytes.
+// Draws the plug-in's four embedded pictures, at 1x and at 2x, into OUTPUT_FOLDER.
+// Every pixel comes from fixed geometry and seeded noise, so running it again gives
+// the same bytes.
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -24,20 +25,28 @@ int main (int argc, char** argv)
     struct Picture
     {
         const char* file;
-        juce::Image (*render)();
+        juce::Image (*render) (int zoom);
+        int zoom;
     };
 
+    // The 1x set, then the same pictures at twice the resolution for windows drawn
+    // larger than the design size. The files' names are what the embedded
+    // resources are called by (logo_vtx_2x.png becomes BinaryData::logo_vtx_2x_png).
     const Picture pictures[] = {
-        { "logo_vtx.png", art::renderEmblem },
-        { "logo_veltrax.png", art::renderWordmark },
-        { "panel_metal.png", art::renderPanelMetal },
-        { "knob_strip.png", art::renderKnobStrip },
+        { "logo_vtx.png", art::renderEmblem, 1 },
+        { "logo_veltrax.png", art::renderWordmark, 1 },
+        { "panel_metal.png", art::renderPanelMetal, 1 },
+        { "knob_strip.png", art::renderKnobStrip, 1 },
+        { "logo_vtx_2x.png", art::renderEmblem, 2 },
+        { "logo_veltrax_2x.png", art::renderWordmark, 2 },
+        { "panel_metal_2x.png", art::renderPanelMetal, 2 },
+        { "knob_strip_2x.png", art::renderKnobStrip, 2 },
     };
 
     for (auto& picture : pictures)
     {
         const auto file = folder.getChildFile (picture.file);
-        const auto image = picture.render();
+        const auto image = picture.render (picture.zoom);
 
         if (! art::writePng (image, file))
         {

@@ -12,7 +12,9 @@ Rgb goldAt (float t);
 
 // Composites lettering as raised metal onto the canvas: soft drop shadow, thin dark
 // outline, then silver letters and gold accents with bevelled edges. `top` and
-// `capHeight` place the colour ramp on the letters.
+// `capHeight` place the colour ramp on the letters. The lettering and every length
+// are in output pixels; `zoom` (output pixels per design pixel) only sizes the
+// brushing grain, which is drawn per design pixel.
 void paintLettering (Canvas& canvas, const Lettering& lettering, float top, float capHeight,
-                     float shadowOffset, float shadowSigma, float outline);
+                     float shadowOffset, float shadowSigma, float outline, int zoom);
 } // namespace art

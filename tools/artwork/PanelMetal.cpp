@@ -63,6 +63,17 @@ Plane cloud (uint32_t seed)
     return p;
 }
 
+// A design row of the plane at the design position x along it, linearly
+// interpolated between pixel centres (at a centre it is that pixel's value exactly).
+float alongRow (const Plane& p, float x, int row)
+{
+    const float u = x - 0.5f;
+    const int x0 = std::min (p.width - 1, std::max (0, (int) std::floor (u)));
+    const int x1 = std::min (p.width - 1, x0 + 1);
+    const float f = std::max (0.0f, u - (float) x0);   // held flat before the first centre
+    return p.at (x0, row) + (p.at (x1, row) - p.at (x0, row)) * f;
+}
+
 uint8_t quantise (float v, float dither)
 {
     auto q = std::floor (clamp01 (v) * 255.0f + 0.5f + dither);
@@ -70,27 +81,34 @@ uint8_t quantise (float v, float dither)
 }
 } // namespace
 
-juce::Image renderPanelMetal()
+juce::Image renderPanelMetal (int zoom)
 {
+    // The grain planes are always drawn at the design's 1344 x 768, so every zoom shows
+    // the same streaks: each output row takes its design row's streaks (rows stay as
+    // crisp as brushing lines are), interpolated along the row, where they are smooth.
+    // Light and dither are computed per output pixel.
     const auto fine = streaks (11u, 14, 2);
     const auto longer = streaks (12u, 110, 2);
     const auto sheet = cloud (13u);
 
-    juce::Image img (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+    const float s = (float) zoom;
+    const int w = width * zoom, h = height * zoom;
+    juce::Image img (juce::Image::RGB, w, h, true, juce::SoftwareImageType());
     juce::Image::BitmapData data (img, juce::Image::BitmapData::writeOnly);
 
     const float cx = width * 0.5f;
 
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < h; ++y)
     {
         // Neighbouring rows share a little of each other's grain, as real brushing
         // lines are a pixel or two wide, not exactly one.
-        const int above = std::max (0, y - 1), below = std::min (height - 1, y + 1);
-        const float py = (float) y + 0.5f;
+        const int row = y / zoom;
+        const int above = std::max (0, row - 1), below = std::min (height - 1, row + 1);
+        const float py = ((float) y + 0.5f) / s;
 
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < w; ++x)
         {
-            const float px = (float) x + 0.5f;
+            const float px = ((float) x + 0.5f) / s;
             const float nx = (px - cx) / (float) width;
             const float ny = py / (float) height;
 
@@ -100,10 +118,11 @@ juce::Image renderPanelMetal()
             const float sheen = std::exp (-(nx * nx) / (0.15f * 0.15f)) * std::exp (-ny * 1.6f);
             const float lightness = pool + 0.55f * sheen;
 
-            const float grain = 0.6f * (0.7f * longer.at (x, y) + 0.15f * (longer.at (x, above) + longer.at (x, below)))
-                              + 0.4f * (0.7f * fine.at (x, y) + 0.15f * (fine.at (x, above) + fine.at (x, below)));
+            auto along = [px] (const Plane& p, int r) { return alongRow (p, px, r); };
+            const float grain = 0.6f * (0.7f * along (longer, row) + 0.15f * (along (longer, above) + along (longer, below)))
+                              + 0.4f * (0.7f * along (fine, row) + 0.15f * (along (fine, above) + along (fine, below)));
 
-            float v = 0.052f + 0.118f * lightness + 0.006f * sheet.at (x, y);
+            float v = 0.052f + 0.118f * lightness + 0.006f * along (sheet, row);
             v *= 1.0f + (0.055f + 0.07f * lightness) * grain;
 
             const float d = uniform ((uint32_t) x, (uint32_t) y, 14u) - uniform ((uint32_t) x, (uint32_t) y, 15u);

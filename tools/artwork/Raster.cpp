@@ -148,13 +148,13 @@ Plane maskFromImage (const juce::Image& img)
 }
 } // namespace
 
-Plane fillMask (const juce::Path& path, int width, int height)
+Plane fillMask (const juce::Path& path, int width, int height, const juce::AffineTransform& transform)
 {
     juce::Image img (juce::Image::SingleChannel, width, height, true, juce::SoftwareImageType());
     {
         juce::Graphics g (img);
         g.setColour (juce::Colours::white);
-        g.fillPath (path);
+        g.fillPath (path, transform);
     }
     return maskFromImage (img);
 }

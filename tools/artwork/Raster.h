@@ -51,8 +51,10 @@ void boxBlurColumns (Plane& p, int radius);
 // Three box passes approximate a Gaussian of the given standard deviation.
 void gaussianBlur (Plane& p, float sigma);
 
-// Coverage (0..1) of a filled path, rendered by JUCE's anti-aliasing rasteriser.
-Plane fillMask (const juce::Path& path, int width, int height);
+// Coverage (0..1) of a filled path, rendered by JUCE's anti-aliasing rasteriser,
+// after the transform (a picture's design-to-output scale).
+Plane fillMask (const juce::Path& path, int width, int height,
+                const juce::AffineTransform& transform = {});
 // Coverage of a path's outline stroked with the given width.
 Plane strokeMask (const juce::Path& path, float strokeWidth, int width, int height);
 

@@ -50,7 +50,7 @@ Rgb goldAt (float t)
 // bevel on upper edges and a dark one on lower edges, over a soft drop shadow and
 // a thin dark outline that keeps them crisp on the brushed background.
 void paintLettering (Canvas& canvas, const Lettering& lettering, float top, float capHeight,
-                     float shadowOffset, float shadowSigma, float outline)
+                     float shadowOffset, float shadowSigma, float outline, int zoom)
 {
     juce::Path all (lettering.letters);
     all.addPath (lettering.accents);
@@ -80,7 +80,7 @@ void paintLettering (Canvas& canvas, const Lettering& lettering, float top, floa
 
             const float upper = clamp01 (union_.at (x, y) - union_.sample (px, py - bevel));
             const float lower = clamp01 (union_.at (x, y) - union_.sample (px, py + bevel));
-            const float brushed = 1.0f + 0.025f * gaussian ((uint32_t) (x / 3), (uint32_t) y, 21u);
+            const float brushed = 1.0f + 0.025f * gaussian ((uint32_t) (x / zoom / 3), (uint32_t) (y / zoom), 21u);
 
             auto s = scale (silverAt (t), brushed);
             s = mix (s, rgb (0xffffffff), 0.55f * upper);
@@ -95,7 +95,7 @@ void paintLettering (Canvas& canvas, const Lettering& lettering, float top, floa
     }
 }
 
-juce::Image renderWordmark()
+juce::Image renderWordmark (int zoom)
 {
     // The wordmark spans the picture with an even margin; the height is what is left
     // for the cap height once the shadow below has room.
@@ -105,12 +105,15 @@ juce::Image renderWordmark()
 
     const float left = std::round ((width - lettering.width) * 0.5f);
     const float top = std::round ((height - capHeight) * 0.5f) - 2.0f;
-    auto move = juce::AffineTransform::translation (left, top);
+
+    // Laid out in design pixels as above, then drawn at the output's resolution.
+    const float s = (float) zoom;
+    auto move = juce::AffineTransform::translation (left, top).followedBy (juce::AffineTransform::scale (s));
     lettering.letters.applyTransform (move);
     lettering.accents.applyTransform (move);
 
-    Canvas canvas (width, height);
-    paintLettering (canvas, lettering, top, capHeight, 3.0f, 3.0f, 3.0f);
+    Canvas canvas (width * zoom, height * zoom);
+    paintLettering (canvas, lettering, top * s, capHeight * s, 3.0f * s, 3.0f * s, 3.0f * s, zoom);
     return toArgbImage (canvas, 0x77a7e001u);
 }
 } // namespace art

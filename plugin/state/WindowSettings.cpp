@@ -1,0 +1,79 @@
+#include "WindowSettings.h"
+
+#include "ConfigFolder.h"
+#include "XmlInput.h"
+
+#include <algorithm>
+
+namespace VTX
+{
+namespace
+{
+constexpr const char* rootTag = "WINDOW";
+constexpr const char* scaleAttribute = "scale";
+
+// The file holds under 100 bytes; anything this big is not one of ours, and the editor
+// reads it on the message thread while it opens.
+constexpr std::uintmax_t maxSettingsFileBytes = 64u * 1024u;
+
+// A plain decimal ("1.5", "1.50", "2"): digits with at most one point. Parsed by JUCE's
+// own reader, which ignores the C locale a host may have set (a decimal comma would
+// make strtod stop at the point).
+bool isPlainDecimal (const juce::String& text)
+{
+    return text.isNotEmpty() && text.containsOnly ("0123456789.") && text.indexOfChar ('.') == text.lastIndexOfChar ('.')
+        && text != ".";
+}
+} // namespace
+
+juce::File WindowSettings::defaultFile()
+{
+    return pluginConfigFolder().getChildFile ("window.xml");
+}
+
+WindowSettings::WindowSettings (juce::File settingsFile) : file (std::move (settingsFile)) {}
+
+bool WindowSettings::isOffered (float scale)
+{
+    return std::find (scales.begin(), scales.end(), scale) != scales.end();
+}
+
+float WindowSettings::readScale() const
+{
+    const auto xml = readUntrustedXmlFile (file, maxSettingsFileBytes);
+    if (xml == nullptr || ! xml->hasTagName (rootTag))
+        return defaultScale;
+
+    const auto text = xml->getStringAttribute (scaleAttribute).trim();
+    if (! isPlainDecimal (text))
+        return defaultScale;
+
+    // Every offered factor is exact in binary, so a written value reads back equal.
+    const auto value = text.getDoubleValue();
+    for (auto scale : scales)
+        if (value == (double) scale)
+            return scale;
+
+    return defaultScale;
+}
+
+bool WindowSettings::writeScale (float scale) const
+{
+    // A folder of that name is never replaced. The move would fail anyway, but only
+    // after JUCE's five attempts 100 ms apart, which would stall the message thread.
+    if (! isOffered (scale) || file == juce::File() || file.isDirectory())
+        return false;
+
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    juce::XmlElement xml (rootTag);
+    xml.setAttribute (scaleAttribute, juce::String (scale, 2));
+
+    // writeTo (File) writes a temporary file beside the target and moves it over the
+    // target only when complete.
+    juce::XmlElement::TextFormat format;
+    format.newLineChars = "\n";
+    return xml.writeTo (file, format);
+}
+} // namespace VTX

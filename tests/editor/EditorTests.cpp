@@ -5,6 +5,75 @@
 
 using juce::Rectangle;
 
+namespace
+{
+// Where the tests leave pictures for a person to look at: the test's build folder.
+juce::File testOutputFolder()
+{
+    return juce::File (HALCYRA_EDITOR_TEST_OUTPUT_DIR);
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
+// The whole window painted by JUCE's software renderer, without alpha (the window
+// paints every pixel opaque, and a PNG round trip of RGB pixels is exact).
+juce::Image renderWindow (juce::Component& window)
+{
+    juce::Image image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        window.paintEntireComponent (g, true);
+    }
+    return image.convertedToFormat (juce::Image::RGB);
+}
+
+// Compares a render with its reference picture in tests/editor/golden, pixel for
+// pixel. To accept a deliberate change of the window's look, run the editor tests
+// once with HALCYRA_UPDATE_GOLDEN=1 in the environment: each test then rewrites its
+// reference from what it rendered (and passes); commit the new pictures.
+// A mismatch leaves the render and a map of the differing pixels (white) in the
+// test's build folder.
+void expectMatchesGolden (const juce::Image& rendered, const char* name)
+{
+    const auto reference = juce::File (HALCYRA_EDITOR_GOLDEN_DIR).getChildFile (juce::String (name) + ".png");
+
+    if (juce::SystemStats::getEnvironmentVariable ("HALCYRA_UPDATE_GOLDEN", {}).isNotEmpty())
+    {
+        EXPECT_TRUE (writePng (rendered, reference)) << reference.getFullPathName();
+        return;
+    }
+
+    const auto expected = juce::ImageFileFormat::loadFrom (reference);
+    ASSERT_TRUE (expected.isValid()) << "no reference picture " << reference.getFullPathName();
+    ASSERT_EQ (expected.getBounds(), rendered.getBounds());
+
+    juce::Image differences (juce::Image::RGB, rendered.getWidth(), rendered.getHeight(), true, juce::SoftwareImageType());
+    int differing = 0;
+    juce::Point<int> first;
+    for (int y = 0; y < rendered.getHeight(); ++y)
+        for (int x = 0; x < rendered.getWidth(); ++x)
+            if (rendered.getPixelAt (x, y) != expected.getPixelAt (x, y))
+            {
+                if (differing++ == 0)
+                    first = { x, y };
+                differences.setPixelAt (x, y, juce::Colours::white);
+            }
+
+    if (differing > 0)
+    {
+        writePng (rendered, testOutputFolder().getChildFile (juce::String (name) + "-actual.png"));
+        writePng (differences, testOutputFolder().getChildFile (juce::String (name) + "-differences.png"));
+    }
+    EXPECT_EQ (differing, 0) << name << ": first difference at " << first.toString() << ", render and map in "
+                             << testOutputFolder().getFullPathName();
+}
+} // namespace
+
 TEST_F (EditorFixture, LayoutAt820x570)
 {
     auto& e = *editor;
@@ -197,14 +266,8 @@ TEST_F (EditorFixture, SnapshotShowsTheFinishedWindow)
     ASSERT_EQ (image.getWidth(), 820);
     ASSERT_EQ (image.getHeight(), 570);
 
-    // Kept as a test artefact: the current look of the window.
-    auto out = juce::File::getCurrentWorkingDirectory().getChildFile ("editor-snapshot.png");
-    out.deleteFile();
-    {
-        juce::FileOutputStream stream (out);
-        ASSERT_TRUE (stream.openedOk());
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-    }
+    // Kept as a test artefact in the build folder: the current look of the window.
+    ASSERT_TRUE (writePng (image, testOutputFolder().getChildFile ("editor-snapshot.png")));
 
     // The brushed texture: neighbouring background pixels differ.
     int differing = 0;
@@ -236,4 +299,20 @@ TEST_F (EditorFixture, SnapshotShowsTheFinishedWindow)
             goldPixels += (c.getRed() > 200 && c.getGreen() > 140 && c.getBlue() < 80) ? 1 : 0;
         }
     EXPECT_GT (goldPixels, 60);
+}
+
+// The window a user sees on a fresh instance (default state, no user presets, the
+// scope silent), and with a user preset chosen and DELETE waiting for its "SURE?".
+TEST_F (EditorFixture, RendersAsItsReferencePictures)
+{
+    ASSERT_EQ (editor->getBounds(), Rectangle<int> (0, 0, 820, 570));
+    expectMatchesGolden (renderWindow (*editor), "editor-default");
+
+    ASSERT_TRUE (processor->presetManager.writeUserPreset ("My Mix"));
+    editor->refreshPresetList();
+    editor->presetBox.setSelectedItemIndex (16, juce::sendNotificationSync);
+    ASSERT_EQ (editor->presetBox.getText(), "My Mix");
+    editor->onDeleteClicked();
+    ASSERT_EQ (editor->deleteButton.getButtonText(), "SURE?");
+    expectMatchesGolden (renderWindow (*editor), "editor-delete-armed");
 }

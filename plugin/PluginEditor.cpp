@@ -23,12 +23,8 @@ constexpr int fallbackLogoWidth = 46;
 constexpr float rotaryStart = 3.9269908f;
 constexpr float rotaryEnd = 8.6393798f;
 
-// 30 ticks a second; a delete confirmation waits 90 ticks, a refusal shows for 45.
+// The one timer of the window: graph, scope and the preset bar's timed texts.
 constexpr int timerHz = 30;
-constexpr int deleteConfirmTicks = 90;
-constexpr int deleteRefusedTicks = 45;
-
-constexpr int maxPresetNameLength = 40;
 
 juce::Image decode (const char* data, int size)
 {
@@ -58,20 +54,21 @@ juce::String outputText (double value)
 WidenerEditor::WidenerEditor (WidenerProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
-      scopeView (p.analysisFeed())
+      scopeView (p.analysisFeed()),
+      presetBar (p.presetManager)
 {
     setLookAndFeel (&lookAndFeel);
 
+    // The look keeps the knob strip and the bypass button its logo; the window keeps
+    // the two pictures it paints itself.
     panelTexture = decode (BinaryData::panel_metal_png, BinaryData::panel_metal_pngSize);
-    knobStripImage = decode (BinaryData::knob_strip_png, BinaryData::knob_strip_pngSize);
+    lookAndFeel.knobStrip = decode (BinaryData::knob_strip_png, BinaryData::knob_strip_pngSize);
     wideLogo = decode (BinaryData::logo_veltrax_png, BinaryData::logo_veltrax_pngSize);
-    shortLogo = decode (BinaryData::logo_vtx_png, BinaryData::logo_vtx_pngSize);
-    lookAndFeel.knobStrip = knobStripImage;
+    bypassButton.logo = decode (BinaryData::logo_vtx_png, BinaryData::logo_vtx_pngSize);
 
-    // Toggled on means bypassed.
-    bypassButton.logo = shortLogo;
     bypassButton.repaint();
     addAndMakeVisible (bypassButton);
+    // Toggled on means bypassed.
     bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         processor.apvts, "bypass", bypassButton);
 
@@ -129,44 +126,28 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
     addAndMakeVisible (deltaButton);
     deltaAttachment = std::make_unique<ButtonAttachment> (processor.apvts, "delta", deltaButton);
 
-    // Preset bar.
-    presetBox.setTextWhenNothingSelected ("Custom");
-    presetBox.onChange = [this] { onPresetBoxChanged(); };
-    for (auto* c : std::initializer_list<juce::Component*> { &presetBox, &prevButton, &nextButton, &saveButton, &deleteButton })
-        addAndMakeVisible (c);
-    prevButton.onClick = [this] { stepPreset (-1); };
-    nextButton.onClick = [this] { stepPreset (+1); };
-    saveButton.onClick = [this] { onSaveClicked(); };
-    // A click on OK must reach the open name field: if the button took the keyboard
-    // focus, the field would close on focus loss before the click could commit it.
-    saveButton.setMouseClickGrabsKeyboardFocus (false);
-    deleteButton.onClick = [this] { onDeleteClicked(); };
+    addAndMakeVisible (presetBar);
 
-    nameEditor.setFont (VTX::makeFont (14.0f, true, 0.0f));
-    nameEditor.setJustification (juce::Justification::centredLeft);
-    nameEditor.setSelectAllWhenFocused (true);
-    nameEditor.setTextToShowWhenEmpty ("Preset name...", VTX::Col::metalDark.withAlpha (0.6f));
-    nameEditor.setInputRestrictions (maxPresetNameLength);
-    nameEditor.onReturnKey = [this] { commitSave(); };
-    nameEditor.onEscapeKey = [this] { hideSaveEditor(); };
-    nameEditor.onFocusLost = [this] { hideSaveEditor(); };
-    addChildComponent (nameEditor);
-
-    refreshPresetList();
+    const std::pair<juce::Component*, const char*> ids[] = {
+        { &bypassButton, "bypassButton" }, { &freqGraph, "freqGraph" },     { &scopeView, "scopeView" },
+        { &monoKnob, "monoKnob" },         { &widthKnob, "widthKnob" },     { &airKnob, "airKnob" },
+        { &outputKnob, "outputKnob" },     { &monoLabel, "monoLabel" },     { &widthLabel, "widthLabel" },
+        { &airLabel, "airLabel" },         { &outputLabel, "outputLabel" }, { &slopeBox, "slopeBox" },
+        { &slopeLabel, "slopeLabel" },     { &monoCheckButton, "monoCheckButton" },
+        { &deltaButton, "deltaButton" },   { &presetBar, "presetBar" },
+    };
+    for (auto [component, id] : ids)
+        component->setComponentID (id);
 
     setSize (editorWidth, editorHeight);
     startTimerHz (timerHz);
 }
 
+// The members end in reverse order (attachments before their controls, the timer
+// with its base class); only the look must be detached by hand, because it is a
+// member and so dies before the Component base that still points at it.
 WidenerEditor::~WidenerEditor()
 {
-    setAlpha (0.0f);
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
-        stopTimer();
-    bypassAttachment.reset();
-    lookAndFeel.knobStrip = juce::Image();
-    panelTexture = juce::Image();
-    knobStripImage = juce::Image();
     setLookAndFeel (nullptr);
 }
 
@@ -206,15 +187,7 @@ void WidenerEditor::resized()
     freqGraph.setBounds (graphPanel.reduced (2));
     scopeView.setBounds (scopePanel.reduced (2));
 
-    auto p = presetArea;
-    deleteButton.setBounds (p.removeFromRight (92));
-    p.removeFromRight (6);
-    saveButton.setBounds (p.removeFromRight (72));
-    p.removeFromRight (12);
-    prevButton.setBounds (p.removeFromLeft (34));
-    nextButton.setBounds (p.removeFromRight (34));
-    presetBox.setBounds (p.reduced (6, 0));
-    nameEditor.setBounds (presetBox.getBounds());
+    presetBar.setBounds (presetArea);
 
     auto k = knobPanel.reduced (18, 12);
     auto c = k.removeFromRight (118);
@@ -244,9 +217,9 @@ void WidenerEditor::resized()
 
     // The logo keeps its aspect ratio; its right edge lines up with the content margin.
     const int lh = juce::jmax (footerArea.getHeight() - 8, 0);
-    const int lw = shortLogo.isValid()
-                       ? juce::roundToInt ((float) shortLogo.getWidth() * (float) lh / (float) shortLogo.getHeight())
-                       : fallbackLogoWidth;
+    const auto& logo = bypassButton.logo;
+    const int lw = logo.isValid() ? juce::roundToInt ((float) logo.getWidth() * (float) lh / (float) logo.getHeight())
+                                  : fallbackLogoWidth;
     bypassButton.setBounds (footerArea.getX() + juce::jmax (footerArea.getWidth() - contentMargin, 0) - lw,
                             footerArea.getY() + 4, lw, lh);
 }
@@ -344,11 +317,7 @@ void WidenerEditor::updateGraph (float frequency)
 
 void WidenerEditor::timerCallback()
 {
-    if (deleteCountdown > 0 && --deleteCountdown == 0)
-    {
-        deleteArmed = false;
-        deleteButton.setButtonText ("DELETE");
-    }
+    presetBar.tick();
 
     updateGraph (monoFreqValue->load());
 
@@ -358,191 +327,4 @@ void WidenerEditor::timerCallback()
         lastScopeCounter = counter;
         scopeView.repaint();
     }
-}
-
-//==============================================================================
-juce::String WidenerEditor::currentPresetName() const
-{
-    return processor.apvts.state.getProperty (PresetManager::presetNameProperty, "Init").toString();
-}
-
-void WidenerEditor::setPresetName (const juce::String& name)
-{
-    processor.apvts.state.setProperty (PresetManager::presetNameProperty, name, nullptr);
-}
-
-void WidenerEditor::refreshPresetList()
-{
-    presetBox.clear (juce::dontSendNotification);
-
-    presetBox.addSectionHeading ("FACTORY");
-    const auto& factory = PresetManager::factory();
-    for (int i = 0; i < (int) factory.size(); ++i)
-        presetBox.addItem (factory[(size_t) i].name, i + 1);
-
-    const auto userNames = processor.presetManager.userPresetNames();
-    if (! userNames.isEmpty())
-    {
-        presetBox.addSeparator();
-        presetBox.addSectionHeading ("USER");
-        for (int i = 0; i < userNames.size(); ++i)
-            presetBox.addItem (userNames[i], userPresetFirstId + i);
-    }
-
-    selectCurrentPresetInBox();
-}
-
-void WidenerEditor::selectCurrentPresetInBox()
-{
-    const auto name = currentPresetName();
-    for (int i = 0; i < presetBox.getNumItems(); ++i)
-    {
-        if (presetBox.getItemText (i) == name)
-        {
-            presetBox.setSelectedItemIndex (i, juce::dontSendNotification);
-            return;
-        }
-    }
-    presetBox.setSelectedId (0, juce::dontSendNotification);
-}
-
-void WidenerEditor::onPresetBoxChanged()
-{
-    const int id = presetBox.getSelectedId();
-    if (id <= 0)
-        return;
-
-    if (id < userPresetFirstId)
-    {
-        if (id - 1 < (int) PresetManager::factory().size())
-            processor.presetManager.applyFactoryPreset (id - 1);
-        followChoiceWithPendingDelete();
-        return;
-    }
-
-    // A file that cannot be read leaves "presetName" as it was; the box then goes back
-    // to the preset that is really current, so it never shows one preset while DELETE
-    // and SAVE act on another.
-    const auto chosen = presetBox.getText();
-    processor.presetManager.loadUserPreset (chosen);
-    if (currentPresetName() != chosen)
-        selectCurrentPresetInBox();
-    followChoiceWithPendingDelete();
-}
-
-// A pending "SURE?" follows what the user picks in the box, so the confirming click
-// deletes the preset now shown; a current preset that changes by any other way (a
-// state restored by the host) is asked about again before anything is deleted.
-void WidenerEditor::followChoiceWithPendingDelete()
-{
-    if (deleteArmed)
-        deleteArmedName = currentPresetName();
-}
-
-void WidenerEditor::stepPreset (int delta)
-{
-    const int n = presetBox.getNumItems();
-    if (n == 0)
-        return;
-
-    const int i = presetBox.getSelectedItemIndex();
-    int next = i < 0 ? (delta < 1 ? n - 1 : 0) : (delta + i + n) % n;
-
-    // An item whose file cannot be read puts the box back on the current preset, so
-    // stepping goes on past it instead of stopping in front of it for good.
-    for (int tries = 0; tries < n; ++tries)
-    {
-        presetBox.setSelectedItemIndex (next, juce::sendNotificationSync);
-        if (presetBox.getSelectedItemIndex() == next)
-            return;
-        next = ((next + delta) % n + n) % n;
-    }
-}
-
-void WidenerEditor::onSaveClicked()
-{
-    if (nameEditor.isVisible())
-    {
-        commitSave();
-        return;
-    }
-
-    const auto name = currentPresetName();
-    nameEditor.setBounds (presetBox.getBounds());
-    nameEditor.setText (processor.presetManager.userPresetExists (name) ? name : juce::String ("My Preset"), false);
-    nameEditor.setVisible (true);
-    nameEditor.toFront (true);
-    nameEditor.grabKeyboardFocus();
-    nameEditor.selectAll();
-    saveButton.setButtonText ("OK");
-}
-
-void WidenerEditor::commitSave()
-{
-    // Trimmed again once the illegal characters are gone: "Pad :" is saved as "Pad",
-    // and ": :" is as empty as a name of spaces.
-    auto name = juce::File::createLegalFileName (nameEditor.getText().trim()).trim();
-    hideSaveEditor();
-
-    if (name.isEmpty())
-        return;
-
-    for (const auto& preset : PresetManager::factory())
-    {
-        if (name == preset.name)
-        {
-            name << " (User)";
-            break;
-        }
-    }
-
-    if (! processor.presetManager.writeUserPreset (name))
-        return;
-
-    setPresetName (name);
-    refreshPresetList();
-}
-
-void WidenerEditor::hideSaveEditor()
-{
-    nameEditor.setVisible (false);
-    saveButton.setButtonText ("SAVE");
-}
-
-void WidenerEditor::onDeleteClicked()
-{
-    const auto name = currentPresetName();
-
-    if (! processor.presetManager.userPresetExists (name))
-    {
-        deleteButton.setButtonText ("USER ONLY");
-        deleteArmed = false;
-        deleteCountdown = deleteRefusedTicks;
-        return;
-    }
-
-    // Only a second click on the same preset deletes: if the current preset changed
-    // since "SURE?" (another preset chosen, saved, or a state restored by the host),
-    // this click asks again about the new one.
-    if (deleteArmed && name == deleteArmedName)
-    {
-        processor.presetManager.deleteUserPreset (name);
-        setPresetName ("Custom");
-        disarmDelete();
-        refreshPresetList();
-        return;
-    }
-
-    deleteArmed = true;
-    deleteArmedName = name;
-    deleteCountdown = deleteConfirmTicks;
-    deleteButton.setButtonText ("SURE?");
-}
-
-void WidenerEditor::disarmDelete()
-{
-    deleteArmed = false;
-    deleteArmedName.clear();
-    deleteCountdown = 0;
-    deleteButton.setButtonText ("DELETE");
 }

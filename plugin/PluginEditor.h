@@ -4,6 +4,7 @@
 #include "ui/FreqGraph.h"
 #include "ui/LogoBypassButton.h"
 #include "ui/LookAndFeel.h"
+#include "ui/PresetBar.h"
 #include "ui/ScopeView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -12,9 +13,11 @@
 #include <atomic>
 #include <memory>
 
-// The plug-in window: 820 x 570, not resizable. Every control is tied to its
-// parameter through a framework attachment; the preset bar works on the state
-// property "presetName" and the preset files. Message thread only.
+// The plug-in window: 820 x 570, not resizable. It assembles the look, the pictures,
+// the controls with their parameter attachments, the graph, the scope and the preset
+// bar, lays them out, paints the background and runs the one 30 Hz timer. Every
+// child has a component ID named like its member ("widthKnob", "presetBar", ...).
+// Message thread only.
 class WidenerEditor : public juce::AudioProcessorEditor,
                       public juce::Timer
 {
@@ -26,21 +29,12 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    void setupKnob (juce::Slider& slider, juce::Label& label, const juce::String& text);
-
-    // Preset bar.
-    void refreshPresetList();
-    void selectCurrentPresetInBox();
-    void stepPreset (int delta);
-    void onSaveClicked();
-    void commitSave();
-    void hideSaveEditor();
-    void onDeleteClicked();
-    void onPresetBoxChanged();
-
     static constexpr int editorWidth = 820;
     static constexpr int editorHeight = 570;
-    static constexpr int userPresetFirstId = 1001;
+
+private:
+    void setupKnob (juce::Slider& slider, juce::Label& label, const juce::String& text);
+    void updateGraph (float frequency);
 
     // Declaration order is construction order; attachments come after the controls
     // they serve, so they are destroyed first.
@@ -48,9 +42,7 @@ public:
     WidenerProcessor& processor;
 
     juce::Image wideLogo;
-    juce::Image shortLogo;
     juce::Image panelTexture;
-    juce::Image knobStripImage;
 
     LogoBypassButton bypassButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
@@ -73,25 +65,17 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> slopeAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> monoCheckAttachment, deltaAttachment;
 
-    juce::ComboBox presetBox;
-    juce::TextButton prevButton { "<" };
-    juce::TextButton nextButton { ">" };
-    juce::TextButton saveButton { "SAVE" };
-    juce::TextButton deleteButton { "DELETE" };
-    juce::TextEditor nameEditor;
-    int deleteCountdown = 0;
-    bool deleteArmed = false;
-    juce::String deleteArmedName; // the preset the pending "SURE?" asks about
+    VTX::PresetBar presetBar;
+
     int lastScopeCounter = 0;
 
+    // Computed by resized, used by paint.
     juce::Rectangle<int> headerArea, presetArea, graphPanel, scopePanel, knobPanel, footerArea;
 
-private:
-    juce::String currentPresetName() const;
-    void setPresetName (const juce::String& name);
-    void updateGraph (float frequency);
-    void disarmDelete();
-    void followChoiceWithPendingDelete();
+    // The editor tests read the layout rectangles and lastScopeCounter, which belong
+    // to no component, through this peer (read-only); everything else they reach
+    // through the children's component IDs.
+    friend struct WidenerEditorTestPeer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidenerEditor)
 };

@@ -96,3 +96,18 @@ void PresetManager::applyFactoryPreset (int index)
 
     apvts.state.setProperty (presetNameProperty, juce::String (preset.name), nullptr);
 }
+
+juce::StringArray PresetManager::factoryPresetNames() const
+{
+    juce::StringArray names;
+    for (const auto& preset : factory())
+        names.add (preset.name);
+    return names;
+}
+
+juce::String PresetManager::currentPresetName() const
+{
+    // A state restored without the property reads as "Init": no preset has that
+    // name, so the box shows "Custom" and DELETE refuses.
+    return apvts.state.getProperty (presetNameProperty, "Init").toString();
+}

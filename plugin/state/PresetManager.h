@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PresetFrontEnd.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <vector>
@@ -16,12 +18,12 @@ struct FactoryPreset
 };
 
 // The presets of one plug-in instance: the factory table, the user preset folder and
-// the user preset files in it.
+// the user preset files in it, and the rules for the names the preset bar shows.
 //
 // Threading: message thread only. Parameters are written through the host-notifying
 // setters, one begun and ended gesture per parameter, so the audio thread only ever
 // sees the atomic raw values change.
-class PresetManager
+class PresetManager : public VTX::PresetFrontEnd
 {
 public:
     // Uses defaultPresetDir() and creates it (with its parents); a folder that cannot
@@ -37,43 +39,67 @@ public:
 
     // Applies factory preset `index` (0-based) and sets "presetName" to its name.
     // Indices outside the table are ignored.
-    void applyFactoryPreset (int index);
+    void applyFactoryPreset (int index) override;
 
     // <per-user application-data folder>/Veltrax/Halcyra/Presets. On Linux the
     // application-data folder is $XDG_CONFIG_HOME when that is an absolute path,
     // else what JUCE reports (~/.config unless ~/.config/user-dirs.dirs says otherwise).
     static juce::File defaultPresetDir();
 
+    juce::StringArray factoryPresetNames() const override;
+    juce::String currentPresetName() const override;
+    juce::String nameToOfferForSaving() const override;
+
     //==============================================================================
     // User preset files: "<name>.hlcp" directly in presetDir.
+    //
+    // The list is the folder: every entry directly in it whose name ends in ".hlcp"
+    // (lower case) and is not a folder (links are followed), listed under its file
+    // name without the extension, except
+    // - names that are not valid UTF-8: no text can show or store them faithfully,
+    //   so they could only ever stand for another file;
+    // - names equal to a factory preset's: the box could not tell them from the
+    //   factory item, and saving never makes such a name.
+    // Loading and deleting go to the file a name was listed from, never to a file
+    // name made again from the name.
 
-    // Names (file names without extension) of the "*.hlcp" files directly in the
-    // folder, in natural order (case-insensitive, digit runs by value: Pad 2 < Pad 10).
-    // Empty when the folder is missing.
-    juce::StringArray userPresetNames() const;
+    // The listed names in natural order (case-insensitive, digit runs by value:
+    // Pad 2 < Pad 10). Empty when the folder is missing.
+    juce::StringArray userPresetNames() const override;
 
-    // The file a preset name maps to: the name made a legal file name (JUCE's rule:
-    // "#@,;:<>*^|?\/ and the double quote removed, at most 128 characters) plus
+    // The file the listed user preset `name` stands for; File() when no listed preset
+    // has that name.
+    juce::File listedUserPresetFile (const juce::String& name) const;
+
+    // Whether a listed user preset has that name and its file exists as a file.
+    bool userPresetExists (const juce::String& name) const override;
+
+    // The file saving under `name` writes: the name made a legal file name (JUCE's
+    // rule: "#@,;:<>*^|?\/ and the double quote removed, at most 128 characters) plus
     // ".hlcp", always directly inside presetDir. An invalid File() when nothing of the
-    // name is left.
+    // name is left. Saving under a legal name reaches the file listed under it.
     juce::File userPresetFile (const juce::String& name) const;
 
-    // Whether the file for `name` exists as a file.
-    bool userPresetExists (const juce::String& name) const;
-
-    // Writes every parameter's live value (monitoring switches included) to the file
-    // for `name`, through a temporary file beside it, so an existing preset is only
-    // replaced by a complete new one. Returns whether the file was written.
-    // Does not touch "presetName": the caller sets it when the write succeeded.
+    // Writes every parameter's live value (monitoring switches included) to
+    // userPresetFile (name), through a temporary file beside it, so an existing preset
+    // is only replaced by a complete new one. Returns whether the file was written.
+    // Does not touch "presetName" (saveUserPreset does).
     bool writeUserPreset (const juce::String& name);
 
-    // Applies the file for `name` (all parameters it names except monoCheck and
-    // delta, in file order) and sets "presetName" to `name`. A file that is missing,
-    // unreadable or not XML changes nothing, "presetName" included.
-    void loadUserPreset (const juce::String& name);
+    // The preset bar's save: presetNames::forSaving makes the name, writeUserPreset
+    // writes it, and only a written preset becomes current.
+    VTX::PresetSaveResult saveUserPreset (const juce::String& typedName) override;
 
-    // Deletes the file for `name`; returns whether a file was deleted.
-    bool deleteUserPreset (const juce::String& name);
+    // Applies the file listed under `name` (all parameters it names except monoCheck
+    // and delta, in file order) and sets "presetName" to `name`. A name that is not
+    // listed, or a file that is missing, unreadable or not XML, changes nothing,
+    // "presetName" included; returns whether the preset was applied.
+    bool loadUserPreset (const juce::String& name) override;
+
+    // Deletes the file listed under `name` (a file or a link, never a folder);
+    // returns whether a file was deleted. If `name` is the current preset, "Custom"
+    // becomes current even when the file system refuses.
+    bool deleteUserPreset (const juce::String& name) override;
 
     static constexpr const char* presetNameProperty = "presetName";
     static constexpr const char* fileExtension = ".hlcp";

@@ -1,13 +1,17 @@
 // PresetManager's user preset files: "<name>.hlcp" XML documents directly in presetDir,
 // holding the "PARAMS" tree without "presetName". The folder is the list: no index, no
 // cache, so files copied in from another machine or written by hand simply appear.
+// Each listed name reaches the file it was listed from; only saving makes a file name
+// from a name (the legal-name rule).
 #include "PresetManager.h"
+#include "PresetNames.h"
 #include "XmlInput.h"
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -44,30 +48,77 @@ std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
     // mark) but parsed from memory, so a DOCTYPE can never make the parser open files.
     return VTX::parseUntrustedXml (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
 }
+
+// "<folder>/<stem>.hlcp". Appended to the folder's full path rather than made with
+// File::getChildFile, which would take a stem with a leading '~' for a path in a
+// user's home folder (or the working directory) and leave the folder.
+juce::File childFile (const juce::File& folder, const juce::String& stem)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + stem + PresetManager::fileExtension);
+}
+
+struct ListedPreset
+{
+    juce::String name;
+    juce::File file;
+};
+
+// One entry per listed user preset, in the folder's order. The folder is read with
+// the raw bytes of each name: JUCE's directory iterator drops the bytes of a name
+// that are not UTF-8 ("Bad\xff\xfeUtf.hlcp" would come back as "BadUtf.hlcp", which is
+// another file), so only names that are valid UTF-8 become juce::Strings at all.
+std::vector<ListedPreset> listUserPresets (const juce::File& folder, const juce::StringArray& factoryNames)
+{
+    std::vector<ListedPreset> listed;
+    if (folder == juce::File())
+        return listed;
+
+    const std::string extension (PresetManager::fileExtension);
+    std::error_code error;
+    std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error);
+    for (; ! error && it != std::filesystem::directory_iterator(); it.increment (error))
+    {
+        const std::string fileName = it->path().filename().native();
+        if (fileName.size() <= extension.size()
+            || fileName.compare (fileName.size() - extension.size(), extension.size(), extension) != 0)
+            continue;
+
+        // Folders are not presets; links count as what they point to, and an entry
+        // whose type cannot be told is listed (reading it then fails safely).
+        std::error_code typeError;
+        if (std::filesystem::is_directory (it->path(), typeError))
+            continue;
+
+        const auto stemBytes = fileName.size() - extension.size();
+        if (! VTX::isWellFormedUtf8 (fileName.data(), stemBytes))
+            continue;
+
+        const auto name = juce::String::fromUTF8 (fileName.data(), (int) stemBytes);
+        if (factoryNames.contains (name))
+            continue;
+
+        listed.push_back ({ name, childFile (folder, name) });
+    }
+    return listed;
+}
 } // namespace
 
 juce::StringArray PresetManager::userPresetNames() const
 {
     juce::StringArray names;
-
-    for (const auto& file : presetDir.findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension,
-                                                      juce::File::FollowSymlinks::yes))
-    {
-        // JUCE's Linux directory iterator matches the wildcard with fnmatch and
-        // FNM_CASEFOLD, so "X.HLCP" and a bare ".hlcp" come back too. Neither can ever
-        // be loaded by its name (the name maps to "<name>.hlcp" exactly), so neither
-        // is listed.
-        const auto fileName = file.getFileName();
-        if (! fileName.endsWith (fileExtension))
-            continue;
-
-        const auto name = fileName.dropLastCharacters ((int) std::strlen (fileExtension));
-        if (name.isNotEmpty())
-            names.add (name);
-    }
+    for (const auto& preset : listUserPresets (presetDir, factoryPresetNames()))
+        names.add (preset.name);
 
     names.sortNatural();
     return names;
+}
+
+juce::File PresetManager::listedUserPresetFile (const juce::String& name) const
+{
+    for (const auto& preset : listUserPresets (presetDir, factoryPresetNames()))
+        if (preset.name == name)
+            return preset.file;
+    return {};
 }
 
 juce::File PresetManager::userPresetFile (const juce::String& name) const
@@ -77,17 +128,21 @@ juce::File PresetManager::userPresetFile (const juce::String& name) const
     if (legal.isEmpty() || presetDir == juce::File())
         return {};
 
-    // The legal name has no separators, but File::getChildFile would still take a
-    // leading '~' for an absolute path ("~x.hlcp" resolves against the home folder of
-    // a user or the working directory). Appending to the folder's full path keeps
-    // every name a plain child; the parent check makes that a guarantee.
-    const juce::File file (presetDir.getFullPathName() + juce::File::getSeparatorString() + legal + fileExtension);
+    // The legal name has no separators; the parent check makes "always directly in
+    // the folder" a guarantee.
+    const auto file = childFile (presetDir, legal);
     return file.getParentDirectory() == presetDir ? file : juce::File();
 }
 
 bool PresetManager::userPresetExists (const juce::String& name) const
 {
-    return userPresetFile (name).existsAsFile();
+    return listedUserPresetFile (name).existsAsFile();
+}
+
+juce::String PresetManager::nameToOfferForSaving() const
+{
+    const auto current = currentPresetName();
+    return userPresetExists (current) ? current : juce::String (VTX::presetNames::offeredForANewPreset);
 }
 
 bool PresetManager::writeUserPreset (const juce::String& name)
@@ -109,11 +164,26 @@ bool PresetManager::writeUserPreset (const juce::String& name)
     return xml->writeTo (file, juce::XmlElement::TextFormat());
 }
 
-void PresetManager::loadUserPreset (const juce::String& name)
+VTX::PresetSaveResult PresetManager::saveUserPreset (const juce::String& typedName)
 {
-    const auto xml = readPresetFile (userPresetFile (name));
+    using Outcome = VTX::PresetSaveResult::Outcome;
+
+    const auto name = VTX::presetNames::forSaving (typedName, factoryPresetNames());
+    if (name.isEmpty())
+        return { Outcome::emptyName, {} };
+
+    if (! writeUserPreset (name))
+        return { Outcome::writeFailed, name };
+
+    apvts.state.setProperty (presetNameProperty, name, nullptr);
+    return { Outcome::saved, name };
+}
+
+bool PresetManager::loadUserPreset (const juce::String& name)
+{
+    const auto xml = readPresetFile (listedUserPresetFile (name));
     if (xml == nullptr)
-        return;
+        return false;
 
     // The tag names play no part: any root, any child with "id" and "value".
     for (const auto* child : xml->getChildIterator())
@@ -141,15 +211,19 @@ void PresetManager::loadUserPreset (const juce::String& name)
     }
 
     apvts.state.setProperty (presetNameProperty, name, nullptr);
+    return true;
 }
 
 bool PresetManager::deleteUserPreset (const juce::String& name)
 {
-    const auto file = userPresetFile (name);
+    const auto file = listedUserPresetFile (name);
 
     // Files and links only; a folder that carries the name stays.
-    if (file == juce::File() || file.isDirectory() || ! (file.existsAsFile() || file.isSymbolicLink()))
-        return false;
+    const bool deleted = file != juce::File() && ! file.isDirectory() && (file.existsAsFile() || file.isSymbolicLink())
+                         && file.deleteFile();
 
-    return file.deleteFile();
+    if (name == currentPresetName())
+        apvts.state.setProperty (presetNameProperty, juce::String (VTX::presetNames::afterDeletion), nullptr);
+
+    return deleted;
 }

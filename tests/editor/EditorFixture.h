@@ -2,18 +2,59 @@
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "ui/PresetBar.h"
 #include "../support/MessagePump.h"
 #include "../support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-// A processor with its editor, with the preset folder in a temporary XDG home so
-// the tests never touch the user's real presets.
-class EditorFixture : public ::testing::Test
+// What the editor tests may read of the window beyond its components: the layout
+// rectangles that paint uses and the last scope counter the timer saw.
+struct WidenerEditorTestPeer
+{
+    struct Areas
+    {
+        juce::Rectangle<int> header, preset, graph, scope, knob, footer;
+    };
+
+    static Areas areas (const WidenerEditor& e)
+    {
+        return { e.headerArea, e.presetArea, e.graphPanel, e.scopePanel, e.knobPanel, e.footerArea };
+    }
+
+    static int lastScopeCounter (const WidenerEditor& e) { return e.lastScopeCounter; }
+};
+
+inline juce::Component* findDescendant (juce::Component& root, const juce::String& id)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (child->getComponentID() == id)
+            return child;
+        if (auto* found = findDescendant (*child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+// The descendant of `root` with the component ID `id`, as a T; a test that asks for
+// one that is not there fails with the exception.
+template <typename T = juce::Component>
+T& findById (juce::Component& root, const juce::String& id)
+{
+    if (auto* found = dynamic_cast<T*> (findDescendant (root, id)))
+        return *found;
+    throw std::out_of_range ("no component \"" + id.toStdString() + "\" of that type");
+}
+
+// A processor, with the preset folder in a temporary XDG home so the tests never
+// touch the user's real presets.
+class ProcessorFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -21,12 +62,10 @@ protected:
         home = halcyra::test::makeTempFolder ("halcyra-editor-home");
         setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
         processor = std::make_unique<WidenerProcessor>();
-        editor.reset (new WidenerEditor (*processor));
     }
 
     void TearDown() override
     {
-        editor.reset();
         processor.reset();
         home.deleteRecursively();
     }
@@ -64,6 +103,37 @@ protected:
 
     juce::File home;
     std::unique_ptr<WidenerProcessor> processor;
+};
+
+// The processor with its editor.
+class EditorFixture : public ProcessorFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorFixture::SetUp();
+        editor.reset (new WidenerEditor (*processor));
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        ProcessorFixture::TearDown();
+    }
+
+    template <typename T = juce::Component>
+    T& child (const juce::String& id)
+    {
+        return findById<T> (*editor, id);
+    }
+
+    // A child's bounds in the window's coordinates.
+    juce::Rectangle<int> boundsInWindow (const juce::String& id)
+    {
+        auto& c = child (id);
+        return editor->getLocalArea (&c, c.getLocalBounds());
+    }
+
     std::unique_ptr<WidenerEditor> editor;
 };
 

@@ -1,7 +1,12 @@
 // The preset bar, driven through its own handlers and timer ticks.
 #include "EditorFixture.h"
+#include "ui/Palette.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
 
 namespace
 {
@@ -14,44 +19,78 @@ juce::StringArray itemTexts (juce::ComboBox& box)
 }
 } // namespace
 
-class PresetBar : public EditorFixture
+// The bar on its own, over the processor's preset component, at the size the window
+// gives it.
+class PresetBar : public ProcessorFixture
 {
 protected:
+    void SetUp() override
+    {
+        ProcessorFixture::SetUp();
+        makeBar();
+    }
+
+    void TearDown() override
+    {
+        bar.reset();
+        ProcessorFixture::TearDown();
+    }
+
+    void makeBar()
+    {
+        bar.reset();
+        bar = std::make_unique<VTX::PresetBar> (processor->presetManager);
+        bar->setBounds (24, 84, 772, 32);
+    }
+
+    template <typename T = juce::Component>
+    T& child (const juce::String& id)
+    {
+        return findById<T> (*bar, id);
+    }
+
+    juce::ComboBox& box() { return child<juce::ComboBox> ("presetBox"); }
+    juce::TextEditor& nameEditor() { return child<juce::TextEditor> ("nameEditor"); }
+    juce::String saveText() { return child<juce::Button> ("saveButton").getButtonText(); }
+    juce::String deleteText() { return child<juce::Button> ("deleteButton").getButtonText(); }
+
     juce::String presetName() const { return processor->apvts.state.getProperty ("presetName").toString(); }
 
     void addUserPresets (std::initializer_list<const char*> names)
     {
         for (auto* name : names)
             ASSERT_TRUE (processor->presetManager.writeUserPreset (name)) << name;
-        editor->refreshPresetList();
+        bar->refreshPresetList();
     }
 
     void typeAndSave (const juce::String& text)
     {
-        editor->onSaveClicked();
-        ASSERT_TRUE (editor->nameEditor.isVisible());
-        editor->nameEditor.setText (text, false);
-        editor->saveButton.triggerClick();
+        bar->onSaveClicked();
+        ASSERT_TRUE (nameEditor().isVisible());
+        nameEditor().setText (text, false);
+        child<juce::Button> ("saveButton").triggerClick();
         flushParameterCallbacks();
     }
 
     void ticks (int n)
     {
         for (int i = 0; i < n; ++i)
-            editor->timerCallback();
+            bar->tick();
     }
 
     void select (const juce::String& text)
     {
-        for (int i = 0; i < editor->presetBox.getNumItems(); ++i)
-            if (editor->presetBox.getItemText (i) == text)
-                editor->presetBox.setSelectedItemIndex (i, juce::sendNotificationSync);
+        for (int i = 0; i < box().getNumItems(); ++i)
+            if (box().getItemText (i) == text)
+                box().setSelectedItemIndex (i, juce::sendNotificationSync);
     }
+
+    std::unique_ptr<VTX::PresetBar> bar;
 };
 
 TEST_F (PresetBar, FactoryListOnAFreshInstance)
 {
-    auto& box = editor->presetBox;
+    auto& box = this->box();
     ASSERT_EQ (box.getNumItems(), 16);
     EXPECT_EQ (box.getSelectedId(), 1);
     EXPECT_EQ (shownText (box), "Init (Neutral)");
@@ -70,7 +109,9 @@ TEST_F (PresetBar, FactoryListOnAFreshInstance)
         headings += it.getItem().isSectionHeader ? 1 : 0;
         separators += it.getItem().isSeparator ? 1 : 0;
         if (it.getItem().isSectionHeader)
+        {
             EXPECT_EQ (it.getItem().text, "FACTORY");
+        }
     }
     EXPECT_EQ (headings, 1);
     EXPECT_EQ (separators, 0);
@@ -79,7 +120,7 @@ TEST_F (PresetBar, FactoryListOnAFreshInstance)
 TEST_F (PresetBar, UserPresetsInNaturalOrderUnderAUserHeading)
 {
     addUserPresets ({ "pad 9", "Pad 10", "Pad 2" });
-    auto& box = editor->presetBox;
+    auto& box = this->box();
     ASSERT_EQ (box.getNumItems(), 19);
     EXPECT_EQ (itemTexts (box).joinIntoString ("|").fromFirstOccurrenceOf ("Trance Pluck Wide|", false, false),
                "Pad 2|pad 9|Pad 10");
@@ -105,31 +146,31 @@ TEST_F (PresetBar, MissingOrUnknownPresetNameShowsCustom)
                         +[] (juce::ValueTree& s) { s.setProperty ("presetName", "Nothing Like It", nullptr); } })
     {
         setup (processor->apvts.state);
-        editor.reset (new WidenerEditor (*processor));
-        EXPECT_EQ (editor->presetBox.getSelectedId(), 0);
-        EXPECT_EQ (shownText (editor->presetBox), "Custom");
+        makeBar();
+        EXPECT_EQ (box().getSelectedId(), 0);
+        EXPECT_EQ (shownText (box()), "Custom");
     }
 }
 
+// What the bar does with a save; the names themselves are the preset component's
+// rules (UserPresetTests).
 TEST_F (PresetBar, SaveFlows)
 {
     struct Case { const char* typed; const char* file; const char* name; };
     const Case cases[] = {
         { "Bass Safe",       "Bass Safe (User).hlcp", "Bass Safe (User)" },
-        { "bass safe",       "bass safe.hlcp",        "bass safe" },
         { "  Lead: Big  ",   "Lead Big.hlcp",         "Lead Big" },
         { "My Mix",          "My Mix.hlcp",           "My Mix" },
-        { "Pad :",           "Pad.hlcp",              "Pad" }, // no space left over at the end
     };
     for (const auto& c : cases)
     {
         typeAndSave (c.typed);
         EXPECT_TRUE (presetDir().getChildFile (c.file).existsAsFile()) << c.typed;
         EXPECT_EQ (presetName(), c.name);
-        EXPECT_EQ (shownText (editor->presetBox), c.name);
-        EXPECT_GE (editor->presetBox.getSelectedId(), 1001);
-        EXPECT_FALSE (editor->nameEditor.isVisible());
-        EXPECT_EQ (editor->saveButton.getButtonText(), "SAVE");
+        EXPECT_EQ (shownText (box()), c.name);
+        EXPECT_GE (box().getSelectedId(), 1001);
+        EXPECT_FALSE (nameEditor().isVisible());
+        EXPECT_EQ (saveText(), "SAVE");
     }
 }
 
@@ -138,8 +179,8 @@ TEST_F (PresetBar, EmptyNamesSaveNothingAndCloseTheField)
     for (auto* typed : { "", "    ", ": :" })
     {
         typeAndSave (typed);
-        EXPECT_FALSE (editor->nameEditor.isVisible());
-        EXPECT_EQ (editor->saveButton.getButtonText(), "SAVE");
+        EXPECT_FALSE (nameEditor().isVisible());
+        EXPECT_EQ (saveText(), "SAVE");
         EXPECT_EQ (presetDir().findChildFiles (juce::File::findFiles, false, "*").size(), 0);
         EXPECT_EQ (presetName(), "Init (Neutral)");
     }
@@ -147,22 +188,22 @@ TEST_F (PresetBar, EmptyNamesSaveNothingAndCloseTheField)
 
 TEST_F (PresetBar, SaveOffersTheCurrentUserPresetElseMyPreset)
 {
-    editor->onSaveClicked();
-    EXPECT_EQ (editor->nameEditor.getText(), "My Preset");
-    EXPECT_EQ (editor->saveButton.getButtonText(), "OK");
-    EXPECT_EQ (editor->nameEditor.getBounds(), editor->presetBox.getBounds());
+    bar->onSaveClicked();
+    EXPECT_EQ (nameEditor().getText(), "My Preset");
+    EXPECT_EQ (saveText(), "OK");
+    EXPECT_EQ (nameEditor().getBounds(), box().getBounds());
     // A click on OK leaves the focus in the field, which would otherwise close on the
     // mouse-down and turn the click into a fresh SAVE.
-    EXPECT_FALSE (editor->saveButton.getMouseClickGrabsKeyboardFocus());
-    editor->hideSaveEditor();
+    EXPECT_FALSE (child<juce::Button> ("saveButton").getMouseClickGrabsKeyboardFocus());
+    bar->hideSaveEditor();
 
     addUserPresets ({ "Pad 2" });
     select ("Pad 2");
     EXPECT_EQ (presetName(), "Pad 2");
     setParameter ("width", 1.9f);
-    editor->onSaveClicked();
-    EXPECT_EQ (editor->nameEditor.getText(), "Pad 2");
-    editor->commitSave(); // confirming overwrites without asking
+    bar->onSaveClicked();
+    EXPECT_EQ (nameEditor().getText(), "Pad 2");
+    bar->commitSave(); // confirming overwrites without asking
     auto xml = juce::parseXML (presetDir().getChildFile ("Pad 2.hlcp"));
     ASSERT_NE (xml, nullptr);
     bool found = false;
@@ -172,57 +213,94 @@ TEST_F (PresetBar, SaveOffersTheCurrentUserPresetElseMyPreset)
     EXPECT_TRUE (found);
 }
 
-TEST_F (PresetBar, AFailedWriteChangesNothing)
+// Tests run as root, so no folder is ever read-only for them: the writes fail for a
+// missing preset folder and for a folder standing where the file should be.
+TEST_F (PresetBar, AFailedWriteChangesNothingAndIsShownOnSave)
 {
-    addUserPresets ({ "Keep" });
-    select ("Keep");
-    presetDir().deleteRecursively();
-    const auto itemsBefore = itemTexts (editor->presetBox);
-    typeAndSave ("Lost");
-    EXPECT_EQ (presetName(), "Keep");
-    EXPECT_EQ (itemTexts (editor->presetBox), itemsBefore);
-    EXPECT_EQ (editor->saveButton.getButtonText(), "SAVE");
-    EXPECT_FALSE (editor->nameEditor.isVisible());
+    struct Case { const char* what; std::function<void (const juce::File&)> breakFolder; };
+    const Case cases[] = {
+        { "the preset folder is gone", [] (const juce::File& dir) { dir.deleteRecursively(); } },
+        { "a folder where the file should be", [] (const juce::File& dir) { dir.getChildFile ("Lost.hlcp").createDirectory(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        presetDir().createDirectory();
+        addUserPresets ({ "Keep" });
+        select ("Keep");
+        c.breakFolder (presetDir());
+        const auto itemsBefore = itemTexts (box());
+
+        typeAndSave ("Lost");
+        EXPECT_EQ (presetName(), "Keep");
+        EXPECT_EQ (itemTexts (box()), itemsBefore);
+        EXPECT_EQ (shownText (box()), "Keep");
+        EXPECT_FALSE (nameEditor().isVisible());
+        EXPECT_FALSE (presetDir().getChildFile ("Lost.hlcp").existsAsFile());
+
+        // Shown on SAVE for 45 ticks, then SAVE again.
+        EXPECT_EQ (saveText(), VTX::PresetBar::saveFailedText);
+        EXPECT_EQ (bar->saveFailedTicksLeft(), 45);
+        ticks (44);
+        EXPECT_EQ (saveText(), VTX::PresetBar::saveFailedText);
+        ticks (1);
+        EXPECT_EQ (saveText(), "SAVE");
+
+        // SAVE during the failure text opens the field at once, and the countdown no
+        // longer touches the button.
+        typeAndSave ("Lost");
+        bar->onSaveClicked();
+        EXPECT_EQ (saveText(), "OK");
+        ticks (45);
+        EXPECT_EQ (saveText(), "OK");
+        bar->hideSaveEditor();
+        presetDir().deleteRecursively();
+    }
+
+    // The text fits its 72 pixel button in the look's button font (13 px bold, kerning
+    // 0.05), which would otherwise end it in an ellipsis.
+    const auto width = VTX::makeFont (13.0f, true, 0.05f).getStringWidthFloat (VTX::PresetBar::saveFailedText);
+    EXPECT_LT (width, 72.0f - 2 * 8.0f) << width;
 }
 
 TEST_F (PresetBar, SteppingWrapsBothWaysAndApplies)
 {
     addUserPresets ({ "Zed" });
-    auto& box = editor->presetBox;
+    auto& box = this->box();
 
-    editor->stepPreset (+1); // Init -> Master Gentle Width
+    bar->stepPreset (+1); // Init -> Master Gentle Width
     EXPECT_EQ (presetName(), "Master Gentle Width");
     EXPECT_NEAR (processor->apvts.getRawParameterValue ("width")->load(), 1.15f, 1e-5f);
 
-    editor->stepPreset (-1);
-    editor->stepPreset (-1); // first factory preset -> last item
+    bar->stepPreset (-1);
+    bar->stepPreset (-1); // first factory preset -> last item
     EXPECT_EQ (shownText (box), "Zed");
     EXPECT_EQ (presetName(), "Zed");
 
-    editor->stepPreset (+1); // last item -> first factory preset
+    bar->stepPreset (+1); // last item -> first factory preset
     EXPECT_EQ (box.getSelectedId(), 1);
     EXPECT_EQ (presetName(), "Init (Neutral)");
 
     // From "Custom": "<" goes to the last item, ">" to the first factory preset.
     processor->apvts.state.setProperty ("presetName", "Custom", nullptr);
-    editor->selectCurrentPresetInBox();
+    bar->selectCurrentPresetInBox();
     EXPECT_EQ (shownText (box), "Custom");
-    editor->stepPreset (-1);
+    bar->stepPreset (-1);
     EXPECT_EQ (presetName(), "Zed");
     processor->apvts.state.setProperty ("presetName", "Custom", nullptr);
-    editor->selectCurrentPresetInBox();
-    editor->stepPreset (+1);
+    bar->selectCurrentPresetInBox();
+    bar->stepPreset (+1);
     EXPECT_EQ (box.getSelectedId(), 1);
 }
 
 TEST_F (PresetBar, DeleteStateMachine)
 {
-    auto& del = editor->deleteButton;
+    auto& del = child<juce::Button> ("deleteButton");
 
     // A factory preset is current: refused for 45 ticks, nothing deleted.
-    editor->onDeleteClicked();
+    bar->onDeleteClicked();
     EXPECT_EQ (del.getButtonText(), "USER ONLY");
-    EXPECT_EQ (editor->deleteCountdown, 45);
+    EXPECT_EQ (bar->deleteTicksLeft(), 45);
     ticks (44);
     EXPECT_EQ (del.getButtonText(), "USER ONLY");
     ticks (1);
@@ -232,64 +310,64 @@ TEST_F (PresetBar, DeleteStateMachine)
     select ("One");
 
     // Armed, then left alone for 90 ticks: disarmed, and the next click asks again.
-    editor->onDeleteClicked();
+    bar->onDeleteClicked();
     EXPECT_EQ (del.getButtonText(), "SURE?");
-    EXPECT_TRUE (editor->deleteArmed);
+    EXPECT_TRUE (bar->isDeleteArmed());
     ticks (90);
-    EXPECT_FALSE (editor->deleteArmed);
+    EXPECT_FALSE (bar->isDeleteArmed());
     EXPECT_EQ (del.getButtonText(), "DELETE");
-    editor->onDeleteClicked();
+    bar->onDeleteClicked();
     EXPECT_EQ (del.getButtonText(), "SURE?");
 
     // The current preset changes under a pending "SURE?" without the box (a restored
     // state): the click asks about the new one instead of deleting it.
     processor->apvts.state.setProperty ("presetName", "Two", nullptr);
-    editor->onDeleteClicked();
+    bar->onDeleteClicked();
     EXPECT_EQ (del.getButtonText(), "SURE?");
     EXPECT_TRUE (presetDir().getChildFile ("Two.hlcp").exists());
     processor->apvts.state.setProperty ("presetName", "One", nullptr);
-    editor->onDeleteClicked();
+    bar->onDeleteClicked();
     EXPECT_EQ (del.getButtonText(), "SURE?");
     EXPECT_TRUE (presetDir().getChildFile ("One.hlcp").exists());
 
     // Armed on One, then Two is chosen in the box: the confirming click deletes Two.
     select ("Two");
-    EXPECT_TRUE (editor->deleteArmed);
-    editor->onDeleteClicked();
+    EXPECT_TRUE (bar->isDeleteArmed());
+    bar->onDeleteClicked();
     EXPECT_FALSE (presetDir().getChildFile ("Two.hlcp").exists());
     EXPECT_TRUE (presetDir().getChildFile ("One.hlcp").exists());
     EXPECT_EQ (presetName(), "Custom");
-    EXPECT_EQ (shownText (editor->presetBox), "Custom");
-    EXPECT_FALSE (itemTexts (editor->presetBox).contains ("Two"));
+    EXPECT_EQ (shownText (box()), "Custom");
+    EXPECT_FALSE (itemTexts (box()).contains ("Two"));
     EXPECT_EQ (del.getButtonText(), "DELETE");
-    EXPECT_EQ (editor->deleteCountdown, 0);
+    EXPECT_EQ (bar->deleteTicksLeft(), 0);
 
     // Two clicks within 90 ticks delete the current user preset.
     select ("One");
-    editor->onDeleteClicked();
+    bar->onDeleteClicked();
     ticks (60);
-    editor->onDeleteClicked();
+    bar->onDeleteClicked();
     EXPECT_FALSE (presetDir().getChildFile ("One.hlcp").exists());
-    EXPECT_EQ (editor->presetBox.getNumItems(), 16);
+    EXPECT_EQ (box().getNumItems(), 16);
 }
 
 TEST_F (PresetBar, DeletingSelectsAUserPresetCalledCustom)
 {
     addUserPresets ({ "Custom", "Other" });
     select ("Other");
-    editor->onDeleteClicked();
-    editor->onDeleteClicked();
-    EXPECT_EQ (shownText (editor->presetBox), "Custom");
-    EXPECT_GE (editor->presetBox.getSelectedId(), 1001);
-    editor->onDeleteClicked();
-    EXPECT_EQ (editor->deleteButton.getButtonText(), "SURE?");
+    bar->onDeleteClicked();
+    bar->onDeleteClicked();
+    EXPECT_EQ (shownText (box()), "Custom");
+    EXPECT_GE (box().getSelectedId(), 1001);
+    bar->onDeleteClicked();
+    EXPECT_EQ (deleteText(), "SURE?");
 }
 
 TEST_F (PresetBar, ChoosingABrokenUserFileAppliesNothing)
 {
     addUserPresets ({ "Fine" });
     presetDir().getChildFile ("Broken.hlcp").replaceWithText ("<PARAMS><PARAM id=");
-    editor->refreshPresetList();
+    bar->refreshPresetList();
     select ("Fine");
     setParameter ("width", 0.4f);
     select ("Broken");
@@ -297,16 +375,98 @@ TEST_F (PresetBar, ChoosingABrokenUserFileAppliesNothing)
     EXPECT_NEAR (processor->apvts.getRawParameterValue ("width")->load(), 0.4f, 1e-6f);
 
     // The box goes back to the preset that is still current, the one DELETE acts on.
-    EXPECT_EQ (shownText (editor->presetBox), "Fine");
-    editor->onDeleteClicked();
-    EXPECT_EQ (editor->deleteButton.getButtonText(), "SURE?");
+    EXPECT_EQ (shownText (box()), "Fine");
+    bar->onDeleteClicked();
+    EXPECT_EQ (deleteText(), "SURE?");
 
     // Stepping goes past the broken item both ways (Broken, Fine are the last two).
-    editor->stepPreset (-1);
+    bar->stepPreset (-1);
     EXPECT_EQ (presetName(), "Trance Pluck Wide");
-    editor->stepPreset (+1);
+    bar->stepPreset (+1);
     EXPECT_EQ (presetName(), "Fine");
-    editor->stepPreset (+1);
+    bar->stepPreset (+1);
     EXPECT_EQ (presetName(), "Init (Neutral)");
-    EXPECT_EQ (editor->presetBox.getSelectedId(), 1);
+    EXPECT_EQ (box().getSelectedId(), 1);
+}
+
+namespace
+{
+// Files are made from raw bytes: a name that is not UTF-8 cannot pass through
+// juce::File at all.
+void writeRawFile (const juce::File& folder, const std::string& fileName, float width)
+{
+    std::ofstream out (folder.getFullPathName().toStdString() + "/" + fileName, std::ios::binary);
+    out << "<PARAMS><PARAM id=\"width\" value=\"" << width << "\"/></PARAMS>";
+}
+
+bool rawFileExists (const juce::File& folder, const std::string& fileName)
+{
+    return std::ifstream (folder.getFullPathName().toStdString() + "/" + fileName).good();
+}
+} // namespace
+
+// Two files whose names the legal-name rule, or a lossy decoding, would make one: each
+// listed item reaches its own file, a file that cannot be listed faithfully is not
+// listed, and DELETE on a factory item never touches a user file.
+TEST_F (PresetBar, TwinNamesEachReachTheirOwnFile)
+{
+    struct File { std::string name; float width; const char* item; }; // item: nullptr when not listed
+    struct Case { const char* what; File deleted, twin; };
+    const std::string longName (200, 'n'), prefix (128, 'n');
+    const Case cases[] = {
+        { "illegal character", { "Lead: Big.hlcp", 1.9f, "Lead: Big" }, { "Lead Big.hlcp", 0.2f, "Lead Big" } },
+        { "over-long name", { longName + ".hlcp", 1.9f, longName.c_str() }, { prefix + ".hlcp", 0.2f, prefix.c_str() } },
+        { "invalid UTF-8", { "BadUtf.hlcp", 0.2f, "BadUtf" }, { "Bad\xff\xfeUtf.hlcp", 1.9f, nullptr } },
+        { "factory name", { "Init (Neutral).hlcp", 1.9f, nullptr }, { "Other.hlcp", 0.2f, "Other" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        presetDir().deleteRecursively();
+        presetDir().createDirectory();
+        writeRawFile (presetDir(), c.deleted.name, c.deleted.width);
+        writeRawFile (presetDir(), c.twin.name, c.twin.width);
+        processor->presetManager.applyFactoryPreset (0);
+        bar->refreshPresetList();
+
+        // Listed: exactly the faithful, non-factory names, each once.
+        juce::StringArray expectedUser;
+        for (const auto* f : { &c.deleted, &c.twin })
+            if (f->item != nullptr)
+                expectedUser.add (f->item);
+        expectedUser.sortNatural();
+        const auto items = itemTexts (box());
+        EXPECT_EQ (items.size(), 16 + expectedUser.size());
+        juce::StringArray user;
+        for (int i = 16; i < items.size(); ++i)
+            user.add (items[i]);
+        EXPECT_EQ (user, expectedUser);
+        EXPECT_EQ (std::count (items.begin(), items.end(), juce::String ("Init (Neutral)")), 1);
+
+        // Choosing an item applies its own file.
+        for (const auto* f : { &c.deleted, &c.twin })
+        {
+            if (f->item == nullptr)
+                continue;
+            setParameter ("width", 0.7f);
+            select (f->item);
+            EXPECT_EQ (presetName(), f->item);
+            EXPECT_NEAR (processor->apvts.getRawParameterValue ("width")->load(), f->width, 1e-5f) << f->item;
+        }
+
+        // DELETE, SURE? on the item: its file goes, the twin stays. On the factory
+        // item: refused, both files stay.
+        select ("Master Gentle Width");
+        setParameter ("width", 0.7f);
+        select (c.deleted.item != nullptr ? c.deleted.item : "Init (Neutral)");
+        EXPECT_NEAR (processor->apvts.getRawParameterValue ("width")->load(), c.deleted.item != nullptr ? c.deleted.width : 1.0f, 1e-5f);
+        bar->onDeleteClicked();
+        bar->onDeleteClicked();
+        EXPECT_EQ (rawFileExists (presetDir(), c.deleted.name), c.deleted.item == nullptr);
+        EXPECT_TRUE (rawFileExists (presetDir(), c.twin.name));
+        EXPECT_EQ (deleteText(), c.deleted.item != nullptr ? "DELETE" : "USER ONLY");
+        EXPECT_EQ (presetName(), c.deleted.item != nullptr ? "Custom" : "Init (Neutral)");
+        ticks (VTX::PresetBar::deleteRefusedTicks);
+    }
 }

@@ -72,8 +72,10 @@ TEST (Stress, AudioThreadAgainstEverythingTheMessageThreadDoes)
             p->setValueNotifyingHost (random.nextFloat());
 
         processor.presetManager.applyFactoryPreset (random.nextInt (16));
-        processor.presetManager.writeUserPreset ("Stress " + juce::String (round % 3));
+        processor.presetManager.saveUserPreset ("Stress " + juce::String (round % 3));
         processor.presetManager.loadUserPreset ("Stress " + juce::String ((round + 1) % 3));
+        if (round % 5 == 4)
+            processor.presetManager.deleteUserPreset ("Stress " + juce::String ((round + 2) % 3));
 
         juce::MemoryBlock state;
         processor.getStateInformation (state);

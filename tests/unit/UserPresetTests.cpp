@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 using namespace statetest;
@@ -323,11 +324,17 @@ TEST_F (UserPresets, NoNameReachesAFileOutsideTheFolder)
 
         ASSERT_TRUE (presets.writeUserPreset (name));
         EXPECT_TRUE (file.existsAsFile());
-        EXPECT_TRUE (presets.userPresetExists (name));
+
+        // Listed under its file name, and reached through it.
+        const auto listed = file.getFileName().dropLastCharacters (5);
+        EXPECT_EQ (presets.userPresetNames(), juce::StringArray (listed));
+        EXPECT_EQ (presets.listedUserPresetFile (listed), file);
+        EXPECT_TRUE (presets.userPresetExists (listed));
+        EXPECT_EQ (presets.userPresetExists (name), name == listed);
         set (p, "width", 0.3f);
-        presets.loadUserPreset (name);
+        EXPECT_TRUE (presets.loadUserPreset (listed));
         EXPECT_EQ (value (p, "width"), 1.0f);
-        EXPECT_TRUE (presets.deleteUserPreset (name));
+        EXPECT_TRUE (presets.deleteUserPreset (listed));
         EXPECT_FALSE (file.exists());
     }
 
@@ -352,15 +359,37 @@ TEST_F (UserPresets, TheListIsTheHlcpFilesInNaturalOrder)
     ASSERT_TRUE (dir.getChildFile ("sub/Inner.hlcp").replaceWithText ("<PARAMS/>"));
     dir.getChildFile ("Pad 2.hlcp").createSymbolicLink (dir.getChildFile ("Linked.hlcp"), true);
 
+    // Left out: a name that is not UTF-8, and a factory preset's name.
+    writeFile ("Init (Neutral).hlcp", presetDocument ("PARAMS", paramLine ("width", "1.5")));
+    {
+        const auto bad = dir.getFullPathName().toStdString() + "/Bad\xff\xfeUtf.hlcp";
+        std::FILE* f = std::fopen (bad.c_str(), "w");
+        ASSERT_NE (f, nullptr);
+        std::fclose (f);
+    }
+
     EXPECT_EQ (presets.userPresetNames(), juce::StringArray ({ "Lead: Big", "Linked", "Pad 2", "pad 9", "Pad 10" }));
 
-    // A name holding a character the legal-name rule removes is listed, but reading
-    // looks for "Lead Big.hlcp" and finds nothing.
+    // A name holding a character the legal-name rule removes loads from its own file.
     set (p, "width", 1.2f);
-    presets.loadUserPreset ("Lead: Big");
-    EXPECT_NEAR (value (p, "width"), 1.2f, 1e-6f);
-    presets.loadUserPreset ("Linked");
+    EXPECT_TRUE (presets.loadUserPreset ("Lead: Big"));
     EXPECT_NEAR (value (p, "width"), 0.5f, 1e-6f);
+    set (p, "width", 1.2f);
+    EXPECT_TRUE (presets.loadUserPreset ("Linked"));
+    EXPECT_NEAR (value (p, "width"), 0.5f, 1e-6f);
+
+    // Names that are not listed reach nothing: not the factory twin, not the file the
+    // legal-name rule would make of a listed name, not a file name with another case.
+    set (p, "width", 1.2f);
+    for (auto* name : { "Init (Neutral)", "BadUtf", "Lead Big", "Loud", "loud", "Folder", "sub/Inner" })
+    {
+        EXPECT_FALSE (presets.loadUserPreset (name)) << name;
+        EXPECT_FALSE (presets.userPresetExists (name)) << name;
+        EXPECT_EQ (presets.listedUserPresetFile (name), juce::File()) << name;
+        EXPECT_FALSE (presets.deleteUserPreset (name)) << name;
+    }
+    EXPECT_NEAR (value (p, "width"), 1.2f, 1e-6f);
+    EXPECT_TRUE (dir.getChildFile ("Init (Neutral).hlcp").existsAsFile());
 
     ASSERT_TRUE (dir.deleteRecursively());
     EXPECT_TRUE (presets.userPresetNames().isEmpty());
@@ -396,4 +425,89 @@ TEST_F (UserPresets, ExistsAndDelete)
     EXPECT_TRUE (presets.deleteUserPreset ("Gone"));
     EXPECT_FALSE (presets.userPresetExists ("Gone"));
     EXPECT_TRUE (presets.userPresetNames().isEmpty());
+}
+
+// The preset bar's save: the name typed, the name saved under, what became current.
+TEST_F (UserPresets, SavingFollowsTheNamingRules)
+{
+    using Outcome = VTX::PresetSaveResult::Outcome;
+    struct Case { juce::String typed; Outcome outcome; juce::String name; };
+    const Case cases[] = {
+        { "Bass Safe",              Outcome::saved,     "Bass Safe (User)" },      // never a factory preset's name
+        { "bass safe",              Outcome::saved,     "bass safe" },             // the rule is case-sensitive
+        { "Bass: Safe",             Outcome::saved,     "Bass Safe (User)" },      // checked after the legal-name rule
+        { "Init (Neutral)",         Outcome::saved,     "Init (Neutral) (User)" },
+        { "Init (Neutral) (User)",  Outcome::saved,     "Init (Neutral) (User)" }, // no second suffix
+        { "  Lead: Big  ",          Outcome::saved,     "Lead Big" },
+        { "Pad :",                  Outcome::saved,     "Pad" },                   // trimmed after the rule too
+        { juce::String::repeatedString ("n", 200), Outcome::saved, juce::String::repeatedString ("n", 128) },
+        { "",                       Outcome::emptyName, "" },
+        { "    ",                   Outcome::emptyName, "" },
+        { ": :",                    Outcome::emptyName, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        ASSERT_TRUE (dir.deleteRecursively());
+        ASSERT_TRUE (dir.createDirectory());
+        p.apvts.state.setProperty ("presetName", "Before", nullptr);
+
+        const auto result = presets.saveUserPreset (c.typed);
+        EXPECT_EQ (result.outcome, c.outcome);
+        EXPECT_EQ (result.name, c.name);
+        if (c.outcome == Outcome::saved)
+        {
+            EXPECT_EQ (filesInFolder(), juce::StringArray (c.name + ".hlcp"));
+            EXPECT_EQ (presets.userPresetNames(), juce::StringArray (c.name));
+            EXPECT_EQ (presetName (p), c.name);
+        }
+        else
+        {
+            EXPECT_TRUE (filesInFolder().isEmpty());
+            EXPECT_EQ (presetName (p), "Before");
+        }
+    }
+
+    // A write that fails changes nothing and says which name it tried.
+    ASSERT_TRUE (dir.deleteRecursively());
+    const auto result = presets.saveUserPreset ("Lost: Mix");
+    EXPECT_EQ (result.outcome, Outcome::writeFailed);
+    EXPECT_EQ (result.name, "Lost Mix");
+    EXPECT_EQ (presetName (p), "Before");
+}
+
+TEST_F (UserPresets, OfferedNameCurrentNameAndTheNameAfterADeletion)
+{
+    ASSERT_TRUE (presets.writeUserPreset ("Pad 2"));
+    writeFile ("Lead: Big.hlcp", presetDocument ("PARAMS", paramLine ("width", "0.5")));
+
+    struct Case { juce::var current; const char* readsAs; const char* offered; };
+    const Case cases[] = {
+        { "Init (Neutral)", "Init (Neutral)", "My Preset" }, // a factory preset has no user file
+        { "Pad 2",          "Pad 2",          "Pad 2" },     // confirming overwrites it
+        { "Lead: Big",      "Lead: Big",      "Lead: Big" }, // a listed hand-made name
+        { "Lead Big",       "Lead Big",       "My Preset" },
+        { "Custom",         "Custom",         "My Preset" },
+        { juce::var(),      "Init",           "My Preset" }, // no property at all
+    };
+    for (const auto& c : cases)
+    {
+        if (c.current.isVoid())
+            p.apvts.state.removeProperty ("presetName", nullptr);
+        else
+            p.apvts.state.setProperty ("presetName", c.current, nullptr);
+        EXPECT_EQ (presets.currentPresetName(), c.readsAs);
+        EXPECT_EQ (presets.nameToOfferForSaving(), c.offered) << c.readsAs;
+    }
+
+    // Deleting another preset leaves the current one; deleting the current one leaves
+    // "Custom", also when there was no file to delete.
+    p.apvts.state.setProperty ("presetName", "Pad 2", nullptr);
+    EXPECT_TRUE (presets.deleteUserPreset ("Lead: Big"));
+    EXPECT_EQ (presetName (p), "Pad 2");
+    EXPECT_TRUE (presets.deleteUserPreset ("Pad 2"));
+    EXPECT_EQ (presetName (p), "Custom");
+    p.apvts.state.setProperty ("presetName", "Gone", nullptr);
+    EXPECT_FALSE (presets.deleteUserPreset ("Gone"));
+    EXPECT_EQ (presetName (p), "Custom");
 }

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "state/PresetFrontEnd.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace VTX
+{
+// The row under the editor's header: "<", the preset box, ">", SAVE and DELETE, and
+// the name field that SAVE opens over the box. It keeps no current preset of its
+// own: the box shows the item named like the presets' current preset, or "Custom".
+// Paints nothing itself; its children use the parent's look. Timed texts count the
+// editor timer's ticks (tick()), not clock time. Message thread only.
+//
+// Children, found by component ID: "presetBox", "prevButton", "nextButton",
+// "saveButton", "deleteButton", "nameEditor".
+class PresetBar : public juce::Component
+{
+public:
+    explicit PresetBar (PresetFrontEnd& presets);
+    ~PresetBar() override;
+
+    void resized() override;
+
+    // One tick of the editor's 30 Hz timer: counts down the DELETE confirmation or
+    // refusal and the SAVE failure text, and puts the resting text back at zero.
+    void tick();
+
+    // Rebuilds the items (FACTORY, then USER when there are user presets) and
+    // selects the current preset. Applies nothing.
+    void refreshPresetList();
+    // Selects the item whose text equals the current preset's name, or nothing.
+    void selectCurrentPresetInBox();
+    // Selects and applies the previous (delta < 1) or next item, wrapping around.
+    void stepPreset (int delta);
+
+    // SAVE: opens the name field, or commits it when it is open.
+    void onSaveClicked();
+    void commitSave();
+    void hideSaveEditor();
+
+    // DELETE: "SURE?" first, the second click deletes the current user preset.
+    void onDeleteClicked();
+
+    // The box's change handler: applies the chosen item.
+    void onPresetBoxChanged();
+
+    bool isDeleteArmed() const noexcept { return deleteArmed; }
+    int deleteTicksLeft() const noexcept { return deleteCountdown; }
+    int saveFailedTicksLeft() const noexcept { return saveFailedCountdown; }
+
+    static constexpr int userPresetFirstId = 1001;
+    static constexpr int deleteConfirmTicks = 90;  // about 3 s at 30 Hz
+    static constexpr int deleteRefusedTicks = 45;  // about 1.5 s
+    static constexpr int saveFailedTicks = 45;     // as long as a refused delete
+    static constexpr const char* saveFailedText = "FAILED";
+
+private:
+    void disarmDelete();
+    void followChoiceWithPendingDelete();
+
+    PresetFrontEnd& presets;
+
+    juce::ComboBox presetBox;
+    juce::TextButton prevButton { "<" };
+    juce::TextButton nextButton { ">" };
+    juce::TextButton saveButton { "SAVE" };
+    juce::TextButton deleteButton { "DELETE" };
+    juce::TextEditor nameEditor;
+
+    int deleteCountdown = 0;
+    bool deleteArmed = false;
+    juce::String deleteArmedName; // the preset the pending "SURE?" asks about
+    int saveFailedCountdown = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
+};
+} // namespace VTX

@@ -15,6 +15,9 @@
 #include <map>
 #include <string>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 constexpr double rate = 48000.0;

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace VTX;
+
 // The whole window: constructing it (decoding the four embedded pictures dominates)
 // and painting it once with the software renderer at 820 x 570.
 

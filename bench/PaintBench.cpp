@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+using namespace VTX;
+
 // Paint cost of the editor's busiest components with the software renderer, at the
 // sizes the window gives them. Each iteration is one repaint into a reused image.
 namespace

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace VTX;
+
 // The editor's shared pictures: what the first window of a process pays to decode the
 // four pictures of one resolution, and what every later window pays to get them.
 // Counters: decoded pixel bytes held afterwards, decodes per request of the four.

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace VTX
+{
 namespace
 {
 // Layout, in pixels.
@@ -112,7 +114,7 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
         processor.apvts, "slope", slopeBox);
     slopeLabel.setText ("SLOPE", juce::dontSendNotification);
     slopeLabel.setJustificationType (juce::Justification::centred);
-    slopeLabel.setColour (juce::Label::textColourId, VTX::Col::metalDark);
+    slopeLabel.setColour (juce::Label::textColourId, Col::metalDark);
     addAndMakeVisible (slopeLabel);
 
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -160,7 +162,7 @@ void WidenerEditor::setupKnob (juce::Slider& slider, juce::Label& label, const j
 
     label.setText (text, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
-    label.setColour (juce::Label::textColourId, VTX::Col::metalDark);
+    label.setColour (juce::Label::textColourId, Col::metalDark);
     addAndMakeVisible (label);
 }
 
@@ -231,7 +233,7 @@ void WidenerEditor::paint (juce::Graphics& g)
     const float x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
     const float W = (float) getWidth();
 
-    g.setGradientFill (juce::ColourGradient (VTX::Col::bg, 0.0f, 0.0f, VTX::Col::panel, 0.0f, h, false));
+    g.setGradientFill (juce::ColourGradient (Col::bg, 0.0f, 0.0f, Col::panel, 0.0f, h, false));
     g.fillRect (bounds);
 
     if (panelTexture.isValid())
@@ -243,7 +245,7 @@ void WidenerEditor::paint (juce::Graphics& g)
                                                  juce::Colours::black.withAlpha (0.55f), x + w / 2.0f, -0.25f * h, true));
         g.fillRect (bounds);
 
-        g.setColour (VTX::Col::metalLight.withAlpha (0.18f));
+        g.setColour (Col::metalLight.withAlpha (0.18f));
         g.drawRoundedRectangle (x + 1.5f, y + 1.5f, juce::jmax (w - 3.0f, 0.0f), juce::jmax (h - 3.0f, 0.0f), 6.0f, 1.5f);
         g.setColour (juce::Colours::black.withAlpha (0.8f));
         g.drawRoundedRectangle (x + 4.5f, y + 4.5f, juce::jmax (w - 9.0f, 0.0f), juce::jmax (h - 9.0f, 0.0f), 4.0f, 1.5f);
@@ -270,33 +272,33 @@ void WidenerEditor::paint (juce::Graphics& g)
         g.drawImage (wideLogo, { lx, ly, lw, lh }, juce::RectanglePlacement::centred);
     }
 
-    g.setColour (VTX::Col::metalLight);
-    g.setFont (VTX::makeFont (22.0f, true, 0.3f));
+    g.setColour (Col::metalLight);
+    g.setFont (makeFont (22.0f, true, 0.3f));
     g.drawText ("HALCYRA", juce::Rectangle<int> (hx, hy, juce::jmax (hw - 24, 0), juce::jmax (hh - 22, 0)),
                 juce::Justification::bottomRight, true);
 
-    g.setColour (VTX::Col::gold);
-    g.setFont (VTX::makeFont (10.0f, true, 0.35f));
+    g.setColour (Col::gold);
+    g.setFont (makeFont (10.0f, true, 0.35f));
     g.drawText ("MONO MAKER | STEREO WIDTH | AIR",
                 juce::Rectangle<int> (hx, hy, juce::jmax (hw - 24, 0), juce::jmax (hh - 8, 0)),
                 juce::Justification::bottomRight, true);
 
     // Gold rule under the header, brightest in the middle, with a soft glow.
     const float ry = (float) (hy + hh);
-    juce::ColourGradient rule (VTX::Col::gold.withAlpha (0.0f), 24.0f, ry, VTX::Col::gold.withAlpha (0.0f), W - 24.0f, ry, false);
-    rule.addColour (0.5, VTX::Col::goldBright);
+    juce::ColourGradient rule (Col::gold.withAlpha (0.0f), 24.0f, ry, Col::gold.withAlpha (0.0f), W - 24.0f, ry, false);
+    rule.addColour (0.5, Col::goldBright);
     g.setGradientFill (rule);
     g.fillRect (24.0f, ry, W - 48.0f, 1.5f);
-    juce::ColourGradient glow (VTX::Col::gold.withAlpha (0.0f), 24.0f, ry, VTX::Col::gold.withAlpha (0.0f), W - 24.0f, ry, false);
-    glow.addColour (0.5, VTX::Col::gold.withAlpha (0.25f));
+    juce::ColourGradient glow (Col::gold.withAlpha (0.0f), 24.0f, ry, Col::gold.withAlpha (0.0f), W - 24.0f, ry, false);
+    glow.addColour (0.5, Col::gold.withAlpha (0.25f));
     g.setGradientFill (glow);
     g.fillRect (24.0f, ry - 3.0f, W - 48.0f, 7.0f);
 
     for (auto panel : { graphPanel, scopePanel, knobPanel })
-        VTX::paintPanel (g, panel.toFloat(), 8.0f);
+        paintPanel (g, panel.toFloat(), 8.0f);
 
-    g.setColour (VTX::Col::metalDark.withAlpha (0.6f));
-    g.setFont (VTX::makeFont (11.0f, true, 0.2f));
+    g.setColour (Col::metalDark.withAlpha (0.6f));
+    g.setFont (makeFont (11.0f, true, 0.2f));
     g.drawText ("VELTRAX  |  HALCYRA  v1.2",
                 juce::Rectangle<int> (footerArea.getX() + 28, footerArea.getY(), juce::jmax (footerArea.getWidth() - 28, 0),
                                       footerArea.getHeight()),
@@ -328,3 +330,4 @@ void WidenerEditor::timerCallback()
         scopeView.repaint();
     }
 }
+} // namespace VTX

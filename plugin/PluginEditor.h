@@ -13,6 +13,8 @@
 #include <atomic>
 #include <memory>
 
+namespace VTX
+{
 // The plug-in window: 820 x 570, not resizable. It assembles the look, the pictures,
 // the controls with their parameter attachments, the graph, the scope and the preset
 // bar, lays them out, paints the background and runs the one 30 Hz timer. Every
@@ -38,7 +40,7 @@ private:
 
     // Declaration order is construction order; attachments come after the controls
     // they serve, so they are destroyed first.
-    VTX::LookAndFeel lookAndFeel;
+    LookAndFeel lookAndFeel;
     WidenerProcessor& processor;
 
     juce::Image wideLogo;
@@ -65,7 +67,7 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> slopeAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> monoCheckAttachment, deltaAttachment;
 
-    VTX::PresetBar presetBar;
+    PresetBar presetBar;
 
     int lastScopeCounter = 0;
 
@@ -79,3 +81,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidenerEditor)
 };
+} // namespace VTX

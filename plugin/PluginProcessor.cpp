@@ -4,6 +4,8 @@
 #include "state/HostState.h"
 #include "state/Parameters.h"
 
+namespace VTX
+{
 WidenerProcessor::WidenerProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -11,7 +13,7 @@ WidenerProcessor::WidenerProcessor()
       apvts (*this, nullptr, "PARAMS", createParameterLayout()),
       presetManager (apvts)
 {
-    for (const auto& row : VTX::params::all())
+    for (const auto& row : params::all())
         rawValues[(size_t) row.param] = apvts.getRawParameterValue (row.id);
 
     presetManager.applyFactoryPreset (0);
@@ -21,7 +23,7 @@ WidenerProcessor::~WidenerProcessor() = default;
 
 juce::AudioProcessorValueTreeState::ParameterLayout WidenerProcessor::createParameterLayout()
 {
-    return VTX::params::createLayout();
+    return params::createLayout();
 }
 
 const juce::String WidenerProcessor::getName() const { return "Halcyra"; }
@@ -38,10 +40,10 @@ bool WidenerProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
     return in == juce::AudioChannelSet::stereo() || in == juce::AudioChannelSet::mono();
 }
 
-VTX::ChainInputs WidenerProcessor::readParameters() const noexcept
+ChainInputs WidenerProcessor::readParameters() const noexcept
 {
-    VTX::ChainInputs inputs;
-    for (size_t i = 0; i < VTX::numParams; ++i)
+    ChainInputs inputs;
+    for (size_t i = 0; i < numParams; ++i)
         inputs.values[i] = rawValues[i]->load();
     return inputs;
 }
@@ -87,20 +89,22 @@ void WidenerProcessor::changeProgramName (int, const juce::String&) {}
 
 void WidenerProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    VTX::hostState::save (apvts, destination);
+    hostState::save (apvts, destination);
 }
 
 void WidenerProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    VTX::hostState::restore (apvts, data, sizeInBytes);
+    hostState::restore (apvts, data, sizeInBytes);
 }
 
 juce::AudioProcessorParameter* WidenerProcessor::getBypassParameter() const
 {
-    return apvts.getParameter (VTX::params::id (VTX::Param::bypass));
+    return apvts.getParameter (params::id (Param::bypass));
 }
+} // namespace VTX
 
+// The framework's factory hook, called by the VST3 and LV2 wrappers for each new instance.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new WidenerProcessor();
+    return new VTX::WidenerProcessor();
 }

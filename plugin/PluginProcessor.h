@@ -10,6 +10,8 @@
 #include <array>
 #include <atomic>
 
+namespace VTX
+{
 // The plug-in instance as the host sees it: identity, buses, programs, the parameters,
 // the state, the editor. The sound itself is the signal chain's, which this class
 // hands each block with the parameters read once.
@@ -48,21 +50,22 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     // What the audio thread publishes for the editor.
-    const VTX::AnalysisFeed& analysisFeed() const noexcept { return feed; }
+    const AnalysisFeed& analysisFeed() const noexcept { return feed; }
 
     juce::AudioProcessorValueTreeState apvts;
     PresetManager presetManager;
 
 private:
     // The parameters' values as the audio thread reads them, once per block.
-    VTX::ChainInputs readParameters() const noexcept;
+    ChainInputs readParameters() const noexcept;
 
-    VTX::AnalysisFeed feed;
-    VTX::SignalChain chain { feed };
+    AnalysisFeed feed;
+    SignalChain chain { feed };
 
-    // The live denormalised value of each parameter, in the order of VTX::Param,
+    // The live denormalised value of each parameter, in the order of Param,
     // fetched once in the constructor: the only way the audio thread reads parameters.
-    std::array<std::atomic<float>*, VTX::numParams> rawValues {};
+    std::array<std::atomic<float>*, numParams> rawValues {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidenerProcessor)
 };
+} // namespace VTX

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace VTX
+{
 namespace
 {
 juce::File userApplicationDataFolder()
@@ -111,3 +113,4 @@ juce::String PresetManager::currentPresetName() const
     // name, so the box shows "Custom" and DELETE refuses.
     return apvts.state.getProperty (presetNameProperty, "Init").toString();
 }
+} // namespace VTX

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace VTX
+{
 // One built-in preset: the five sound-shaping values, denormalised.
 struct FactoryPreset
 {
@@ -23,7 +25,7 @@ struct FactoryPreset
 // Threading: message thread only. Parameters are written through the host-notifying
 // setters, one begun and ended gesture per parameter, so the audio thread only ever
 // sees the atomic raw values change.
-class PresetManager : public VTX::PresetFrontEnd
+class PresetManager : public PresetFrontEnd
 {
 public:
     // Uses defaultPresetDir() and creates it (with its parents); a folder that cannot
@@ -88,7 +90,7 @@ public:
 
     // The preset bar's save: presetNames::forSaving makes the name, writeUserPreset
     // writes it, and only a written preset becomes current.
-    VTX::PresetSaveResult saveUserPreset (const juce::String& typedName) override;
+    PresetSaveResult saveUserPreset (const juce::String& typedName) override;
 
     // Applies the file listed under `name` (all parameters it names except monoCheck
     // and delta, in file order) and sets "presetName" to `name`. A name that is not
@@ -113,3 +115,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };
+} // namespace VTX

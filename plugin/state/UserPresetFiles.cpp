@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+namespace VTX
+{
 namespace
 {
 // A preset file is a few hundred bytes; anything this big is not one, and reading it
@@ -46,7 +48,7 @@ std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
 
     // The text is decoded as JUCE decodes XML files (UTF-8, or UTF-16 with a byte-order
     // mark) but parsed from memory, so a DOCTYPE can never make the parser open files.
-    return VTX::parseUntrustedXml (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+    return parseUntrustedXml (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
 }
 
 // "<folder>/<stem>.hlcp". Appended to the folder's full path rather than made with
@@ -90,7 +92,7 @@ std::vector<ListedPreset> listUserPresets (const juce::File& folder, const juce:
             continue;
 
         const auto stemBytes = fileName.size() - extension.size();
-        if (! VTX::isWellFormedUtf8 (fileName.data(), stemBytes))
+        if (! isWellFormedUtf8 (fileName.data(), stemBytes))
             continue;
 
         const auto name = juce::String::fromUTF8 (fileName.data(), (int) stemBytes);
@@ -142,7 +144,7 @@ bool PresetManager::userPresetExists (const juce::String& name) const
 juce::String PresetManager::nameToOfferForSaving() const
 {
     const auto current = currentPresetName();
-    return userPresetExists (current) ? current : juce::String (VTX::presetNames::offeredForANewPreset);
+    return userPresetExists (current) ? current : juce::String (presetNames::offeredForANewPreset);
 }
 
 bool PresetManager::writeUserPreset (const juce::String& name)
@@ -164,11 +166,11 @@ bool PresetManager::writeUserPreset (const juce::String& name)
     return xml->writeTo (file, juce::XmlElement::TextFormat());
 }
 
-VTX::PresetSaveResult PresetManager::saveUserPreset (const juce::String& typedName)
+PresetSaveResult PresetManager::saveUserPreset (const juce::String& typedName)
 {
-    using Outcome = VTX::PresetSaveResult::Outcome;
+    using Outcome = PresetSaveResult::Outcome;
 
-    const auto name = VTX::presetNames::forSaving (typedName, factoryPresetNames());
+    const auto name = presetNames::forSaving (typedName, factoryPresetNames());
     if (name.isEmpty())
         return { Outcome::emptyName, {} };
 
@@ -223,7 +225,8 @@ bool PresetManager::deleteUserPreset (const juce::String& name)
                          && file.deleteFile();
 
     if (name == currentPresetName())
-        apvts.state.setProperty (presetNameProperty, juce::String (VTX::presetNames::afterDeletion), nullptr);
+        apvts.state.setProperty (presetNameProperty, juce::String (presetNames::afterDeletion), nullptr);
 
     return deleted;
 }
+} // namespace VTX

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace VTX
+{
 namespace
 {
 // A frequency on the axis: below 20 Hz (or not a number) counts as 20 Hz, above
@@ -267,3 +269,4 @@ void FreqGraph::paint (juce::Graphics& g)
     g.setFont (makeFont (11.0f, true, 0.05f));
     g.drawText (readoutText (freq), box, juce::Justification::centred, true);
 }
+} // namespace VTX

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace VTX
+{
 // The interactive picture of the mono-maker split: the display magnitudes of the
 // crossover's low band (made mono, gold) and high band (kept wide, metal) on a
 // logarithmic axis from 20 Hz to 20 kHz, the MONO / WIDE / AIR zones, and a marker
@@ -59,3 +61,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FreqGraph)
 };
+} // namespace VTX

@@ -2,6 +2,8 @@
 
 #include "Palette.h"
 
+namespace VTX
+{
 LogoBypassButton::LogoBypassButton()
     : juce::Button ("Bypass")
 {
@@ -50,7 +52,7 @@ void LogoBypassButton::paintButton (juce::Graphics& g, bool highlighted, bool do
     const float x0 = area.getX(), y0 = area.getY(), w = area.getWidth(), h = area.getHeight();
 
     const auto glow = bypassed ? juce::Colour (0xffcc2222).withAlpha (highlighted ? 0.35f : 0.18f)
-                               : VTX::Col::goldBright.withAlpha (highlighted ? 0.55f : 0.32f);
+                               : Col::goldBright.withAlpha (highlighted ? 0.55f : 0.32f);
     const float gx = area.getCentreX(), gy = area.getCentreY();
     g.setGradientFill (juce::ColourGradient (glow, gx, gy, juce::Colours::transparentBlack, gx, gy + 0.9f * h, true));
     g.fillEllipse (x0 - 8.0f, y0 - 8.0f, juce::jmax (w + 16.0f, 0.0f), juce::jmax (h + 16.0f, 0.0f));
@@ -66,8 +68,9 @@ void LogoBypassButton::paintButton (juce::Graphics& g, bool highlighted, bool do
         const float stripY = bounds.getY() + bh - stripH;
         g.setColour (juce::Colours::black.withAlpha (0.65f));
         g.fillRoundedRectangle (bx + 1.0f, stripY + 1.0f, juce::jmax (bw - 2.0f, 0.0f), juce::jmax (stripH - 2.0f, 0.0f), 2.0f);
-        g.setColour (VTX::Col::goldBright);
-        g.setFont (VTX::makeFont (8.5f, true, 0.15f));
+        g.setColour (Col::goldBright);
+        g.setFont (makeFont (8.5f, true, 0.15f));
         g.drawText ("BYPASS", juce::Rectangle<float> (bx, stripY, bw, stripH), juce::Justification::centred, true);
     }
 }
+} // namespace VTX

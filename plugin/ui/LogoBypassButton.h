@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace VTX
+{
 // The footer logo, which is also the bypass switch: toggled on means bypassed. It
 // glows gold while processing, dims with a red glow and a "BYPASS" caption while
 // bypassed, and sinks by a pixel while pressed. The editor ties its toggle state to
@@ -25,3 +27,4 @@ protected:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogoBypassButton)
 };
+} // namespace VTX

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+namespace VTX
+{
 namespace
 {
 constexpr float diagonal = 0.70710678f;
 }
 
-ScopeView::ScopeView (const VTX::AnalysisFeed& f)
+ScopeView::ScopeView (const AnalysisFeed& f)
     : feed (f)
 {
     juce::Image stamp (juce::Image::ARGB, dotImageSize, dotImageSize, true, juce::SoftwareImageType());
@@ -113,7 +115,7 @@ void ScopeView::paint (juce::Graphics& g)
         const juce::PixelARGB gold = Col::gold.getPixelARGB(), bright = Col::goldBright.getPixelARGB();
 
         // One load of the write position; the ring slots behind it are complete up to it.
-        constexpr int ringSize = VTX::AnalysisFeed::scopeSize;
+        constexpr int ringSize = AnalysisFeed::scopeSize;
         const int p = ((feed.scopeWritePos.load (std::memory_order_acquire) % ringSize) + ringSize) % ringSize;
         for (int k = pointsShown - 1; k >= 0; --k)
         {
@@ -185,3 +187,4 @@ void ScopeView::paint (juce::Graphics& g)
     g.drawText (correlationText (displayCorrelation), juce::Rectangle<float> (ax + w1, textY, aw - w1 - w2, textH),
                 juce::Justification::centred, true);
 }
+} // namespace VTX

@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace VTX
+{
 // The goniometer (mid up, side across; left and right on the upper diagonals) with
 // the newest 360 output points as fading gold dots, and under it the correlation
 // meter from -1 to +1. Reads only the audio thread's analysis feed, without a lock: the
@@ -15,7 +17,7 @@
 class ScopeView : public juce::Component
 {
 public:
-    explicit ScopeView (const VTX::AnalysisFeed& feed);
+    explicit ScopeView (const AnalysisFeed& feed);
     ~ScopeView() override;
 
     void paint (juce::Graphics& g) override;
@@ -36,7 +38,7 @@ public:
 
     static juce::String correlationText (float correlation);
 
-    const VTX::AnalysisFeed& feed;
+    const AnalysisFeed& feed;
     float displayCorrelation = 0.0f; // smoothed by 0.3 of the distance on every paint
 
     static constexpr int pointsShown = 360;
@@ -52,3 +54,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScopeView)
 };
+} // namespace VTX

@@ -15,6 +15,8 @@
 
 // What the editor tests may read of the window beyond its components: the layout
 // rectangles that paint uses and the last scope counter the timer saw.
+namespace VTX
+{
 struct WidenerEditorTestPeer
 {
     struct Areas
@@ -29,6 +31,9 @@ struct WidenerEditorTestPeer
 
     static int lastScopeCounter (const WidenerEditor& e) { return e.lastScopeCounter; }
 };
+} // namespace VTX
+
+using VTX::WidenerEditorTestPeer;
 
 inline juce::Component* findDescendant (juce::Component& root, const juce::String& id)
 {
@@ -59,9 +64,9 @@ class ProcessorFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        home = halcyra::test::makeTempFolder ("halcyra-editor-home");
+        home = VTX::test::makeTempFolder ("halcyra-editor-home");
         setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
-        processor = std::make_unique<WidenerProcessor>();
+        processor = std::make_unique<VTX::WidenerProcessor>();
     }
 
     void TearDown() override
@@ -80,7 +85,7 @@ protected:
     // Attachments hear of parameter changes asynchronously on the message thread.
     static void flushParameterCallbacks()
     {
-        halcyra::test::pumpMessages (5);
+        VTX::test::pumpMessages (5);
     }
 
     juce::File presetDir() const { return processor->presetManager.presetDir; }
@@ -102,7 +107,7 @@ protected:
     }
 
     juce::File home;
-    std::unique_ptr<WidenerProcessor> processor;
+    std::unique_ptr<VTX::WidenerProcessor> processor;
 };
 
 // The processor with its editor.
@@ -112,7 +117,7 @@ protected:
     void SetUp() override
     {
         ProcessorFixture::SetUp();
-        editor.reset (new WidenerEditor (*processor));
+        editor.reset (new VTX::WidenerEditor (*processor));
     }
 
     void TearDown() override
@@ -134,7 +139,7 @@ protected:
         return editor->getLocalArea (&c, c.getLocalBounds());
     }
 
-    std::unique_ptr<WidenerEditor> editor;
+    std::unique_ptr<VTX::WidenerEditor> editor;
 };
 
 // What a combo box shows: its item's text, or its text for "nothing selected".

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace VTX;
+using namespace VTX::test;
+
 using juce::Rectangle;
 
 namespace

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 
+// The fixture is called PresetBar, like the component, which it reaches as VTX::PresetBar.
+
 namespace
 {
 juce::StringArray itemTexts (juce::ComboBox& box)
@@ -94,7 +96,7 @@ TEST_F (PresetBar, FactoryListOnAFreshInstance)
     ASSERT_EQ (box.getNumItems(), 16);
     EXPECT_EQ (box.getSelectedId(), 1);
     EXPECT_EQ (shownText (box), "Init (Neutral)");
-    const auto& factory = PresetManager::factory();
+    const auto& factory = VTX::PresetManager::factory();
     for (int i = 0; i < 16; ++i)
     {
         EXPECT_EQ (box.getItemText (i), factory[(size_t) i].name);

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+using namespace VTX;
+using namespace VTX::test;
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static FuzzWorld world;

@@ -12,7 +12,7 @@ struct FuzzWorld
 {
     FuzzWorld()
     {
-        home = halcyra::test::makeTempFolder ("halcyra-fuzz-home");
+        home = VTX::test::makeTempFolder ("halcyra-fuzz-home");
         setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
         processor = std::make_unique<WidenerProcessor>();
     }

@@ -1,6 +1,9 @@
 #include "HostFixture.h"
 
-namespace host
+using namespace VTX;
+using namespace VTX::test;
+
+namespace VTX::test::host
 {
 juce::File& vst3Bundle()
 {
@@ -53,4 +56,4 @@ void processInBlocks (juce::AudioPluginInstance& instance, juce::AudioBuffer<flo
         instance.processBlock (block, midi);
     }
 }
-} // namespace host
+} // namespace VTX::test::host

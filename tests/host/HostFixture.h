@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace host
+namespace VTX::test::host
 {
 // The bundle under test, set once by main from --bundle= or $HALCYRA_VST3.
 juce::File& vst3Bundle();
@@ -27,4 +27,4 @@ void setParameterText (juce::AudioPluginInstance& instance, const juce::String& 
 
 // Runs a buffer through an instance in blocks of blockSize samples.
 void processInBlocks (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer, int blockSize);
-} // namespace host
+} // namespace VTX::test::host

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <iostream>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 juce::File resolveBundle (std::string path)
@@ -81,7 +84,7 @@ struct PrivateConfigFolder
 {
     PrivateConfigFolder()
     {
-        folder = halcyra::test::makeTempFolder ("halcyra_host_config");
+        folder = VTX::test::makeTempFolder ("halcyra_host_config");
         setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
 
@@ -145,7 +148,7 @@ int main (int argc, char** argv)
 
     // The hosted plug-in lives in this process and creates its preset folder in the
     // user's configuration folder: the test run gets a temporary one of its own.
-    const auto configHome = halcyra::test::makeTempFolder ("halcyra-host-config");
+    const auto configHome = VTX::test::makeTempFolder ("halcyra-host-config");
     ::setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
 
     // 77 when nothing failed but something skipped, so ctest (SKIP_RETURN_CODE) lists

@@ -6,6 +6,9 @@
 
 #include <map>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 constexpr const char* lv2Core = "http://lv2plug.in/ns/lv2core#";

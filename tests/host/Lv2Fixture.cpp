@@ -5,7 +5,10 @@
 #include <fstream>
 #include <string>
 
-namespace host
+using namespace VTX;
+using namespace VTX::test;
+
+namespace VTX::test::host
 {
 juce::File& lv2Bundle()
 {
@@ -141,4 +144,4 @@ std::map<juce::String, double> parameterValuesInBlock (const juce::MemoryBlock& 
         values[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value");
     return values;
 }
-} // namespace host
+} // namespace VTX::test::host

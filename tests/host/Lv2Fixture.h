@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-namespace host
+namespace VTX::test::host
 {
 // The LV2 bundle under test, set once by main from --lv2-bundle= or $HALCYRA_LV2;
 // empty when none was given, and the LV2 suites then skip.
@@ -38,4 +38,4 @@ std::optional<juce::MemoryBlock> pluginBlockFromHostState (const juce::MemoryBlo
 
 // The "value" of each "PARAM" child in a plug-in state block, by "id".
 std::map<juce::String, double> parameterValuesInBlock (const juce::MemoryBlock& pluginBlock);
-} // namespace host
+} // namespace VTX::test::host

@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 constexpr double sampleRate = 48000.0;

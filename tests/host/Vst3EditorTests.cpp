@@ -5,6 +5,9 @@
 
 #include <X11/Xlib.h>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 // JUCE 7.0.5 asks the X server for several window-manager atoms only "if they
@@ -45,10 +48,6 @@ public:
     Display* display = nullptr;
 };
 
-void pumpMessages (int milliseconds)
-{
-    halcyra::test::pumpMessages (milliseconds);
-}
 } // namespace
 
 TEST (Vst3Editor, OpensAt820x570InATopLevelWindowAndCloses20Times)

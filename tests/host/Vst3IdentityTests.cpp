@@ -10,6 +10,9 @@
 #include <array>
 #include <cstring>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 using Tuid = std::array<unsigned char, 16>;

@@ -3,6 +3,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 juce::AudioBuffer<float> noise (int channels, int samples, int seed)

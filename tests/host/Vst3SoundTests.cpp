@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 constexpr double rate = 48000.0;

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 // JUCE's VST3 hosting wraps the plug-in's component and controller states as base64

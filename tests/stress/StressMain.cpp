@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+
 // One JUCE runtime for the whole binary: a message manager exists, as in a host.
 int main (int argc, char** argv)
 {

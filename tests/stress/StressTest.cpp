@@ -15,6 +15,9 @@
 #include <cmath>
 #include <thread>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 double stressSeconds()
@@ -29,7 +32,7 @@ constexpr int maxBlock = 4096;
 
 TEST (Stress, AudioThreadAgainstEverythingTheMessageThreadDoes)
 {
-    auto home = halcyra::test::makeTempFolder ("halcyra-stress-home");
+    auto home = VTX::test::makeTempFolder ("halcyra-stress-home");
     setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
 
     WidenerProcessor processor;
@@ -92,7 +95,7 @@ TEST (Stress, AudioThreadAgainstEverythingTheMessageThreadDoes)
             }
         }
 
-        halcyra::test::pumpMessages (1);
+        VTX::test::pumpMessages (1);
         ++round;
     }
 

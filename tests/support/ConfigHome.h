@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace halcyra::test
+namespace VTX::test
 {
 // Sets XDG_CONFIG_HOME for one scope (unsets it for nullptr) and puts the old value back.
 struct ScopedConfigHome
@@ -27,4 +27,4 @@ struct ScopedConfigHome
     }
     std::optional<std::string> previous;
 };
-} // namespace halcyra::test
+} // namespace VTX::test

@@ -13,7 +13,7 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
-namespace halcyra::test
+namespace VTX::test
 {
 // Delivers every message already posted (async updates, repaints, X events) and
 // keeps pumping for the given time, so timers and window events get their turn.
@@ -29,4 +29,4 @@ inline void pumpMessages (int milliseconds = 0)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     } while (std::chrono::steady_clock::now() < until);
 }
-} // namespace halcyra::test
+} // namespace VTX::test

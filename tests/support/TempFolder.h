@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace halcyra::test
+namespace VTX::test
 {
 // A new, empty folder under the temporary folder, made with mkdtemp: the name is
 // chosen and the folder created in one step, so test processes that ctest starts at
@@ -23,4 +23,4 @@ inline juce::File makeTempFolder (const char* prefix)
         return {};
     return juce::File (juce::String (path.data()));
 }
-} // namespace halcyra::test
+} // namespace VTX::test

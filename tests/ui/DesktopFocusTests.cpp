@@ -6,6 +6,9 @@
 
 #include <dlfcn.h>
 
+using namespace VTX;
+using namespace VTX::test;
+
 // Keyboard focus only exists for components in a window on screen: these tests need
 // an X display (ctest runs them under a virtual one).
 namespace

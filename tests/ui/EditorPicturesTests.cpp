@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace VTX;
+
 using VTX::EditorPictures;
 using Picture = EditorPictures::Picture;
 using Resolution = EditorPictures::Resolution;

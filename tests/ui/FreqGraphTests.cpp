@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 juce::MouseEvent eventAt (juce::Component& c, float x)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 const juce::Colour logoBlue (0xff2040ff);

@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;

@@ -6,7 +6,7 @@
 #include <ostream>
 
 // Drawing components and look operations into software images, and reading pixels back.
-namespace render
+namespace VTX::test::render
 {
 inline juce::Image blank (int width, int height, juce::Colour background = juce::Colours::black)
 {
@@ -78,7 +78,7 @@ inline void snapshot (const juce::Image& image, const juce::String& name)
     if (out.openedOk())
         juce::PNGImageFormat().writeImageToStream (image, out);
 }
-} // namespace render
+} // namespace VTX::test::render
 
 namespace juce
 {

@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 // A feed the tests write by hand, as the audio thread would.

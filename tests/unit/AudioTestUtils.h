@@ -7,9 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-namespace testutil
+namespace VTX::test
 {
-using VTX::test::ScalarChain;
 constexpr double twoPi = 6.283185307179586;
 
 // Amplitude of the component at freq, by projection onto sine and cosine. Exact for
@@ -85,4 +84,4 @@ inline float maxAbsDiff (const float* a, const float* b, int n)
         m = std::max (m, std::abs (a[i] - b[i]));
     return m;
 }
-} // namespace testutil
+} // namespace VTX::test

@@ -4,7 +4,8 @@
 
 #include <functional>
 
-using namespace testutil;
+using namespace VTX;
+using namespace VTX::test;
 
 namespace
 {

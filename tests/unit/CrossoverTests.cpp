@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace testutil;
 using namespace VTX;
+using namespace VTX::test;
 
 namespace
 {

@@ -4,7 +4,8 @@
 
 #include <climits>
 
-using namespace statetest;
+using namespace VTX;
+using namespace VTX::test;
 
 namespace
 {
@@ -185,7 +186,7 @@ TEST (FactoryPresets, IndicesOutsideTheTableChangeNothing)
 TEST (FactoryPresets, ParametersTheStateDoesNotKnowAreSkipped)
 {
     TwoParameterProcessor two;
-    const auto folder = halcyra::test::makeTempFolder ("halcyra-two");
+    const auto folder = VTX::test::makeTempFolder ("halcyra-two");
     PresetManager presets (two.apvts, folder);
 
     presets.applyFactoryPreset (14); // "Airy Hats (Extreme)": air 1.0, output -2 dB

@@ -8,7 +8,8 @@
 
 #include <cstdlib>
 
-using namespace statetest;
+using namespace VTX;
+using namespace VTX::test;
 
 namespace
 {

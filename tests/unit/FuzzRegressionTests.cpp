@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 juce::Array<juce::File> inputs (const char* kind)
@@ -31,7 +34,7 @@ class TempHome
 public:
     TempHome()
     {
-        dir = halcyra::test::makeTempFolder ("halcyra-replay-home");
+        dir = VTX::test::makeTempFolder ("halcyra-replay-home");
         setenv ("XDG_CONFIG_HOME", dir.getFullPathName().toRawUTF8(), 1);
     }
     ~TempHome() { dir.deleteRecursively(); }

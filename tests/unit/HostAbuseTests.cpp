@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace VTX;
+
 namespace
 {
 bool allFinite (const juce::AudioBuffer<float>& buffer)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 struct ParamRow
@@ -139,7 +142,7 @@ TEST (Parameters, DefaultTextsAndRawValues)
 {
     WidenerProcessor p;
     EXPECT_EQ (param (p, "slope").getCurrentValueAsText(), "24 dB/oct");
-    EXPECT_FLOAT_EQ (testutil::rawValue (p, VTX::Param::slope), 1.0f);
+    EXPECT_FLOAT_EQ (VTX::test::rawValue (p, VTX::Param::slope), 1.0f);
     EXPECT_EQ (param (p, "width").getCurrentValueAsText(), "1.00");
     EXPECT_EQ (param (p, "output").getCurrentValueAsText(), "0.0");
     EXPECT_EQ (param (p, "output").getLabel(), "dB");
@@ -152,8 +155,8 @@ TEST (Parameters, RawHandlesFollowHostWrites)
     {
         auto& rp = param (p, row.id);
         rp.setValueNotifyingHost (1.0f);
-        EXPECT_FLOAT_EQ (testutil::rawValue (p, row.param), rp.getNormalisableRange().end) << row.id;
+        EXPECT_FLOAT_EQ (VTX::test::rawValue (p, row.param), rp.getNormalisableRange().end) << row.id;
         rp.setValueNotifyingHost (0.0f);
-        EXPECT_FLOAT_EQ (testutil::rawValue (p, row.param), rp.getNormalisableRange().start) << row.id;
+        EXPECT_FLOAT_EQ (VTX::test::rawValue (p, row.param), rp.getNormalisableRange().start) << row.id;
     }
 }

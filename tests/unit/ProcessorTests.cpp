@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 using Set = juce::AudioChannelSet;
@@ -83,5 +86,5 @@ TEST (Processor, BypassParameterIsTheHostBypass)
     ASSERT_NE (bypass, nullptr);
     EXPECT_EQ (bypass, p.apvts.getParameter ("bypass"));
     bypass->setValueNotifyingHost (1.0f);
-    EXPECT_FLOAT_EQ (testutil::rawValue (p, VTX::Param::bypass), 1.0f);
+    EXPECT_FLOAT_EQ (VTX::test::rawValue (p, VTX::Param::bypass), 1.0f);
 }

@@ -18,6 +18,9 @@
 #include <cstdint>
 #include <new>
 
+using namespace VTX;
+using namespace VTX::test;
+
 namespace
 {
 thread_local bool insideProcessing = false;
@@ -208,7 +211,7 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { align
 void operator delete (void* p, const std::nothrow_t&) noexcept { noteAllocation(); __libc_free (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { noteAllocation(); __libc_free (p); }
 
-using testutil::setParam;
+using VTX::test::setParam;
 
 static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
                "the analysis feed relies on lock-free 32-bit atomics");

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+
 namespace
 {
 struct ResourceRow

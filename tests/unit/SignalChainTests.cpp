@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace testutil;
+using namespace VTX;
+using namespace VTX::test;
 using VTX::Param;
 
 namespace

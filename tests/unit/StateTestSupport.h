@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-namespace statetest
+namespace VTX::test
 {
 inline constexpr std::array<const char*, 8> parameterIds {
     "bypass", "monoFreq", "slope", "width", "air", "output", "monoCheck", "delta"
@@ -123,4 +123,4 @@ inline bool allValuesInRange (WidenerProcessor& p)
     }
     return true;
 }
-} // namespace statetest
+} // namespace VTX::test

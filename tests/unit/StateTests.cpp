@@ -2,7 +2,8 @@
 // else leaves the instance exactly as it was.
 #include "StateTestSupport.h"
 
-using namespace statetest;
+using namespace VTX;
+using namespace VTX::test;
 
 namespace
 {

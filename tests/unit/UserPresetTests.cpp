@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-using namespace statetest;
-using halcyra::test::ScopedConfigHome;
+using namespace VTX;
+using namespace VTX::test;
+using VTX::test::ScopedConfigHome;
 
 namespace
 {
@@ -61,7 +62,7 @@ protected:
 
 TEST (UserPresetFolder, FollowsXdgConfigHome)
 {
-    const auto temp = halcyra::test::makeTempFolder ("halcyra-xdg");
+    const auto temp = VTX::test::makeTempFolder ("halcyra-xdg");
     const auto frameworkFolder = [] {
         ScopedConfigHome none (nullptr);
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);

@@ -13,6 +13,9 @@
 #include <functional>
 #include <string>
 
+using namespace VTX;
+using namespace VTX::test;
+
 using VTX::WindowSettings;
 
 namespace
@@ -31,7 +34,7 @@ struct WindowSettingsFile : ::testing::Test
         return block.toString().toStdString();
     }
 
-    const juce::File folder = halcyra::test::makeTempFolder ("halcyra-window");
+    const juce::File folder = VTX::test::makeTempFolder ("halcyra-window");
     const juce::File file = folder.getChildFile ("Veltrax/Halcyra/window.xml");
     const WindowSettings settings { file };
 };
@@ -46,10 +49,10 @@ std::string document (const std::string& element)
 
 TEST (WindowSettingsPlace, LivesBesideThePresetFolderWhereverTheConfigFolderIs)
 {
-    const auto temp = halcyra::test::makeTempFolder ("halcyra-window-xdg");
+    const auto temp = VTX::test::makeTempFolder ("halcyra-window-xdg");
     for (const char* xdg : { temp.getFullPathName().toRawUTF8(), (const char*) nullptr, "", "relative/config" })
     {
-        halcyra::test::ScopedConfigHome scope (xdg);
+        VTX::test::ScopedConfigHome scope (xdg);
         SCOPED_TRACE (xdg == nullptr ? "(unset)" : xdg);
         EXPECT_EQ (VTX::pluginConfigFolder(), PresetManager::defaultPresetDir().getParentDirectory());
         EXPECT_EQ (WindowSettings::defaultFile(), VTX::pluginConfigFolder().getChildFile ("window.xml"));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace VTX;
+
 namespace
 {
 int depthOf (const juce::XmlElement& e)

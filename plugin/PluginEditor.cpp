@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "BinaryData.h"
+#include "state/Parameters.h"
 #include "ui/PanelPainting.h"
 #include "ui/Palette.h"
 
@@ -72,15 +73,15 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
     addAndMakeVisible (bypassButton);
     // Toggled on means bypassed.
     bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-        processor.apvts, "bypass", bypassButton);
+        processor.apvts, params::id (Param::bypass), bypassButton);
 
-    monoFreqValue = processor.apvts.getRawParameterValue ("monoFreq");
-    slopeValue = processor.apvts.getRawParameterValue ("slope");
+    monoFreqValue = processor.apvts.getRawParameterValue (params::id (Param::monoFreq));
+    slopeValue = processor.apvts.getRawParameterValue (params::id (Param::slope));
 
     // The graph's drags become one host gesture each on monoFreq; the callback keeps
     // the picture on the parameter's value however it changes.
     freqAttachment = std::make_unique<juce::ParameterAttachment> (
-        *processor.apvts.getParameter ("monoFreq"), [this] (float f) { updateGraph (f); }, nullptr);
+        *processor.apvts.getParameter (params::id (Param::monoFreq)), [this] (float f) { updateGraph (f); }, nullptr);
     freqGraph.onDragStart = [this] { freqAttachment->beginGesture(); };
     freqGraph.onFreqChange = [this] (float f) { freqAttachment->setValueAsPartOfGesture (f); };
     freqGraph.onDragEnd = [this] { freqAttachment->endGesture(); };
@@ -94,10 +95,10 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
     setupKnob (outputKnob, outputLabel, "OUTPUT");
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    monoAttachment = std::make_unique<SliderAttachment> (processor.apvts, "monoFreq", monoKnob);
-    widthAttachment = std::make_unique<SliderAttachment> (processor.apvts, "width", widthKnob);
-    airAttachment = std::make_unique<SliderAttachment> (processor.apvts, "air", airKnob);
-    outputAttachment = std::make_unique<SliderAttachment> (processor.apvts, "output", outputKnob);
+    monoAttachment = std::make_unique<SliderAttachment> (processor.apvts, params::id (Param::monoFreq), monoKnob);
+    widthAttachment = std::make_unique<SliderAttachment> (processor.apvts, params::id (Param::width), widthKnob);
+    airAttachment = std::make_unique<SliderAttachment> (processor.apvts, params::id (Param::air), airKnob);
+    outputAttachment = std::make_unique<SliderAttachment> (processor.apvts, params::id (Param::output), outputKnob);
 
     // The attachments installed the parameters' own texts; these knobs show their own.
     widthKnob.textFromValueFunction = percentText;
@@ -108,10 +109,10 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
     for (auto* knob : { &monoKnob, &widthKnob, &airKnob, &outputKnob })
         knob->updateText();
 
-    slopeBox.addItemList ({ "12 dB/oct", "24 dB/oct", "48 dB/oct" }, 1);
+    slopeBox.addItemList (params::slopeChoices(), 1);
     addAndMakeVisible (slopeBox);
     slopeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-        processor.apvts, "slope", slopeBox);
+        processor.apvts, params::id (Param::slope), slopeBox);
     slopeLabel.setText ("SLOPE", juce::dontSendNotification);
     slopeLabel.setJustificationType (juce::Justification::centred);
     slopeLabel.setColour (juce::Label::textColourId, Col::metalDark);
@@ -121,12 +122,12 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
     monoCheckButton.setClickingTogglesState (true);
     monoCheckButton.setTooltip ("Escucha la salida en mono para verificar la compatibilidad");
     addAndMakeVisible (monoCheckButton);
-    monoCheckAttachment = std::make_unique<ButtonAttachment> (processor.apvts, "monoCheck", monoCheckButton);
+    monoCheckAttachment = std::make_unique<ButtonAttachment> (processor.apvts, params::id (Param::monoCheck), monoCheckButton);
 
     deltaButton.setClickingTogglesState (true);
     deltaButton.setTooltip ("Escucha solo la diferencia (procesado - seco)");
     addAndMakeVisible (deltaButton);
-    deltaAttachment = std::make_unique<ButtonAttachment> (processor.apvts, "delta", deltaButton);
+    deltaAttachment = std::make_unique<ButtonAttachment> (processor.apvts, params::id (Param::delta), deltaButton);
 
     addAndMakeVisible (presetBar);
 

@@ -1,29 +1,10 @@
 #include "PresetManager.h"
 
-#include <cstdlib>
+#include "ConfigFolder.h"
+#include "Parameters.h"
 
 namespace VTX
 {
-namespace
-{
-juce::File userApplicationDataFolder()
-{
-   #if JUCE_LINUX || JUCE_BSD
-    // JUCE 7.0.5 looks XDG_CONFIG_HOME up only as a line of ~/.config/user-dirs.dirs,
-    // never in the environment, so the XDG base-directory rule is applied here:
-    // an absolute $XDG_CONFIG_HOME wins; unset, empty or relative values are ignored.
-    if (const char* xdg = std::getenv ("XDG_CONFIG_HOME"))
-    {
-        const auto path = juce::String::fromUTF8 (xdg);
-        if (path.startsWithChar ('/'))
-            return juce::File (path);
-    }
-   #endif
-
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-}
-} // namespace
-
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state)
     : PresetManager (state, defaultPresetDir())
 {
@@ -39,7 +20,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const j
 
 juce::File PresetManager::defaultPresetDir()
 {
-    return userApplicationDataFolder().getChildFile ("Veltrax").getChildFile ("Halcyra").getChildFile ("Presets");
+    return pluginConfigFolder().getChildFile ("Presets");
 }
 
 const std::vector<FactoryPreset>& PresetManager::factory()
@@ -84,16 +65,16 @@ void PresetManager::applyFactoryPreset (int index)
         return;
 
     const auto& preset = table[(size_t) index];
-    const std::pair<const char*, float> values[] = {
-        { "monoFreq", preset.monoFreq },
-        { "slope", (float) preset.slope },
-        { "width", preset.width },
-        { "air", preset.air },
-        { "output", preset.output },
+    const std::pair<Param, float> values[] = {
+        { Param::monoFreq, preset.monoFreq },
+        { Param::slope, (float) preset.slope },
+        { Param::width, preset.width },
+        { Param::air, preset.air },
+        { Param::output, preset.output },
     };
 
-    for (const auto& [id, value] : values)
-        if (auto* parameter = apvts.getParameter (id))
+    for (const auto& [param, value] : values)
+        if (auto* parameter = apvts.getParameter (params::id (param)))
             setParameterWithGesture (*parameter, value);
 
     apvts.state.setProperty (presetNameProperty, juce::String (preset.name), nullptr);

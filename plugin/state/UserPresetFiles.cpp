@@ -4,6 +4,7 @@
 // Each listed name reaches the file it was listed from; only saving makes a file name
 // from a name (the legal-name rule).
 #include "PresetManager.h"
+#include "Parameters.h"
 #include "PresetNames.h"
 #include "XmlInput.h"
 
@@ -21,34 +22,11 @@ namespace
 // whole on the message thread would stall the host.
 constexpr std::uintmax_t maxPresetFileBytes = 4u * 1024u * 1024u;
 
+// Regular files only, at most maxPresetFileBytes, parsed from memory with the checks
+// on every document that comes from outside.
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
 {
-    if (file == juce::File())
-        return {};
-
-    // Regular files only (after following links): opening a FIFO blocks until someone
-    // writes to it, and a device such as /dev/zero never ends.
-    const std::filesystem::path path (file.getFullPathName().toStdString());
-    std::error_code error;
-    if (! std::filesystem::is_regular_file (path, error) || error)
-        return {};
-
-    const auto size = std::filesystem::file_size (path, error);
-    if (error || size > maxPresetFileBytes)
-        return {};
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (ssize_t) maxPresetFileBytes + 1);
-    if (data.getSize() > maxPresetFileBytes)
-        return {};
-
-    // The text is decoded as JUCE decodes XML files (UTF-8, or UTF-16 with a byte-order
-    // mark) but parsed from memory, so a DOCTYPE can never make the parser open files.
-    return parseUntrustedXml (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+    return readUntrustedXmlFile (file, maxPresetFileBytes);
 }
 
 // "<folder>/<stem>.hlcp". Appended to the folder's full path rather than made with
@@ -193,23 +171,16 @@ bool PresetManager::loadUserPreset (const juce::String& name)
         if (! child->hasAttribute ("id") || ! child->hasAttribute ("value"))
             continue;
 
-        const auto id = child->getStringAttribute ("id");
-
         // Loading a preset never switches the monitoring on or off.
-        if (id == "monoCheck" || id == "delta")
+        const auto param = params::find (child->getStringAttribute ("id"));
+        if (! param || ! params::appliedFromPresets (*param))
             continue;
 
-        auto* parameter = apvts.getParameter (id);
+        auto* parameter = apvts.getParameter (params::id (*param));
         if (parameter == nullptr)
             continue;
 
-        // The leading number, 0 without one. "nan" parses as NaN, which the range
-        // would pass straight through to the audio thread; it counts as no number.
-        auto value = child->getStringAttribute ("value").getFloatValue();
-        if (std::isnan (value))
-            value = 0.0f;
-
-        setParameterWithGesture (*parameter, value);
+        setParameterWithGesture (*parameter, params::valueFromText (*param, child->getStringAttribute ("value")));
     }
 
     apvts.state.setProperty (presetNameProperty, name, nullptr);

@@ -117,7 +117,7 @@ struct TapState
 // The crossover's four cascades of one stereo sample in lane order (low L, high L,
 // low R, high R), the high bands negated where the crossover asks for it.
 template <typename V, int numStages>
-inline __m128 crossoverBands (StageRegs<V> (&regs)[numStages], const LaneStage* stages, __m128 highSign, float dryL, float dryR) noexcept
+inline __m128 crossoverBands (StageRegs<V> (&regs)[(std::size_t) numStages], const LaneStage* stages, __m128 highSign, float dryL, float dryR) noexcept
 {
     V x = V::fromFloat4 (_mm_setr_ps (dryL, dryL, dryR, dryR));
     for (int s = 0; s < numStages - 1; ++s)
@@ -142,8 +142,8 @@ void renderPerSample (LaneState& state, float* left, float* right, int numSample
                       const ControlRun& ctl, int first, ChainTaps& taps) noexcept
 {
     constexpr int oldStages = fadeStages > 0 ? fadeStages : 1;
-    StageRegs<V> xo[numStages];
-    StageRegs<V> old[oldStages];
+    StageRegs<V> xo[(std::size_t) numStages];
+    StageRegs<V> old[(std::size_t) oldStages];
     StageRegs<V> air[2];
     for (int s = 0; s < numStages; ++s)
         xo[s].loadFrom (state.crossover[s]);
@@ -268,14 +268,14 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
                       const ControlRun& ctl, int first, ChainTaps& taps) noexcept
 {
     constexpr int positions = numStages + 2;
-    LaneStage* stages[positions];
+    LaneStage* stages[(std::size_t) positions];
     for (int s = 0; s < numStages; ++s)
         stages[s] = &state.crossover[s];
     stages[numStages] = &state.air[0];
     stages[numStages + 1] = &state.air[1];
 
-    StageRegs<V> regs[positions];
-    int rampPosAtStart[positions];
+    StageRegs<V> regs[(std::size_t) positions];
+    int rampPosAtStart[(std::size_t) positions];
     for (int s = 0; s < positions; ++s)
     {
         regs[s].loadFrom (*stages[s]);

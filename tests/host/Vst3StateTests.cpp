@@ -37,7 +37,9 @@ std::unique_ptr<juce::XmlElement> paramsOf (const juce::MemoryBlock& component)
     auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
     EXPECT_NE (xml, nullptr);
     if (xml != nullptr)
+    {
         EXPECT_EQ (xml->getTagName(), "PARAMS");
+    }
     return xml;
 }
 

@@ -3,6 +3,7 @@
 // Helpers shared by the state and preset suites: parameter access by ID, whole-state
 // snapshots, hand-made state blocks and a recorder of what a host is told.
 #include "PluginProcessor.h"
+#include "state/Parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,13 @@
 
 namespace VTX::test
 {
-inline constexpr std::array<const char*, 8> parameterIds {
-    "bypass", "monoFreq", "slope", "width", "air", "output", "monoCheck", "delta"
-};
+// Every parameter's ID, from the parameter table.
+inline const std::array<const char*, numParams> parameterIds = [] {
+    std::array<const char*, numParams> ids {};
+    for (const auto& row : params::all())
+        ids[(size_t) row.param] = row.id;
+    return ids;
+}();
 
 inline juce::RangedAudioParameter& param (WidenerProcessor& p, const char* id)
 {

@@ -195,7 +195,7 @@ TEST (State, BlocksTheContainerRulesAcceptDespiteTheirOddities)
     auto withoutZero = containerBlock (doc);
     withoutZero.setSize (withoutZero.getSize() - 1);
     const Case cases[] = {
-        { "length larger than the data", containerBlock (doc, doc.getNumBytesAsUTF8() + 1000) },
+        { "length larger than the data", containerBlock (doc, (std::int64_t) doc.getNumBytesAsUTF8() + 1000) },
         { "length 2^31 - 1", containerBlock (doc, 0x7fffffff) },
         { "no closing zero byte", withoutZero },
         { "text after the root element", containerBlock (doc + "<<< not read") },
@@ -243,7 +243,7 @@ TEST (State, RefusedBlocksChangeNothingAndTellTheHostNothing)
         { "zero length", containerBlock (good, 0) },
         { "length 2^31 reads as negative", containerBlock (good, 0x80000000LL) },
         { "length 0xffffffff", containerBlock (good, 0xffffffffLL) },
-        { "length shorter than the text", containerBlock (good, good.getNumBytesAsUTF8() - 10) },
+        { "length shorter than the text", containerBlock (good, (std::int64_t) good.getNumBytesAsUTF8() - 10) },
         { "truncated", truncated },
         { "not XML", containerBlock ("hello, host") },
         { "another root", containerBlock ("<VST3PluginState presetName=\"New\">" + paramElement ("width", "0.1") + "</VST3PluginState>") },
@@ -321,7 +321,7 @@ TEST (State, FuzzedBlocksLeaveTheStateAloneOrReplaceItWhole)
         {
             case 0: expect = Expect::accepted; break;
             case 1: // length larger than the data
-                block = containerBlock (document, document.getNumBytesAsUTF8() + 1 + (size_t) random.nextInt (1 << 20));
+                block = containerBlock (document, (std::int64_t) document.getNumBytesAsUTF8() + 1 + random.nextInt (1 << 20));
                 expect = Expect::accepted;
                 break;
             case 2: block.setSize ((size_t) random.nextInt ((int) block.getSize())); break; // truncated

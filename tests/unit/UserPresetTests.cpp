@@ -131,7 +131,7 @@ TEST_F (UserPresets, RoundTripRestoresSoundAndBypassButNeverTheMonitoringSwitche
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PARAMS");
     EXPECT_FALSE (xml->hasAttribute ("presetName"));
-    EXPECT_EQ (xml->getNumChildElements(), 8);
+    EXPECT_EQ (xml->getNumChildElements(), (int) parameterIds.size());
     EXPECT_EQ (xml->getChildByAttribute ("id", "monoCheck")->getDoubleAttribute ("value"), 1.0);
 
     for (auto id : parameterIds)

@@ -369,13 +369,15 @@ void WidenerProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     VTX::removeTextElements (*xml);
+    VTX::removeBinaryAttributes (*xml);
     auto state = juce::ValueTree::fromXml (*xml);
 
-    // A "value" of "nan" would reach the parameter (and the audio thread) as NaN, the
-    // range does not limit it; it reads as 0 like any other value that is no number.
+    // Every "value" becomes a number read by the plug-in's own parser: replaceState would
+    // convert the text with JUCE's, which overflows on a long exponent, and read "nan"
+    // as NaN, which the range passes straight through to the audio thread.
     for (auto child : state)
-        if (child.hasProperty ("value") && std::isnan ((double) child.getProperty ("value")))
-            child.setProperty ("value", 0.0, nullptr);
+        if (child.hasProperty ("value"))
+            child.setProperty ("value", (double) VTX::leadingNumberAsFloat (child.getProperty ("value").toString()), nullptr);
 
     // A parameter that no child names keeps its value. JUCE 7.0.5 would give it a new
     // child without "value" and so reset it to its default; giving it a child with its

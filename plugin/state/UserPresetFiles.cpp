@@ -42,7 +42,7 @@ std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
 
     // The text is decoded as JUCE decodes XML files (UTF-8, or UTF-16 with a byte-order
     // mark) but parsed from memory, so a DOCTYPE can never make the parser open files.
-    return VTX::parseUntrustedXml (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+    return VTX::parseUntrustedXml (VTX::decodeText (data.getData(), data.getSize()));
 }
 } // namespace
 
@@ -131,11 +131,9 @@ void PresetManager::loadUserPreset (const juce::String& name)
         if (parameter == nullptr)
             continue;
 
-        // The leading number, 0 without one. "nan" parses as NaN, which the range
-        // would pass straight through to the audio thread; it counts as no number.
-        auto value = child->getStringAttribute ("value").getFloatValue();
-        if (std::isnan (value))
-            value = 0.0f;
+        // The leading number, 0 without one (never NaN, which the range would pass
+        // straight through to the audio thread); the range limits the rest.
+        const auto value = VTX::leadingNumberAsFloat (child->getStringAttribute ("value"));
 
         setParameterWithGesture (*parameter, value);
     }

@@ -3,6 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+namespace
+{
+// MemoryBlock::operator== hands memcmp the null data of an empty block.
+bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.isEmpty() || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
+}
+} // namespace
+
 TEST (Base64Block, DecodesWhatJuceEncodes)
 {
     juce::Random random (11);
@@ -12,7 +23,7 @@ TEST (Base64Block, DecodesWhatJuceEncodes)
         random.fillBitsRandomly (original.getData(), original.getSize());
         juce::MemoryBlock decoded ("old", 3);
         ASSERT_TRUE (VTX::decodeBase64Block (original.toBase64Encoding(), decoded)) << size;
-        EXPECT_EQ (decoded, original) << size;
+        EXPECT_TRUE (sameBytes (decoded, original)) << size;
     }
 }
 
@@ -53,11 +64,11 @@ TEST (Base64Block, RefusesEveryOtherText)
         EXPECT_EQ (VTX::decodeBase64Block (c.text, block), c.accepted);
         if (! c.accepted)
         {
-            EXPECT_EQ (block, juce::MemoryBlock ("old", 3));
+            EXPECT_TRUE (sameBytes (block, juce::MemoryBlock ("old", 3)));
         }
         else if (c.text.startsWith ("12") || c.text.startsWith ("012"))
         {
-            EXPECT_EQ (block, sample);
+            EXPECT_TRUE (sameBytes (block, sample));
         }
     }
 }

@@ -30,16 +30,35 @@ execute_process(
     WORKING_DIRECTORY ${WORK}
     RESULT_VARIABLE result)
 
-# Each worker's closing statistics (a single process prints its own above).
+# Each worker's closing statistics (a single process prints its own above), added up,
+# and the coverage the grown corpus reaches when it is run once more; also written to
+# WORK/stats.txt.
+set(summary "")
+set(total_runs 0)
+set(total_rate 0)
 file(GLOB logs ${WORK}/fuzz-*.log)
 foreach(log IN LISTS logs)
-    file(STRINGS ${log} stats REGEX "^(stat::|Done |#[0-9]+.*(DONE|INITED))")
+    file(STRINGS ${log} stats REGEX "^(stat::|#[0-9]+.*DONE)")
     get_filename_component(name ${log} NAME)
-    string(REPLACE ";" "\n  " stats "${stats}")
-    message(STATUS "${name}:\n  ${stats}")
+    string(REPLACE ";" "\n  " lines "${stats}")
+    string(APPEND summary "${name}:\n  ${lines}\n")
+    string(REGEX MATCH "stat::number_of_executed_units: *([0-9]+)" _ "${stats}")
+    if(CMAKE_MATCH_1)
+        math(EXPR total_runs "${total_runs} + ${CMAKE_MATCH_1}")
+    endif()
+    string(REGEX MATCH "stat::average_exec_per_sec: *([0-9]+)" _ "${stats}")
+    if(CMAKE_MATCH_1)
+        math(EXPR total_rate "${total_rate} + ${CMAKE_MATCH_1}")
+    endif()
 endforeach()
+if(logs)
+    list(LENGTH logs workers)
+    string(APPEND summary "all ${workers} workers: ${total_runs} executions, ${total_rate} per second\n")
+endif()
 
 if(NOT result EQUAL 0)
+    file(WRITE ${WORK}/stats.txt "${summary}")
+    message(STATUS "${summary}")
     message(FATAL_ERROR "fuzzer failed (${result}); crash inputs are in ${WORK}")
 endif()
 
@@ -51,7 +70,9 @@ execute_process(
 string(REGEX MATCH "#[0-9]+[ \t]+INITED[^\n]*" inited "${replay}")
 file(GLOB corpus ${WORK}/corpus/*)
 list(LENGTH corpus corpus_size)
-message(STATUS "corpus after the run: ${corpus_size} inputs; replayed: ${inited}")
+string(APPEND summary "corpus after the run: ${corpus_size} files; replayed: ${inited}\n")
+file(WRITE ${WORK}/stats.txt "${summary}")
+message(STATUS "${summary}")
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "replaying the corpus failed (${result}):\n${replay}")
 endif()

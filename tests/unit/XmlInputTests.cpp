@@ -136,11 +136,17 @@ TEST (XmlInput, StateBlockUnwrapping)
         { "negative length", block (doc, 0x80000001LL), false },
         { "wrong magic", [&] { auto b = block (doc, doc.length()); static_cast<char*> (b.getData())[0] = 'W'; return b; }(), false },
         { "8 bytes", juce::MemoryBlock ("VC2!\x01\0\0\0", 8), false },
+        // The framework never writes a byte-order mark here, and its parser refuses one
+        // too; nothing past the block is read either way.
+        { "only a byte-order mark", block (juce::String::fromUTF8 ("\xef\xbb\xbf"), 3, false), false },
+        { "a byte-order mark before the document", block (juce::String::fromUTF8 ("\xef\xbb\xbf") + doc, doc.length() + 3), false },
+        { "a zero byte first", block (juce::String(), 5), false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (VTX::xmlFromStateBlock (c.data.getData(), (int) c.data.getSize()) != nullptr, c.element) << c.what;
 
     EXPECT_EQ (VTX::xmlFromStateBlock (nullptr, 100), nullptr);
+    EXPECT_EQ (juce::parseXML (juce::String::fromUTF8 ("\xef\xbb\xbf") + doc), nullptr);
 }
 
 // Every number read from outside. Ordinary text reads as JUCE's own parser reads it

@@ -17,3 +17,6 @@ add_custom_command(TARGET Halcyra_LV2 POST_BUILD
         "-DDSP_TTL=$<TARGET_FILE_DIR:Halcyra_LV2>/dsp.ttl"
         -P "${CMAKE_CURRENT_LIST_DIR}/Lv2Description.cmake"
     VERBATIM)
+
+# The LV2 wrapper's state restore, mended in the build (see that file).
+include("${CMAKE_CURRENT_LIST_DIR}/Lv2Client.cmake")

@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "state/Parameters.h"
+#include "state/XmlInput.h"
 #include "ui/PanelPainting.h"
 #include "ui/Palette.h"
 
@@ -45,7 +46,7 @@ juce::String percentText (double value)
 
 double percentValue (const juce::String& text)
 {
-    return text.getDoubleValue() / 100.0;
+    return leadingNumber (text) / 100.0;
 }
 
 juce::String outputText (double value)

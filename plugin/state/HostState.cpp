@@ -27,7 +27,10 @@ void save (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destina
 // The restored tree is built anew from what the format defines, the preset name and
 // one "PARAM" child per parameter, in the order the live tree has them (the framework
 // made them sorted by ID); anything else the block carried is dropped, so nothing
-// unknown is kept and written back by every later save.
+// unknown is kept and written back by every later save. Building it by hand also
+// keeps the framework's own readers away from the text: ValueTree::fromXml would
+// size a binary property from an unchecked "base64:" attribute, and replaceState
+// would read each value with a number parser that overflows on a long exponent.
 bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes)
 {
     const auto xml = xmlFromStateBlock (data, sizeInBytes);

@@ -1,5 +1,7 @@
 #include "Parameters.h"
 
+#include "XmlInput.h"
+
 #include <cmath>
 
 namespace VTX
@@ -10,27 +12,20 @@ namespace
 {
 constexpr const char* slopeTexts[] = { "12 dB/oct", "24 dB/oct", "48 dB/oct" };
 
-// Typed or host-sent Mono Maker texts: the leading number, so "150 Hz" and "150" both
-// give 150 (and "1k" gives 1, then 20 Hz by the range).
-float monoFreqFromText (const juce::String& text)
-{
-    return valueFromText (Param::monoFreq, text);
-}
-
 using Kind = ParameterKind;
 using Type = ParameterType;
 
 // The host's parameter order. Every default lies on its parameter's step.
 constexpr std::array<ParameterInfo, numParams> table { {
-    // param            id           name          kind              type              min     max     step   default centre  label  choices     n  texts
-    { Param::bypass,    "bypass",    "Bypass",     Kind::bypass,     Type::toggle,     0.0f,   1.0f,   1.0f,  0.0f,   0.0f,   nullptr, nullptr,  0, nullptr,      nullptr },
-    { Param::monoFreq,  "monoFreq",  "Mono Maker", Kind::sound,      Type::continuous, 20.0f,  500.0f, 0.0f,  120.0f, 120.0f, "Hz",    nullptr,  0, monoFreqText, monoFreqFromText },
-    { Param::slope,     "slope",     "Slope",      Kind::sound,      Type::choice,     0.0f,   2.0f,   1.0f,  1.0f,   0.0f,   nullptr, slopeTexts, 3, nullptr,    nullptr },
-    { Param::width,     "width",     "Width",      Kind::sound,      Type::continuous, 0.0f,   2.0f,   0.01f, 1.0f,   0.0f,   nullptr, nullptr,  0, nullptr,      nullptr },
-    { Param::air,       "air",       "Air",        Kind::sound,      Type::continuous, 0.0f,   1.0f,   0.01f, 0.0f,   0.0f,   nullptr, nullptr,  0, nullptr,      nullptr },
-    { Param::output,    "output",    "Output",     Kind::sound,      Type::continuous, -12.0f, 12.0f,  0.1f,  0.0f,   0.0f,   "dB",    nullptr,  0, nullptr,      nullptr },
-    { Param::monoCheck, "monoCheck", "Mono Check", Kind::monitoring, Type::toggle,     0.0f,   1.0f,   1.0f,  0.0f,   0.0f,   nullptr, nullptr,  0, nullptr,      nullptr },
-    { Param::delta,     "delta",     "Delta",      Kind::monitoring, Type::toggle,     0.0f,   1.0f,   1.0f,  0.0f,   0.0f,   nullptr, nullptr,  0, nullptr,      nullptr },
+    // param            id           name          kind              type              min     max     step   default centre  label    choices     n  value text
+    { Param::bypass,    "bypass",    "Bypass",     Kind::bypass,     Type::toggle,     0.0f,   1.0f,   1.0f,  0.0f,   0.0f,   nullptr, nullptr,    0, nullptr },
+    { Param::monoFreq,  "monoFreq",  "Mono Maker", Kind::sound,      Type::continuous, 20.0f,  500.0f, 0.0f,  120.0f, 120.0f, "Hz",    nullptr,    0, monoFreqText },
+    { Param::slope,     "slope",     "Slope",      Kind::sound,      Type::choice,     0.0f,   2.0f,   1.0f,  1.0f,   0.0f,   nullptr, slopeTexts, 3, nullptr },
+    { Param::width,     "width",     "Width",      Kind::sound,      Type::continuous, 0.0f,   2.0f,   0.01f, 1.0f,   0.0f,   nullptr, nullptr,    0, nullptr },
+    { Param::air,       "air",       "Air",        Kind::sound,      Type::continuous, 0.0f,   1.0f,   0.01f, 0.0f,   0.0f,   nullptr, nullptr,    0, nullptr },
+    { Param::output,    "output",    "Output",     Kind::sound,      Type::continuous, -12.0f, 12.0f,  0.1f,  0.0f,   0.0f,   "dB",    nullptr,    0, nullptr },
+    { Param::monoCheck, "monoCheck", "Mono Check", Kind::monitoring, Type::toggle,     0.0f,   1.0f,   1.0f,  0.0f,   0.0f,   nullptr, nullptr,    0, nullptr },
+    { Param::delta,     "delta",     "Delta",      Kind::monitoring, Type::toggle,     0.0f,   1.0f,   1.0f,  0.0f,   0.0f,   nullptr, nullptr,    0, nullptr },
 } };
 
 constexpr bool rowsFollowTheEnumeration()
@@ -70,8 +65,10 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterInfo& 
         attributes = attributes.withLabel (p.label);
     if (p.valueToText != nullptr)
         attributes = attributes.withStringFromValueFunction ([f = p.valueToText] (float v, int) { return f (v); });
-    if (p.textToValue != nullptr)
-        attributes = attributes.withValueFromStringFunction (p.textToValue);
+    // Typed or host-sent texts: the leading number, so "150 Hz" and "150" both give
+    // 150 (and "1k" gives 1, then 20 Hz by the range), read by a parser that is
+    // defined for every text.
+    attributes = attributes.withValueFromStringFunction ([param = p.param] (const String& text) { return valueFromText (param, text); });
 
     return std::make_unique<AudioParameterFloat> (parameterId, p.name, NormalisableRange<float> (p.minimum, p.maximum, p.step, skew),
                                                   p.defaultValue, attributes);
@@ -132,7 +129,7 @@ bool savedAsOff (Param p) noexcept
 
 float valueFromText (Param p, const juce::String& text)
 {
-    return valueFromNumber (p, text.getDoubleValue());
+    return valueFromNumber (p, leadingNumber (text));
 }
 
 float valueFromNumber (Param p, double value) noexcept

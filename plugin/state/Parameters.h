@@ -39,7 +39,6 @@ struct ParameterInfo
     const char* const* choices; // the choice texts of a choice parameter, else nullptr
     int numChoices;
     juce::String (*valueToText) (float value); // nullptr: the framework's text
-    float (*textToValue) (const juce::String& text); // nullptr: the framework's parsing
 };
 
 namespace params

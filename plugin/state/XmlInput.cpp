@@ -1,10 +1,13 @@
 #include "XmlInput.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
+#include <vector>
 
 namespace VTX
 {
@@ -388,7 +391,7 @@ std::unique_ptr<juce::XmlElement> readUntrustedXmlFile (const juce::File& file, 
         return {};
 
     // Parsed from memory, so a DOCTYPE can never make the parser open files.
-    return parseUntrustedXml (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+    return parseUntrustedXml (decodeText (data.getData(), data.getSize()));
 }
 
 std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeInBytes)
@@ -419,11 +422,183 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeI
 
     return parseUntrustedXml (juce::String::fromUTF8 (text, (int) textSize));
 }
-void removeTextElements (juce::XmlElement& element)
-{
-    element.deleteAllTextElements();
 
-    for (auto* child : element.getChildIterator())
-        removeTextElements (*child);
+juce::String decodeText (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+
+    if (bytes == nullptr || size == 0)
+        return {};
+
+    const bool littleEndian16 = size >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe;
+    const bool bigEndian16 = size >= 2 && bytes[0] == 0xfe && bytes[1] == 0xff;
+
+    if (littleEndian16 || bigEndian16)
+    {
+        const auto units = (size - 2) / 2;
+        const auto unitAt = [&] (size_t i) {
+            const auto* u = bytes + 2 + 2 * i;
+            return (std::uint32_t) (littleEndian16 ? (u[0] | (u[1] << 8)) : ((u[0] << 8) | u[1]));
+        };
+
+        std::vector<juce::juce_wchar> characters;
+        characters.reserve (units + 1);
+
+        for (size_t i = 0; i < units; ++i)
+        {
+            auto unit = unitAt (i);
+
+            if (unit == 0)
+                break;
+
+            if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < units && unitAt (i + 1) >= 0xdc00 && unitAt (i + 1) <= 0xdfff)
+                unit = 0x10000 + ((unit - 0xd800) << 10) + (unitAt (++i) - 0xdc00);
+            else if (unit >= 0xd800 && unit <= 0xdfff)
+                unit = 0xfffd;
+
+            characters.push_back ((juce::juce_wchar) unit);
+        }
+
+        characters.push_back (0);
+        return juce::String (juce::CharPointer_UTF32 (characters.data()));
+    }
+
+    const auto* text = reinterpret_cast<const char*> (bytes);
+
+    if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+    {
+        text += 3;
+        size -= 3;
+    }
+
+    if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, size)))
+        size = (size_t) (zero - text);
+
+    if (size == 0)
+        return {};
+
+    if (isWellFormedUtf8 (text, size))
+        return juce::String::fromUTF8 (text, (int) size);
+
+    std::vector<juce::juce_wchar> characters (size + 1, 0);
+    for (size_t i = 0; i < size; ++i)
+        characters[i] = juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage ((juce::uint8) text[i]);
+
+    return juce::String (juce::CharPointer_UTF32 (characters.data()));
+}
+
+namespace
+{
+bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
+
+bool startsWithNoCase (const char* text, const char* word) noexcept
+{
+    for (; *word != 0; ++text, ++word)
+        if ((*text | 0x20) != *word)
+            return false;
+    return true;
+}
+
+// Whether a decimal number that std::from_chars found out of range lies above the
+// double range rather than below it. With m digits before the point from the first
+// significant one (or minus the zeros after the point before it) and exponent e, the
+// value lies in [10^(m+e-1), 10^(m+e)): at 1 or above, out of range means too large.
+// The exponent saturates, so no run of digits overflows the arithmetic.
+bool isAboveRange (const char* mantissa, const char* mantissaEnd, const char* exponent, const char* end) noexcept
+{
+    const char* p = mantissa;
+    while (p < mantissaEnd && *p == '0')
+        ++p;
+
+    const char* integerDigits = p;
+    while (p < mantissaEnd && isDigit (*p))
+        ++p;
+
+    auto magnitude = (std::int64_t) (p - integerDigits);
+    if (magnitude == 0 && p < mantissaEnd && *p == '.')
+        for (++p; p < mantissaEnd && *p == '0'; ++p)
+            --magnitude;
+
+    bool negative = false;
+    p = exponent;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+
+    std::int64_t power = 0;
+    for (; p < end; ++p)
+        power = std::min<std::int64_t> (power * 10 + (*p - '0'), 1000000000);
+
+    return magnitude + (negative ? -power : power) > 0;
+}
+} // namespace
+
+double leadingNumber (juce::StringRef textRef) noexcept
+{
+    const char* p = textRef.text.getAddress();
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+
+    if (p == nullptr)
+        return 0.0;
+
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = *p++ == '-';
+
+    if (startsWithNoCase (p, "inf"))
+        return negative ? -infinity : infinity;
+
+    // Digits with an optional point; at least one digit.
+    const char* mantissa = p;
+    while (isDigit (*p))
+        ++p;
+    bool anyDigit = p != mantissa;
+    if (*p == '.')
+        for (++p; isDigit (*p); ++p)
+            anyDigit = true;
+
+    if (! anyDigit)
+        return 0.0;
+
+    // An exponent counts only with at least one digit: "1e" and "1e+" are 1.
+    const char* mantissaEnd = p;
+    const char* exponent = p;
+    if (*p == 'e' || *p == 'E')
+    {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-')
+            ++q;
+        if (isDigit (*q))
+        {
+            exponent = p + 1;
+            for (p = q; isDigit (*p); ++p) {}
+        }
+    }
+
+    // The span is plain decimal text without a sign, which from_chars reads exactly
+    // (correctly rounded, independent of the locale the host has set).
+    double value = 0.0;
+    const auto result = std::from_chars (mantissa, p, value);
+
+    if (result.ec == std::errc::result_out_of_range)
+        value = isAboveRange (mantissa, mantissaEnd, exponent, p) ? infinity : 0.0;
+    else if (result.ec != std::errc())
+        value = 0.0;
+
+    return negative ? -value : value;
+}
+
+float leadingNumberAsFloat (juce::StringRef text) noexcept
+{
+    const auto value = leadingNumber (text);
+    constexpr auto largest = (double) std::numeric_limits<float>::max();
+
+    if (value > largest)
+        return std::numeric_limits<float>::infinity();
+    if (value < -largest)
+        return -std::numeric_limits<float>::infinity();
+    return (float) value;
 }
 } // namespace VTX

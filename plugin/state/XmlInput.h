@@ -52,7 +52,28 @@ std::unique_ptr<juce::XmlElement> readUntrustedXmlFile (const juce::File& file, 
 // pass parseUntrustedXml. nullptr for anything else.
 std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeInBytes);
 
-// Removes text content at every level. A ValueTree has no place for text: fromXml
-// skips it, with a debug assertion, so it is dropped before the conversion.
-void removeTextElements (juce::XmlElement& element);
+// The text of a file's bytes, decoded as JUCE decodes XML files: UTF-16 after a
+// byte-order mark (either byte order), otherwise UTF-8 after an optional byte-order
+// mark, and Windows-1252 when the bytes are not well-formed UTF-8. The text ends at
+// the first zero character. Unlike juce::String::createStringFromData it never reads
+// outside [data, data + size) (that one reads a byte past a buffer holding only a
+// UTF-8 byte-order mark), and UTF-16 surrogate pairs become one character (a lone
+// surrogate becomes U+FFFD), so the result is always well-formed text.
+juce::String decodeText (const void* data, size_t size);
+
+// The leading decimal number of `text`, the way the plug-in reads every number that
+// comes from outside (preset files, host state): ASCII white space, an optional sign,
+// digits with an optional decimal point, an optional exponent; whatever follows is
+// ignored ("150 Hz" is 150, "1k" is 1), and text without a leading number is 0.
+// "inf" (any letter case, after an optional sign) is that infinity and "nan" is 0.
+// Magnitudes beyond double range give the infinity of that sign, and below it 0.
+// Defined for every input: JUCE's own parser (String::getDoubleValue and the
+// string-to-number conversion of juce::var) overflows a signed int on a long exponent.
+// Never NaN; the caller limits the result to its range.
+double leadingNumber (juce::StringRef text) noexcept;
+
+// leadingNumber as a float: magnitudes beyond float range give the infinity of that
+// sign, so the conversion is defined for every result.
+float leadingNumberAsFloat (juce::StringRef text) noexcept;
+
 } // namespace VTX

@@ -1,5 +1,7 @@
-// Feeds arbitrary bytes to setStateInformation, as a corrupt project file would.
+// Feeds setStateInformation what a corrupt project file would: whole container blocks,
+// or XML text in a well-formed container (see StateInput.h).
 #include "FuzzSupport.h"
+#include "StateInput.h"
 
 #include <cstdint>
 
@@ -10,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static FuzzWorld world;
     auto& p = *world.processor;
-    p.setStateInformation (data, (int) size);
+    const auto block = fuzzinput::stateBlockFor (data, size);
+    p.setStateInformation (block.getData(), (int) block.getSize());
     if (! world.parametersSound())
         __builtin_trap();
 

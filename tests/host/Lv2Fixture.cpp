@@ -116,7 +116,7 @@ struct StateStringFinder
 };
 } // namespace
 
-std::optional<juce::MemoryBlock> pluginBlockFromHostState (const juce::MemoryBlock& hostState)
+std::optional<juce::String> stateStringInHostState (const juce::MemoryBlock& hostState)
 {
     StateStringFinder finder;
     auto* reader = serd_reader_new (SERD_TURTLE, &finder, nullptr, StateStringFinder::onBase,
@@ -125,13 +125,40 @@ std::optional<juce::MemoryBlock> pluginBlockFromHostState (const juce::MemoryBlo
     const auto status = serd_reader_read_string (reader, reinterpret_cast<const uint8_t*> (text.toRawUTF8()));
     serd_reader_free (reader);
 
-    if (status > SERD_FAILURE || ! finder.value.has_value())
+    if (status > SERD_FAILURE)
+        return std::nullopt;
+    return finder.value;
+}
+
+std::optional<juce::MemoryBlock> pluginBlockFromHostState (const juce::MemoryBlock& hostState)
+{
+    const auto stateString = stateStringInHostState (hostState);
+    if (! stateString.has_value())
         return std::nullopt;
 
     juce::MemoryBlock block;
-    if (finder.value->isNotEmpty() && ! block.fromBase64Encoding (*finder.value))
+    if (stateString->isNotEmpty() && ! block.fromBase64Encoding (*stateString))
         return std::nullopt;
     return block;
+}
+
+std::optional<juce::MemoryBlock> hostStateWithStateString (const juce::MemoryBlock& hostState, const juce::String& stateString)
+{
+    // The plug-in writes its block in an alphabet without quotes or backslashes, so the
+    // literal stands in the Turtle text exactly as it reads, between double quotes.
+    const auto current = stateStringInHostState (hostState);
+    if (! current.has_value() || current->isEmpty())
+        return std::nullopt;
+
+    const auto text = hostState.toString();
+    const auto literal = "\"" + *current + "\"";
+    const auto at = text.indexOf (literal);
+    if (at < 0 || text.indexOf (at + 1, literal) >= 0)
+        return std::nullopt;
+
+    const auto escaped = stateString.replace ("\\", "\\\\").replace ("\"", "\\\"");
+    const auto replaced = text.replaceSection (at, literal.length(), "\"" + escaped + "\"");
+    return juce::MemoryBlock (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
 }
 
 std::map<juce::String, double> parameterValuesInBlock (const juce::MemoryBlock& pluginBlock)

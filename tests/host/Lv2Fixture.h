@@ -36,6 +36,16 @@ juce::StringArray loadedLv2Libraries();
 // Empty when the text holds no such property.
 std::optional<juce::MemoryBlock> pluginBlockFromHostState (const juce::MemoryBlock& hostState);
 
+// The StateString literal itself (JUCE's base64 text of the plug-in's block) inside
+// a state that JUCE's LV2 host saved; empty when the text holds no such property.
+std::optional<juce::String> stateStringInHostState (const juce::MemoryBlock& hostState);
+
+// The host's saved state with its StateString literal replaced by `stateString`, as a
+// corrupt or hand-edited project would carry it; empty when the state holds no
+// StateString or holds its text more than once.
+std::optional<juce::MemoryBlock> hostStateWithStateString (const juce::MemoryBlock& hostState,
+                                                           const juce::String& stateString);
+
 // The "value" of each "PARAM" child in a plug-in state block, by "id".
 std::map<juce::String, double> parameterValuesInBlock (const juce::MemoryBlock& pluginBlock);
 } // namespace VTX::test::host

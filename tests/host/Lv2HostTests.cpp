@@ -293,3 +293,62 @@ TEST_F (Lv2HostState, StateSavedByTheHostRestoresIntoAFreshInstanceWithMonitorin
     fresh->releaseResources();
 }
 
+
+// A project whose saved state string is corrupt or hostile restores nothing through
+// the LV2 wrapper: the instance lives on with every parameter and its preset name as
+// they were. A size prefix taken as it stands would ask for the whole address space.
+TEST_F (Lv2HostState, CorruptStateStringsRestoreNothing)
+{
+    const auto containerFor = [] (const juce::String& xml) {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), block);
+        return block;
+    };
+    const auto known = containerFor ("<PARAMS presetName=\"Kept\"><PARAM id=\"width\" value=\"1.5\"/>"
+                                     "<PARAM id=\"monoFreq\" value=\"200\"/><PARAM id=\"output\" value=\"-3\"/></PARAMS>");
+    const auto knownText = known.toBase64Encoding();
+    const auto payload = knownText.fromFirstOccurrenceOf (".", false, false);
+
+    // A state this instance accepts, with the values above: the template for every case.
+    const auto templateState = host::hostStateWithStateString (hostState (*lv2), knownText);
+    ASSERT_TRUE (templateState.has_value()) << hostState (*lv2).toString();
+    lv2->setStateInformation (templateState->getData(), (int) templateState->getSize());
+    runOneBlock (*lv2);
+    const auto before = pluginBlock (*lv2);
+    if (! before.has_value())
+        GTEST_SKIP() << "the plug-in's getStateInformation gives an empty block: nothing to read back";
+    ASSERT_NEAR (host::parameterValuesInBlock (*before).at ("width"), 1.5, 1e-6);
+    const auto beforeXml = juce::AudioProcessor::getXmlFromBinary (before->getData(), (int) before->getSize());
+    ASSERT_NE (beforeXml, nullptr);
+    ASSERT_EQ (beforeXml->getStringAttribute ("presetName"), "Kept");
+
+    juce::MemoryBlock truncated (known);
+    truncated.setSize (known.getSize() - 20);
+    juce::MemoryBlock noise (64);
+    juce::Random (3).fillBitsRandomly (noise.getData(), noise.getSize());
+
+    struct Case { const char* what; juce::String stateString; };
+    const Case cases[] = {
+        { "negative size", "-1.AAAA" },
+        { "size near 2^32", "4294967290." + payload },
+        { "size near 2^63", "9000000000000000000." + payload },
+        { "empty", "" },
+        { "size larger than the payload", juce::String (known.getSize() + 100) + "." + payload },
+        { "no dot", payload },
+        { "garbage after a valid size", juce::String (known.getSize()) + ".###" + payload.substring (3) },
+        { "a valid text of a truncated block", truncated.toBase64Encoding() },
+        { "a valid text of noise", noise.toBase64Encoding() },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto state = host::hostStateWithStateString (*templateState, c.stateString);
+        ASSERT_TRUE (state.has_value());
+        lv2->setStateInformation (state->getData(), (int) state->getSize());
+        runOneBlock (*lv2);
+        const auto after = pluginBlock (*lv2);
+        ASSERT_TRUE (after.has_value());
+        EXPECT_TRUE (*after == *before) << juce::AudioProcessor::getXmlFromBinary (after->getData(), (int) after->getSize())
+                                                   ->toString();
+    }
+}

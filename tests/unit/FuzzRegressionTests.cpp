@@ -1,6 +1,7 @@
 // Every seed and every input that ever crashed a fuzzer, replayed as an ordinary
 // test: bad host state and broken preset files leave a sound instance behind.
 #include "PluginProcessor.h"
+#include "../fuzz/StateInput.h"
 #include "../support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,8 @@ TEST (FuzzRegressions, StateInputs)
         juce::MemoryBlock data;
         ASSERT_TRUE (file.loadFileAsData (data));
         WidenerProcessor p;
-        p.setStateInformation (data.getData(), (int) data.getSize());
+        const auto block = fuzzinput::stateBlockFor (data.getData(), data.getSize());
+        p.setStateInformation (block.getData(), (int) block.getSize());
         expectSoundParameters (p, file);
     }
 }

@@ -186,6 +186,9 @@ TEST_F (UserPresets, HandWrittenFilesApplyWhatTheyName)
         { "nan is 0", presetDocument ("PARAMS", paramLine ("width", "nan") + paramLine ("output", "NaN")), { { "width", 0.0f }, { "output", 0.0f } } },
         { "huge values go to the ends", presetDocument ("PARAMS", paramLine ("width", "1e39") + paramLine ("output", "-1e300") + paramLine ("air", "inf")),
           { { "width", 2.0f }, { "output", -12.0f }, { "air", 1.0f } } },
+        { "exponents beyond any range go to the ends",
+          presetDocument ("PARAMS", paramLine ("width", "1e9999999999") + paramLine ("output", "-1e9999999999") + paramLine ("air", "1e-9999999999")),
+          { { "width", 2.0f }, { "output", -12.0f }, { "air", 0.0f } } },
         { "the leading number", presetDocument ("PARAMS", paramLine ("monoFreq", " 150 Hz")), { { "monoFreq", 150.0f } } },
         { "elements without id or value, unknown ids and the switches are skipped",
           presetDocument ("PARAMS", "  <PARAM value=\"1\"/>\n  <PARAM id=\"width\"/>\n" + paramLine ("unknown", "1") + paramLine ("monoCheck", "1")
@@ -234,6 +237,7 @@ TEST_F (UserPresets, FilesThatCannotBeReadChangeNothing)
     const Case cases[] = {
         { "missing", [] (const juce::File&) {} },
         { "empty", [] (const juce::File& f) { f.create(); } },
+        { "only a UTF-8 byte-order mark", [] (const juce::File& f) { f.replaceWithData ("\xef\xbb\xbf", 3); } },
         { "not XML", [] (const juce::File& f) { f.replaceWithText ("width = 0.5"); } },
         { "truncated XML", [] (const juce::File& f) { f.replaceWithText ("<PARAMS><PARAM id=\"width\" value=\"0.5\"/>"); } },
         { "binary noise", [] (const juce::File& f) {

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
 using namespace VTX;
 
 namespace
@@ -133,9 +138,122 @@ TEST (XmlInput, StateBlockUnwrapping)
         { "negative length", block (doc, 0x80000001LL), false },
         { "wrong magic", [&] { auto b = block (doc, doc.length()); static_cast<char*> (b.getData())[0] = 'W'; return b; }(), false },
         { "8 bytes", juce::MemoryBlock ("VC2!\x01\0\0\0", 8), false },
+        // The framework never writes a byte-order mark here, and its parser refuses one
+        // too; nothing past the block is read either way.
+        { "only a byte-order mark", block (juce::String::fromUTF8 ("\xef\xbb\xbf"), 3, false), false },
+        { "a byte-order mark before the document", block (juce::String::fromUTF8 ("\xef\xbb\xbf") + doc, doc.length() + 3), false },
+        { "a zero byte first", block (juce::String(), 5), false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (VTX::xmlFromStateBlock (c.data.getData(), (int) c.data.getSize()) != nullptr, c.element) << c.what;
 
     EXPECT_EQ (VTX::xmlFromStateBlock (nullptr, 100), nullptr);
+    EXPECT_EQ (juce::parseXML (juce::String::fromUTF8 ("\xef\xbb\xbf") + doc), nullptr);
+}
+
+// Every number read from outside. Ordinary text reads as JUCE's own parser reads it
+// (checked against it); for the rest JUCE's parser is undefined or gives NaN.
+TEST (XmlInput, LeadingNumber)
+{
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+    struct Case { juce::String text; double expected; bool ordinary; };
+    const Case cases[] = {
+        { "150 Hz", 150.0, true },
+        { "150", 150.0, true },
+        { "1k", 1.0, true },
+        { "abc", 0.0, true },
+        { "", 0.0, true },
+        { "   ", 0.0, true },
+        { " 2.5", 2.5, true },
+        { "\t\n 7", 7.0, true },
+        { "-3", -3.0, true },
+        { "+4", 4.0, true },
+        { "-+4", 0.0, true },
+        { "-", 0.0, true },
+        { ".", 0.0, true },
+        { ".5", 0.5, true },
+        { "5.", 5.0, true },
+        { "0.3999999761581421", 0.3999999761581421, true },
+        { "1e3", 1000.0, true },
+        { "1.5E-2", 0.015, true },
+        { "1.e2", 100.0, true },
+        { "1e", 1.0, true },
+        { "1e+", 1.0, true },
+        { "2e-x", 2.0, true },
+        { "1.5.6", 1.5, true },
+        { "0x10", 0.0, true },
+        { "1,5", 1.0, true },
+        { "inf", inf, true },
+        { "-INF", -inf, true },
+        { "Infinity", inf, true },
+        { "1e308", 1e308, true },
+        { "nan", 0.0, false },
+        { "-NaN", 0.0, false },
+        { "1e9999999999", inf, false },
+        { "-1e9999999999", -inf, false },
+        { "1e-9999999999", 0.0, false },
+        { "0e9999999999", 0.0, false },
+        { "2e308", inf, false },
+        { "1e-400", 0.0, false },
+        { "0.0001e-9999999999", 0.0, false },
+        { "1" + juce::String::repeatedString ("0", 400), inf, false },
+        { "0." + juce::String::repeatedString ("0", 400) + "1", 0.0, false },
+        { "1" + juce::String::repeatedString ("0", 400) + "e-400", 1.0, false },
+        { "1e99999999999999999999999999999999", inf, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text.substring (0, 40));
+        const auto value = VTX::leadingNumber (c.text);
+        EXPECT_EQ (value, c.expected);
+        if (c.ordinary)
+        {
+            EXPECT_EQ (value, c.text.getDoubleValue());
+        }
+    }
+
+    // As a float: beyond float range is that infinity, so the conversion is defined.
+    EXPECT_EQ (VTX::leadingNumberAsFloat ("1e39"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ (VTX::leadingNumberAsFloat ("-1e300"), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ (VTX::leadingNumberAsFloat ("3e38"), 3e38f);
+    EXPECT_EQ (VTX::leadingNumberAsFloat ("0.4"), 0.4f);
+}
+
+// Each case lives in a buffer of exactly its size, so AddressSanitizer sees any read
+// past the end.
+TEST (XmlInput, DecodeText)
+{
+    const auto utf16 = [] (bool littleEndian, std::vector<std::uint16_t> units) {
+        std::string bytes = littleEndian ? "\xff\xfe" : "\xfe\xff";
+        for (auto u : units)
+            bytes += littleEndian ? std::string { (char) (u & 0xff), (char) (u >> 8) } : std::string { (char) (u >> 8), (char) (u & 0xff) };
+        return bytes;
+    };
+    struct Case { const char* what; std::string bytes; juce::String expected; };
+    const Case cases[] = {
+        { "empty", "", "" },
+        { "only a UTF-8 byte-order mark", "\xef\xbb\xbf", "" },
+        { "a UTF-8 byte-order mark and one character", "\xef\xbb\xbf<", "<" },
+        { "UTF-8 without a mark", "<R v=\"\xc3\xa9\"/>", juce::String::fromUTF8 ("<R v=\"\xc3\xa9\"/>") },
+        { "a UTF-8 mark before UTF-8", "\xef\xbb\xbf<R/>", "<R/>" },
+        { "not UTF-8: Windows-1252", "<R v=\"\xe9\x80\"/>", juce::String::fromUTF8 ("<R v=\"\xc3\xa9\xe2\x82\xac\"/>") },
+        { "an overlong form is not UTF-8", "a\xc0\xaf", juce::String::fromUTF8 ("a\xc3\x80\xc2\xaf") },
+        { "the text ends at a zero byte", std::string ("<R/>\0\xff", 6), "<R/>" },
+        { "only a UTF-16 mark", "\xff\xfe", "" },
+        { "UTF-16 little-endian", utf16 (true, { '<', 'R', '/', '>' }), "<R/>" },
+        { "UTF-16 big-endian", utf16 (false, { '<', 'R', '/', '>' }), "<R/>" },
+        { "UTF-16 with an odd last byte", utf16 (true, { 'a' }) + "b", "a" },
+        { "a UTF-16 surrogate pair is one character", utf16 (true, { 'a', 0xd83c, 0xdfb5 }), juce::String::fromUTF8 ("a\xf0\x9f\x8e\xb5") },
+        { "lone UTF-16 surrogates", utf16 (false, { 0xdfb5, 'a', 0xd83c }), juce::String::fromUTF8 ("\xef\xbf\xbd" "a\xef\xbf\xbd") },
+        { "UTF-16 ends at a zero unit", utf16 (true, { 'a', 0, 'b' }), "a" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const std::vector<char> exact (c.bytes.begin(), c.bytes.end());
+        const auto text = VTX::decodeText (exact.data(), exact.size());
+        EXPECT_EQ (text, c.expected);
+        EXPECT_TRUE (VTX::isWellFormedUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    }
+    EXPECT_EQ (VTX::decodeText (nullptr, 10), juce::String());
 }

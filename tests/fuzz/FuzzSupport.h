@@ -14,7 +14,7 @@ struct FuzzWorld
     {
         home = VTX::test::makeTempFolder ("halcyra-fuzz-home");
         setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
-        processor = std::make_unique<WidenerProcessor>();
+        processor = std::make_unique<VTX::WidenerProcessor>();
     }
 
     ~FuzzWorld()
@@ -37,5 +37,5 @@ struct FuzzWorld
 
     juce::ScopedJuceInitialiser_GUI juce;
     juce::File home;
-    std::unique_ptr<WidenerProcessor> processor;
+    std::unique_ptr<VTX::WidenerProcessor> processor;
 };

@@ -8,6 +8,7 @@
 # Then it loads each installed bundle once, as a host does, and prints what a host sees.
 #   scripts/install.sh --uninstall  removes what the same options installed (the bundles
 #                                   only: presets stay); builds nothing
+# HALCYRA_JOBS=N caps the parallel build jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -87,7 +88,7 @@ targets=(halcyra_host)
 [[ $vst3 == true ]] && targets+=(Halcyra_VST3)
 [[ $lv2 == true ]] && targets+=(Halcyra_LV2)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALCYRA_BUILD_BENCH=OFF
-cmake --build "$build" --target "${targets[@]}" -j "$(nproc)"
+cmake --build "$build" --target "${targets[@]}" -j "${HALCYRA_JOBS:-$(nproc)}"
 
 # Replaces dest/NAME with the built bundle of that name.
 install_bundle() {

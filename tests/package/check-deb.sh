@@ -90,10 +90,12 @@ lv2_library=$(sed -n 's/.*lv2:binary <\([^>]*\)>.*/\1/p' "$lv2/manifest.ttl" | s
 libraries=("$vst3/Contents/x86_64-linux/Halcyra.so" "$lv2/$lv2_library")
 for lib in "${libraries[@]}"; do
     [[ -f $lib ]] || { fail "missing $lib"; continue; }
-    # Every library it is linked with comes from a package that Depends names.
+    # Every library it is linked with comes from a package that Depends names; ldd
+    # says where each resolves to ("name => path", the dynamic loader by its path).
+    resolved=$(ldd "$lib")
     while read -r soname; do
-        # (awk reads all of ldconfig's list: stopping early would break its pipe.)
-        path=$(ldconfig -p | awk -v n="$soname" '$1 == n && /x86-64/ && !found {found = $NF} END {print found}')
+        path=$(awk -v n="$soname" '$1 == n && $2 == "=>" {print $3}
+            substr($1, length($1) - length(n)) == "/" n {print $1}' <<<"$resolved")
         owner=$(dpkg-query -S "$path" 2>/dev/null || dpkg-query -S "$(realpath "$path")" 2>/dev/null || true)
         owner=${owner%%:*}
         [[ -n $owner ]] || { fail "$soname (needed by $lib) belongs to no installed package"; continue; }

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs when they are missing.
 #   scripts/deps.sh build   what building and installing the plug-in needs
-#   scripts/deps.sh test    that plus what the tests need
+#   scripts/deps.sh package that plus what making the Debian package needs: CPack tells
+#                           binaries by file's answer (dpkg-shlibdeps comes with
+#                           build-essential's dpkg-dev, dpkg-deb with dpkg itself)
+#   scripts/deps.sh test    that plus what the tests need, lintian for the package check
 #   scripts/deps.sh check   that plus clang for the sanitizer and fuzzing builds, and
 #                           llvm-symbolizer, without which reports have no function
 #                           names and the leak suppressions match nothing
@@ -14,9 +17,13 @@ build_packages=(
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
 )
+package_packages=(
+    file
+)
 test_packages=(
     xvfb xauth fonts-dejavu-core
     lilv-utils
+    lintian
 )
 check_packages=(
     clang libclang-rt-14-dev
@@ -25,9 +32,10 @@ check_packages=(
 
 case "${1:-build}" in
     build) wanted=("${build_packages[@]}") ;;
-    test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
-    check) wanted=("${build_packages[@]}" "${test_packages[@]}" "${check_packages[@]}") ;;
-    *) echo "usage: $0 [build|test|check]" >&2; exit 2 ;;
+    package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
+    test) wanted=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+    check) wanted=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" "${check_packages[@]}") ;;
+    *) echo "usage: $0 [build|package|test|check]" >&2; exit 2 ;;
 esac
 
 missing=()

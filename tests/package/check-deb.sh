@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Makes the Debian package from a Release build tree with CPack and reads it back as
+# a user's machine would see it: control fields, every file and where it goes, the two
+# bundles against the build's own, the documentation, and lintian's verdict.
+#   check-deb.sh BUILD_DIR SOURCE_DIR VERSION VST3_BUNDLE LV2_BUNDLE WORK_DIR
+set -euo pipefail
+
+build=$1 source=$2 version=$3 vst3_bundle=$4 lv2_bundle=$5 work=$6
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+for tool in cpack dpkg-deb dpkg-shlibdeps file lintian; do
+    command -v "$tool" >/dev/null || { echo "$tool not found: scripts/deps.sh test installs it" >&2; exit 1; }
+done
+
+rm -rf "$work"
+mkdir -p "$work"
+if ! cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log" >&2
+    exit 1
+fi
+deb=$work/halcyra_${version}_amd64.deb
+[[ -f $deb ]] || { echo "CPack wrote no $deb:" >&2; ls "$work" >&2; exit 1; }
+
+# --- Control fields
+field() { dpkg-deb --field "$deb" "$1"; }
+while IFS='|' read -r name expected; do
+    actual=$(field "$name")
+    [[ $actual == "$expected" ]] || fail "$name is '$actual', expected '$expected'"
+done <<EOF
+Package|halcyra
+Version|$version
+Section|sound
+Architecture|amd64
+Homepage|https://www.veltrax.example
+EOF
+[[ $(field Maintainer) =~ ^Veltrax\ \<[^@\>]+@veltrax\.example\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
+description=$(field Description)
+synopsis=${description%%$'\n'*}
+[[ -n $synopsis && $description == *$'\n'* ]] || fail "Description lacks a synopsis or a long description"
+[[ $description != *';'Mono* ]] || fail "Description mangled by CPack: $description"
+
+depends=$(field Depends)
+[[ -n $depends ]] || fail "Depends is empty"
+# One package name per comma-separated entry, alternatives and versions dropped.
+mapfile -t depends_names < <(tr ',' '\n' <<<"$depends" | sed -E 's/^ *//; s/[ (|].*//')
+in_depends() {
+    local name
+    for name in "${depends_names[@]}"; do [[ $name == "$1" ]] && return 0; done
+    return 1
+}
+for name in "${depends_names[@]}"; do
+    [[ $name != *-dev ]] || fail "Depends names a development package: $name"
+done
+# JUCE opens these two with dlopen for the editor: no linked library brings them.
+for name in libx11-6 libxext6; do
+    in_depends "$name" || fail "Depends does not name $name"
+done
+
+# --- Files: only the two bundles and the documentation folder
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+while read -r path; do
+    case "$path" in
+        ./usr/lib/vst3/Halcyra.vst3/* | ./usr/lib/lv2/Halcyra.lv2/* | ./usr/share/doc/halcyra/*) ;;
+        ./ | ./usr/ | ./usr/lib/ | ./usr/lib/vst3/ | ./usr/lib/lv2/ | ./usr/share/ | ./usr/share/doc/) ;;
+        *) fail "the package holds $path, outside the bundles and the documentation" ;;
+    esac
+done < <(dpkg-deb --contents "$deb" | awk '{print $6}')
+
+# Each bundle holds exactly the files of the build's bundle; the descriptions are the
+# build's, byte for byte (the libraries are stripped copies).
+same_files() { # packaged-bundle build-bundle
+    diff <(cd "$1" && find . -type f | sort) <(cd "$2" && find . -type f | sort) >/dev/null ||
+        fail "$1 differs from the build's $2: $(diff <(cd "$1" && find . -type f | sort) <(cd "$2" && find . -type f | sort) | tr '\n' ' ')"
+}
+vst3=$root/usr/lib/vst3/Halcyra.vst3
+lv2=$root/usr/lib/lv2/Halcyra.lv2
+same_files "$vst3" "$vst3_bundle"
+same_files "$lv2" "$lv2_bundle"
+for ttl in manifest.ttl dsp.ttl ui.ttl; do
+    cmp -s "$lv2/$ttl" "$lv2_bundle/$ttl" || fail "$ttl is missing or differs from the build's"
+done
+lv2_library=$(sed -n 's/.*lv2:binary <\([^>]*\)>.*/\1/p' "$lv2/manifest.ttl" | sort -u)
+[[ -n $lv2_library && -f $lv2/$lv2_library ]] || fail "manifest.ttl names the library '$lv2_library', which the bundle lacks"
+libraries=("$vst3/Contents/x86_64-linux/Halcyra.so" "$lv2/$lv2_library")
+for lib in "${libraries[@]}"; do
+    [[ -f $lib ]] || { fail "missing $lib"; continue; }
+    # Every library it is linked with comes from a package that Depends names; ldd
+    # says where each resolves to ("name => path", the dynamic loader by its path).
+    resolved=$(ldd "$lib")
+    while read -r soname; do
+        path=$(awk -v n="$soname" '$1 == n && $2 == "=>" {print $3}
+            substr($1, length($1) - length(n)) == "/" n {print $1}' <<<"$resolved")
+        owner=$(dpkg-query -S "$path" 2>/dev/null || dpkg-query -S "$(realpath "$path")" 2>/dev/null || true)
+        owner=${owner%%:*}
+        [[ -n $owner ]] || { fail "$soname (needed by $lib) belongs to no installed package"; continue; }
+        in_depends "$owner" ||
+            fail "$(basename "$lib") needs $soname from $owner, which Depends does not name"
+    done < <(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+done
+
+# No path of the machine that built it in any packaged file.
+for dir in "$source" "$(cd "$build" && pwd)" /usr/share/juce/modules; do
+    hits=$(grep -rlaF "$dir" "$root" || true)
+    [[ -z $hits ]] || fail "the absolute path $dir appears in: $hits"
+done
+
+# --- Documentation
+doc=$root/usr/share/doc/halcyra
+for f in copyright README.md changelog.gz; do
+    [[ -f $doc/$f ]] || fail "missing /usr/share/doc/halcyra/$f"
+done
+[[ $(head -1 "$doc/copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
+    fail "copyright is not in the machine-readable format"
+changelog_version=$(gzip -dc "$doc/changelog.gz" | sed -n '1s/^halcyra (\([^)]*\)).*/\1/p')
+[[ $changelog_version == "$version" ]] || fail "the changelog's latest entry is '$changelog_version', the package $version"
+# Pictures and links the README names by a relative path are installed beside it.
+while read -r target; do
+    [[ -e $doc/$target ]] || fail "README.md links to $target, which the package does not install"
+done < <(grep -oE '\]\([^)#]+\)' "$doc/README.md" | sed -E 's/^\]\((.*)\)$/\1/' | grep -vE '^[a-z]+:' || true)
+
+# --- lintian: no errors and no warnings (its notes at info level are in the README).
+if ! lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1; then
+    echo "lintian:" >&2
+    cat "$work/lintian.log" >&2
+    failures=$((failures + 1))
+fi
+
+if ((failures)); then
+    echo "$failures check(s) of $deb failed" >&2
+    exit 1
+fi
+echo "$deb: control fields, contents, bundles, documentation and lintian are as expected"
+dpkg-deb --field "$deb" Depends

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# scripts/install.sh --uninstall against a HOME of its own, holding copies of the
+# build's bundles where scripts/install.sh puts them, a user preset and another
+# plug-in's bundle: only the selected Halcyra bundles go, and a run with nothing left
+# to remove says so and succeeds.
+#   uninstall-test.sh SOURCE_DIR VST3_BUNDLE LV2_BUNDLE WORK_DIR
+set -euo pipefail
+
+source=$1 vst3_bundle=$2 lv2_bundle=$3 work=$4
+home=$work/home
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+preset="$home/.config/Veltrax/Halcyra/Presets/Wide Vocal.hlcp"
+other=$home/.lv2/Other.lv2/manifest.ttl
+fresh_home() {
+    rm -rf "$home"
+    mkdir -p "$home/.vst3" "$home/.lv2" "$(dirname "$preset")" "$(dirname "$other")"
+    cp -r "$vst3_bundle" "$home/.vst3/Halcyra.vst3"
+    cp -r "$lv2_bundle" "$home/.lv2/Halcyra.lv2"
+    echo '<PARAMS><PARAM id="width" value="1.5"/></PARAMS>' >"$preset"
+    echo '# another plug-in' >"$other"
+}
+
+# Runs install.sh with the test HOME; sets $output and $status.
+uninstall() {
+    status=0
+    output=$(env -u XDG_CONFIG_HOME HOME="$home" bash "$source/scripts/install.sh" --uninstall "$@" 2>&1) || status=$?
+}
+
+expect_line() { # text
+    grep -qxF "$1" <<<"$output" || fail "expected the line '$1' in:"$'\n'"$output"
+}
+
+# options | bundles removed | bundles kept
+while IFS='|' read -r options removed kept; do
+    fresh_home
+    # shellcheck disable=SC2086 # options are words
+    uninstall $options
+    ((status == 0)) || fail "--uninstall $options exited $status: $output"
+    for b in $removed; do
+        [[ ! -e $home/$b ]] || fail "--uninstall $options left ~/$b"
+        expect_line "Removed $home/$b"
+    done
+    for b in $kept; do
+        [[ -e $home/$b ]] || fail "--uninstall $options removed ~/$b"
+    done
+    [[ -f $preset && -f $other ]] || fail "--uninstall $options removed a file it did not install"
+    expect_line "Kept your presets in $(dirname "$preset")"
+done <<'EOF_CASES'
+--vst3-only|.vst3/Halcyra.vst3|.lv2/Halcyra.lv2
+--lv2-only|.lv2/Halcyra.lv2|.vst3/Halcyra.vst3
+|.vst3/Halcyra.vst3 .lv2/Halcyra.lv2|
+EOF_CASES
+
+# Again after the last case, with nothing left to remove.
+uninstall
+((status == 0)) || fail "a second --uninstall exited $status: $output"
+expect_line "Nothing to remove: found no $home/.vst3/Halcyra.vst3 or $home/.lv2/Halcyra.lv2"
+
+((failures == 0)) || exit 1
+echo "--uninstall removes the selected bundles only and keeps the presets"

@@ -1,6 +1,7 @@
 // Reads the LV2 bundle's Turtle files the way a host's scanner does, with lilv (the
 // copy JUCE compiles into its LV2 hosting), before any instance exists.
 #include "Lv2Fixture.h"
+#include "state/Parameters.h"
 
 #include <lilv/lilv.h>
 
@@ -144,19 +145,10 @@ TEST_F (Lv2Description, StereoAudioInAndOutAsLeftAndRight)
     }
 }
 
-TEST_F (Lv2Description, EightPatchParametersWithTheNamesRangesAndDefaultsOfTheVst3Edition)
+// Every parameter of the plug-in's table, with its name, plain range and default.
+TEST_F (Lv2Description, PatchParametersWithTheNamesRangesAndDefaultsOfTheParameterTable)
 {
-    struct Row { const char* id; const char* name; float minimum, maximum, defaultValue; };
-    const Row rows[] = {
-        { "bypass",    "Bypass",       0.0f,   1.0f,   0.0f },
-        { "monoFreq",  "Mono Maker",  20.0f, 500.0f, 120.0f },
-        { "slope",     "Slope",        0.0f,   2.0f,   1.0f },
-        { "width",     "Width",        0.0f,   2.0f,   1.0f },
-        { "air",       "Air",          0.0f,   1.0f,   0.0f },
-        { "output",    "Output",     -12.0f,  12.0f,   0.0f },
-        { "monoCheck", "Mono Check",   0.0f,   1.0f,   0.0f },
-        { "delta",     "Delta",        0.0f,   1.0f,   0.0f },
-    };
+    const auto& rows = params::all();
 
     // JUCE publishes parameters as patch properties, not as control ports.
     const Nodes writable (lilv_world_find_nodes (world, pluginUri.get(), uri (patchWritable).get(), nullptr));

@@ -1,4 +1,5 @@
 // An inserted instance as the host sees it: parameters, bypass, layouts and audio.
+#include "ExpectedParameters.h"
 #include "HostFixture.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -41,30 +42,23 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
-TEST_F (Vst3Instance, EightParametersInOrderWithTextsAndSteps)
+// The parameters of the plug-in's table, in its order, with their names, labels,
+// default texts and steps.
+TEST_F (Vst3Instance, TheTablesParametersInOrderWithTextsAndSteps)
 {
-    struct Row { const char* name; const char* label; const char* text; int steps; };
-    const Row rows[] = {
-        { "Bypass",     "",   "Off",       2 },
-        { "Mono Maker", "Hz", "120 Hz",    0 },
-        { "Slope",      "",   "24 dB/oct", 3 },
-        { "Width",      "",   "1.00",      0 },
-        { "Air",        "",   "0.00",      0 },
-        { "Output",     "dB", "0.0",       0 },
-        { "Mono Check", "",   "Off",       2 },
-        { "Delta",      "",   "Off",       2 },
-    };
+    const auto& expected = host::expectedParameters();
     const auto& params = instance->getParameters();
-    ASSERT_EQ (params.size(), (int) std::size (rows));
+    ASSERT_EQ (params.size(), expected.size());
     for (int i = 0; i < params.size(); ++i)
     {
-        SCOPED_TRACE (rows[i].name);
-        EXPECT_EQ (params[i]->getName (100), rows[i].name);
-        EXPECT_EQ (params[i]->getLabel(), rows[i].label);
-        EXPECT_EQ (params[i]->getCurrentValueAsText(), rows[i].text);
-        // Continuous parameters report the host's default step count.
-        if (rows[i].steps > 0)
-            EXPECT_EQ (params[i]->getNumSteps(), rows[i].steps);
+        SCOPED_TRACE (expected[i]->getName (100));
+        EXPECT_EQ (params[i]->getName (100), expected[i]->getName (100));
+        EXPECT_EQ (params[i]->getLabel(), expected[i]->getLabel());
+        EXPECT_EQ (params[i]->getCurrentValueAsText(), expected[i]->getCurrentValueAsText());
+        // Switches and choices report their steps, continuous parameters the host's
+        // default step count.
+        if (expected[i]->isDiscrete())
+            EXPECT_EQ (params[i]->getNumSteps(), expected[i]->getNumSteps());
         else
             EXPECT_EQ (params[i]->getNumSteps(), juce::AudioProcessor::getDefaultNumParameterSteps());
         EXPECT_TRUE (params[i]->isAutomatable());

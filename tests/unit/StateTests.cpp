@@ -162,9 +162,10 @@ TEST (State, RestoredValuesFollowTheParameterRules)
 // kept attributes took JUCE's writer seconds each time).
 TEST (State, NothingUnknownSurvivesARestore)
 {
-    juce::String junk;
+    juce::StringArray attributes;
     for (int i = 0; i < 40000; ++i)
-        junk << " x" << i << "=\"" << i << "\"";
+        attributes.add ("x" + juce::String (i) + "=\"" + juce::String (i) + "\"");
+    const auto junk = " " + attributes.joinIntoString (" ");
     const auto children = paramElement ("width", "0.5") + paramElement ("slope", "2")
                           + "<PARAM id=\"air\" value=\"0.25\" colour=\"red\"><INNER/>text</PARAM>"
                           + paramElement ("unknown", "3") + "<EXTRA note=\"a &amp; b\"><DEEPER/></EXTRA>";

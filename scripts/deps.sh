@@ -15,7 +15,7 @@ build_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 test_packages=(
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core libxtst-dev
     lilv-utils
 )
 check_packages=(

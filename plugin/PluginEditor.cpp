@@ -219,9 +219,11 @@ void WidenerEditor::mouseDown (const juce::MouseEvent& e)
     // Only clicks off every control reach the window itself.
     if (! e.mods.isPopupMenu())
         return;
+    // The canvas as target makes the menu as large as the window's design pixels; it
+    // opens where the click was.
     windowSizeMenu().showMenuAsync (juce::PopupMenu::Options()
                                         .withTargetComponent (&canvas)
-                                        .withMousePosition()
+                                        .withTargetScreenArea (juce::Rectangle<int>().withPosition (e.getScreenPosition()))
                                         .withDeletionCheck (*this));
 }
 

@@ -12,7 +12,10 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace VTX::test::host
@@ -20,14 +23,14 @@ namespace VTX::test::host
 // JUCE 7.0.5 asks the X server for several window-manager atoms only "if they
 // exist". On a bare X server without a window manager they do not, the lookup gives
 // atom 0 and the first top-level window dies with BadAtom. Interning them on a
-// connection of our own makes them exist; the connection stays open so the server
-// does not reset and forget them.
+// connection of our own makes them exist. The connection is one for the whole process
+// and stays open: a server that loses its last client resets, forgets the atoms and
+// refuses connections while it does, which made the next test find no display.
 class WindowManagerAtoms
 {
 public:
-    WindowManagerAtoms()
+    WindowManagerAtoms() : display (connection())
     {
-        display = XOpenDisplay (nullptr);
         if (display == nullptr)
             return;
         for (auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE", "WM_TAKE_FOCUS", "WM_CHANGE_STATE",
@@ -46,13 +49,20 @@ public:
         XSync (display, False);
     }
 
-    ~WindowManagerAtoms()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
+    Display* const display;
 
-    Display* display = nullptr;
+private:
+    static Display* connection()
+    {
+        static Display* const shared = [] {
+            Display* d = nullptr;
+            for (int attempt = 0; attempt < 20 && d == nullptr; ++attempt)
+                if ((d = XOpenDisplay (nullptr)) == nullptr && std::getenv ("DISPLAY") != nullptr)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            return d;
+        }();
+        return shared;
+    }
 };
 
 // The screen areas of the top-level windows that are on screen now.

@@ -55,9 +55,10 @@ macro(halcyra_add_package_rules)
     install(FILES "${HALCYRA_PACKAGING_DIR}/copyright" "${PROJECT_SOURCE_DIR}/README.md"
                   "${_halcyra_changelog_gz}"
         DESTINATION "${_halcyra_doc}")
-    # The README shows this picture by its relative path; beside it, the link works in
-    # the installed copy too.
-    install(FILES "${PROJECT_SOURCE_DIR}/docs/editor.png" DESTINATION "${_halcyra_doc}/docs")
+    # The README shows these pictures by their relative paths; beside it, the links
+    # work in the installed copy too.
+    install(FILES "${PROJECT_SOURCE_DIR}/docs/editor.png" "${PROJECT_SOURCE_DIR}/docs/editor-200.png"
+        DESTINATION "${_halcyra_doc}/docs")
 
     set(CPACK_GENERATOR DEB)
     # Values reach CPack as written (the description quotes the control names).

@@ -1,10 +1,10 @@
 #include "PluginEditor.h"
 
-#include "BinaryData.h"
 #include "state/Parameters.h"
 #include "state/XmlInput.h"
 #include "ui/PanelPainting.h"
 #include "ui/Palette.h"
+#include "ui/WindowSizeMenu.h"
 
 #include <cmath>
 
@@ -29,14 +29,6 @@ constexpr float rotaryEnd = 8.6393798f;
 
 // The one timer of the window: graph, scope and the preset bar's timed texts.
 constexpr int timerHz = 30;
-
-juce::Image decode (const char* data, int size)
-{
-    if (data == nullptr)
-        return {};
-    juce::MemoryInputStream stream (data, (size_t) size, false);
-    return juce::ImageFileFormat::loadFrom (stream);
-}
 
 // Percent texts of WIDTH and AIR: 1.15 shows "115 %"; halves round to even.
 juce::String percentText (double value)
@@ -63,15 +55,18 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
 {
     setLookAndFeel (&lookAndFeel);
 
-    // The look keeps the knob strip and the bypass button its logo; the window keeps
-    // the two pictures it paints itself.
-    panelTexture = decode (BinaryData::panel_metal_png, BinaryData::panel_metal_pngSize);
-    lookAndFeel.knobStrip = decode (BinaryData::knob_strip_png, BinaryData::knob_strip_pngSize);
-    wideLogo = decode (BinaryData::logo_veltrax_png, BinaryData::logo_veltrax_pngSize);
-    bypassButton.logo = decode (BinaryData::logo_vtx_png, BinaryData::logo_vtx_pngSize);
+    // The size the user chose last; the host's display scale is not known yet, so the
+    // first pictures follow the chosen size alone (the bypass button's layout needs
+    // its logo), and updatePictures corrects them once the host has said.
+    const float chosenScale = WindowSettings().readScale();
+    usePictures (EditorPictures::resolutionFor (chosenScale));
 
-    bypassButton.repaint();
-    addAndMakeVisible (bypassButton);
+    canvas.setOpaque (true); // its background paints every pixel
+    canvas.onPaint = [this] (juce::Graphics& g) { paintCanvas (g); };
+    canvas.onLayout = [this] { layoutCanvas(); };
+    addAndMakeVisible (canvas);
+
+    canvas.addAndMakeVisible (bypassButton);
     // Toggled on means bypassed.
     bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         processor.apvts, params::id (Param::bypass), bypassButton);
@@ -87,8 +82,8 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
     freqGraph.onFreqChange = [this] (float f) { freqAttachment->setValueAsPartOfGesture (f); };
     freqGraph.onDragEnd = [this] { freqAttachment->endGesture(); };
 
-    addAndMakeVisible (freqGraph);
-    addAndMakeVisible (scopeView);
+    canvas.addAndMakeVisible (freqGraph);
+    canvas.addAndMakeVisible (scopeView);
 
     setupKnob (monoKnob, monoLabel, "MONO MAKER");
     setupKnob (widthKnob, widthLabel, "WIDTH");
@@ -111,26 +106,26 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
         knob->updateText();
 
     slopeBox.addItemList (params::slopeChoices(), 1);
-    addAndMakeVisible (slopeBox);
+    canvas.addAndMakeVisible (slopeBox);
     slopeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
         processor.apvts, params::id (Param::slope), slopeBox);
     slopeLabel.setText ("SLOPE", juce::dontSendNotification);
     slopeLabel.setJustificationType (juce::Justification::centred);
     slopeLabel.setColour (juce::Label::textColourId, Col::metalDark);
-    addAndMakeVisible (slopeLabel);
+    canvas.addAndMakeVisible (slopeLabel);
 
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     monoCheckButton.setClickingTogglesState (true);
     monoCheckButton.setTooltip ("Escucha la salida en mono para verificar la compatibilidad");
-    addAndMakeVisible (monoCheckButton);
+    canvas.addAndMakeVisible (monoCheckButton);
     monoCheckAttachment = std::make_unique<ButtonAttachment> (processor.apvts, params::id (Param::monoCheck), monoCheckButton);
 
     deltaButton.setClickingTogglesState (true);
     deltaButton.setTooltip ("Escucha solo la diferencia (procesado - seco)");
-    addAndMakeVisible (deltaButton);
+    canvas.addAndMakeVisible (deltaButton);
     deltaAttachment = std::make_unique<ButtonAttachment> (processor.apvts, params::id (Param::delta), deltaButton);
 
-    addAndMakeVisible (presetBar);
+    canvas.addAndMakeVisible (presetBar);
 
     const std::pair<juce::Component*, const char*> ids[] = {
         { &bypassButton, "bypassButton" }, { &freqGraph, "freqGraph" },     { &scopeView, "scopeView" },
@@ -138,12 +133,23 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
         { &outputKnob, "outputKnob" },     { &monoLabel, "monoLabel" },     { &widthLabel, "widthLabel" },
         { &airLabel, "airLabel" },         { &outputLabel, "outputLabel" }, { &slopeBox, "slopeBox" },
         { &slopeLabel, "slopeLabel" },     { &monoCheckButton, "monoCheckButton" },
-        { &deltaButton, "deltaButton" },   { &presetBar, "presetBar" },
+        { &deltaButton, "deltaButton" },   { &presetBar, "presetBar" },        { &canvas, "canvas" },
     };
     for (auto [component, id] : ids)
         component->setComponentID (id);
 
-    setSize (editorWidth, editorHeight);
+    // Captions and the scope take no clicks: a right-click there is one on the
+    // background, which opens the size menu.
+    for (auto* passive : std::initializer_list<juce::Component*> { &monoLabel, &widthLabel, &airLabel, &outputLabel,
+                                                                   &slopeLabel, &scopeView })
+        passive->setInterceptsMouseClicks (false, false);
+
+    canvas.setSize (editorWidth, editorHeight); // lays the controls out, once
+
+    setResizable (true, false);
+    setConstrainer (&scaler.constrainer());
+    const auto size = scaler.windowSizeFor (chosenScale);
+    setSize (size.getWidth(), size.getHeight());
     startTimerHz (timerHz);
 }
 
@@ -160,18 +166,91 @@ void WidenerEditor::setupKnob (juce::Slider& slider, juce::Label& label, const j
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 18);
     slider.setRotaryParameters (rotaryStart, rotaryEnd, true);
-    addAndMakeVisible (slider);
+    canvas.addAndMakeVisible (slider);
 
     label.setText (text, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
     label.setColour (juce::Label::textColourId, Col::metalDark);
-    addAndMakeVisible (label);
+    canvas.addAndMakeVisible (label);
 }
 
 //==============================================================================
 void WidenerEditor::resized()
 {
-    auto b = getLocalBounds();
+    scaler.fitCanvas();
+    updatePictures();
+}
+
+void WidenerEditor::setScaleFactor (float newScale)
+{
+    juce::AudioProcessorEditor::setScaleFactor (newScale);
+    updatePictures();
+}
+
+void WidenerEditor::parentHierarchyChanged()
+{
+    // On screen now, or in another window: the display's own scale may differ.
+    updatePictures();
+}
+
+void WidenerEditor::updatePictures()
+{
+    usePictures (EditorPictures::resolutionFor (scaler.effectiveScale()));
+}
+
+void WidenerEditor::usePictures (EditorPictures::Resolution resolution)
+{
+    if (pictureResolution == resolution)
+        return;
+    pictureResolution = resolution;
+
+    // Shared with every other window: each picture is decoded once per process. The
+    // look keeps the knob strip and the bypass button its logo; the window keeps the
+    // two pictures it paints itself. The two resolutions have the same aspect ratios,
+    // so the layout does not depend on which is shown.
+    panelTexture = EditorPictures::panelMetal (resolution);
+    lookAndFeel.knobStrip = EditorPictures::knobStrip (resolution);
+    wideLogo = EditorPictures::wideLogo (resolution);
+    bypassButton.logo = EditorPictures::shortLogo (resolution);
+    canvas.repaint();
+}
+
+void WidenerEditor::mouseDown (const juce::MouseEvent& e)
+{
+    // Only clicks off every control reach the window itself.
+    if (! e.mods.isPopupMenu())
+        return;
+    // The canvas as target makes the menu as large as the window's design pixels; it
+    // opens where the click was.
+    windowSizeMenu().showMenuAsync (juce::PopupMenu::Options()
+                                        .withTargetComponent (&canvas)
+                                        .withTargetScreenArea (juce::Rectangle<int>().withPosition (e.getScreenPosition()))
+                                        .withDeletionCheck (*this));
+}
+
+juce::PopupMenu WidenerEditor::windowSizeMenu()
+{
+    return WindowSizeMenu::build (scaler.canvasScale(), [safe = juce::Component::SafePointer<WidenerEditor> (this)] (float s) {
+        if (auto* editor = safe.getComponent())
+            editor->chooseWindowScale (s);
+    });
+}
+
+void WidenerEditor::chooseWindowScale (float scale)
+{
+    if (! WindowSettings::isOffered (scale))
+        return;
+    // A size that cannot be remembered is still shown: the file only matters for the
+    // next window.
+    WindowSettings().writeScale (scale);
+    const auto size = scaler.windowSizeFor (scale);
+    setSize (size.getWidth(), size.getHeight());
+}
+
+//==============================================================================
+void WidenerEditor::layoutCanvas()
+{
+    auto b = canvas.getLocalBounds();
     headerArea = b.removeFromTop (headerHeight);
     footerArea = b.removeFromBottom (footerHeight);
     b.removeFromTop (12);
@@ -231,9 +310,16 @@ void WidenerEditor::resized()
 //==============================================================================
 void WidenerEditor::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
+    // Only seen where the window's shape differs from the design's: the bands beside
+    // the scaled canvas.
+    g.fillAll (Col::bg);
+}
+
+void WidenerEditor::paintCanvas (juce::Graphics& g)
+{
+    const auto bounds = canvas.getLocalBounds().toFloat();
     const float x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
-    const float W = (float) getWidth();
+    const float W = (float) canvas.getWidth();
 
     g.setGradientFill (juce::ColourGradient (Col::bg, 0.0f, 0.0f, Col::panel, 0.0f, h, false));
     g.fillRect (bounds);

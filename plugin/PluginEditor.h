@@ -1,25 +1,34 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "state/WindowSettings.h"
+#include "ui/EditorPictures.h"
 #include "ui/FreqGraph.h"
 #include "ui/LogoBypassButton.h"
 #include "ui/LookAndFeel.h"
 #include "ui/PresetBar.h"
 #include "ui/ScopeView.h"
+#include "ui/WindowScaler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace VTX
 {
-// The plug-in window: 820 x 570, not resizable. It assembles the look, the pictures,
-// the controls with their parameter attachments, the graph, the scope and the preset
-// bar, lays them out, paints the background and runs the one 30 Hz timer. Every
-// child has a component ID named like its member ("widthKnob", "presetBar", ...).
-// Message thread only.
+// The plug-in window. It assembles the look, the pictures, the controls with their
+// parameter attachments, the graph, the scope and the preset bar on a canvas laid
+// out at 820 x 570, paints the canvas's background and runs the one 30 Hz timer.
+// Every child has a component ID named like its member ("widthKnob", "presetBar", ...).
+//
+// The window opens at the size the user chose last (100 % to 200 % of 820 x 570,
+// from the background's right-click menu) and shows the canvas scaled uniformly to
+// whatever size it is given, centred, never laid out again; a host's display scale
+// (setScaleFactor) multiplies it. The 2x pictures are drawn whenever one design pixel
+// covers more than 1.25 screen pixels. Message thread only.
 class WidenerEditor : public juce::AudioProcessorEditor,
                       public juce::Timer
 {
@@ -30,11 +39,29 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void setScaleFactor (float newScale) override;
+    void parentHierarchyChanged() override;
 
+    // The background's "Window size" menu as a right-click shows it; its items call
+    // chooseWindowScale.
+    juce::PopupMenu windowSizeMenu();
+
+    // Resizes the window to 820 x 570 times `scale` (through the host, which hears of
+    // the new size) and remembers the size for every new window.
+    void chooseWindowScale (float scale);
+
+    // The design size: the canvas is always laid out at it.
     static constexpr int editorWidth = 820;
     static constexpr int editorHeight = 570;
 
 private:
+    void paintCanvas (juce::Graphics& g);
+    void layoutCanvas();
+    // Hands the pictures of the resolution the current size needs to the look, the
+    // bypass button and the background; nothing happens while it stays the same.
+    void updatePictures();
+    void usePictures (EditorPictures::Resolution resolution);
     void setupKnob (juce::Slider& slider, juce::Label& label, const juce::String& text);
     void updateGraph (float frequency);
 
@@ -45,6 +72,12 @@ private:
 
     juce::Image wideLogo;
     juce::Image panelTexture;
+    std::optional<EditorPictures::Resolution> pictureResolution;
+
+    // Every control below is a child of the canvas.
+    DesignCanvas canvas;
+    WindowScaler scaler { *this, canvas, editorWidth, editorHeight, WindowSettings::scales.front(),
+                          WindowSettings::scales.back() };
 
     LogoBypassButton bypassButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
@@ -71,7 +104,7 @@ private:
 
     int lastScopeCounter = 0;
 
-    // Computed by resized, used by paint.
+    // Computed by layoutCanvas, used by paintCanvas, in design pixels.
     juce::Rectangle<int> headerArea, presetArea, graphPanel, scopePanel, knobPanel, footerArea;
 
     // The editor tests read the layout rectangles and lastScopeCounter, which belong

@@ -21,7 +21,7 @@ package_packages=(
     file
 )
 test_packages=(
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core libxtst-dev
     lilv-utils
     lintian
 )

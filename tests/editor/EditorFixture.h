@@ -142,6 +142,31 @@ protected:
     std::unique_ptr<VTX::WidenerEditor> editor;
 };
 
+// Where the tests leave pictures for a person to look at: the test's build folder.
+inline juce::File testOutputFolder()
+{
+    return juce::File (HALCYRA_EDITOR_TEST_OUTPUT_DIR);
+}
+
+inline bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
+// The whole window painted by JUCE's software renderer, without alpha (the window
+// paints every pixel opaque, and a PNG round trip of RGB pixels is exact).
+inline juce::Image renderWindow (juce::Component& window)
+{
+    juce::Image image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        window.paintEntireComponent (g, true);
+    }
+    return image.convertedToFormat (juce::Image::RGB);
+}
+
 // What a combo box shows: its item's text, or its text for "nothing selected".
 inline juce::String shownText (const juce::ComboBox& box)
 {

@@ -10,31 +10,6 @@ using juce::Rectangle;
 
 namespace
 {
-// Where the tests leave pictures for a person to look at: the test's build folder.
-juce::File testOutputFolder()
-{
-    return juce::File (HALCYRA_EDITOR_TEST_OUTPUT_DIR);
-}
-
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
-}
-
-// The whole window painted by JUCE's software renderer, without alpha (the window
-// paints every pixel opaque, and a PNG round trip of RGB pixels is exact).
-juce::Image renderWindow (juce::Component& window)
-{
-    juce::Image image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (image);
-        window.paintEntireComponent (g, true);
-    }
-    return image.convertedToFormat (juce::Image::RGB);
-}
-
 // Compares a render with its reference picture in tests/editor/golden, pixel for
 // pixel. To accept a deliberate change of the window's look, run the editor tests
 // once with HALCYRA_UPDATE_GOLDEN=1 in the environment: each test then rewrites its
@@ -82,7 +57,7 @@ TEST_F (EditorFixture, LayoutAt820x570)
     auto& e = *editor;
     EXPECT_EQ (e.getWidth(), 820);
     EXPECT_EQ (e.getHeight(), 570);
-    EXPECT_FALSE (e.isResizable());
+    EXPECT_TRUE (e.isResizable()); // by the host, between 100 % and 200 % (WindowSizeTests)
 
     const auto areas = WidenerEditorTestPeer::areas (e);
     struct Row { const char* what; Rectangle<int> actual, expected; };

@@ -1,60 +1,22 @@
 // The plug-in window as a host opens it: through the VST3 view, in a real top-level
 // window on an X server (the ctest command runs this program under xvfb-run).
 #include "HostFixture.h"
+#include "HostWindow.h"
 #include "../support/MessagePump.h"
 
-#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <functional>
 
 using namespace VTX;
 using namespace VTX::test;
+using namespace VTX::test::host;
 
-namespace
-{
-// JUCE 7.0.5 asks the X server for several window-manager atoms only "if they
-// exist". On a bare X server without a window manager they do not, the lookup gives
-// atom 0 and the first top-level window dies with BadAtom. Interning them on a
-// connection of our own makes them exist; the connection stays open so the server
-// does not reset and forget them.
-class WindowManagerAtoms
-{
-public:
-    WindowManagerAtoms()
-    {
-        display = XOpenDisplay (nullptr);
-        if (display == nullptr)
-            return;
-        for (auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE", "WM_TAKE_FOCUS", "WM_CHANGE_STATE",
-                            "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_HIDDEN",
-                            "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_ABOVE", "_NET_WM_WINDOW_TYPE",
-                            "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_COMBO",
-                            "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_NAME",
-                            "_NET_WM_ICON", "_NET_WM_PID", "_NET_FRAME_EXTENTS", "_NET_ACTIVE_WINDOW",
-                            "_NET_SUPPORTED", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_USER_TIME", "_MOTIF_WM_HINTS",
-                            "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "UTF8_STRING", "XdndAware", "XdndEnter",
-                            "XdndLeave", "XdndPosition", "XdndStatus", "XdndDrop", "XdndFinished",
-                            "XdndSelection", "XdndTypeList", "XdndActionList", "XdndActionDescription",
-                            "XdndActionCopy", "XdndActionPrivate", "CLIPBOARD", "TARGETS", "XEMBED_INFO",
-                            "_XEMBED", "_XEMBED_INFO", "JUCE_CLIPBOARD_CONTENT" })
-            XInternAtom (display, name, False);
-        XSync (display, False);
-    }
-
-    ~WindowManagerAtoms()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    Display* display = nullptr;
-};
-
-} // namespace
-
-TEST (Vst3Editor, OpensAt820x570InATopLevelWindowAndCloses20Times)
+TEST (Vst3Editor, OpensAtTheRememberedSizeAndCloses20Times)
 {
     WindowManagerAtoms atoms;
-    if (atoms.display == nullptr)
-        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    HALCYRA_NEEDS_DISPLAY (atoms);
+    rememberWindowScale ("2.00");
 
     auto instance = host::createVst3Instance (host::vst3Bundle());
     ASSERT_NE (instance, nullptr);
@@ -63,36 +25,106 @@ TEST (Vst3Editor, OpensAt820x570InATopLevelWindowAndCloses20Times)
     for (int round = 0; round < 20; ++round)
     {
         SCOPED_TRACE (round);
-        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-
-        // A host's plug-in window: a native top-level window around the editor.
-        juce::DocumentWindow window ("Halcyra", juce::Colours::black, juce::DocumentWindow::closeButton, true);
-        window.setUsingNativeTitleBar (true);
-        window.setContentNonOwned (editor.get(), true);
-        window.setVisible (true);
+        HostWindow host (*instance);
+        ASSERT_NE (host.editor, nullptr);
         pumpMessages (round == 0 ? 300 : 30);
 
-        EXPECT_TRUE (window.isOnDesktop());
-        EXPECT_EQ (editor->getWidth(), 820);
-        EXPECT_EQ (editor->getHeight(), 570);
-        EXPECT_FALSE (editor->isResizable());
-
-        // A host that stretches its frame around a fixed-size view: the view refuses,
-        // and the embedded plug-in window keeps the plug-in's own size.
-        editor->setSize (1000, 700);
-        pumpMessages (30);
-        ASSERT_GT (editor->getNumChildComponents(), 0);
-        auto* embedded = editor->getChildComponent (0);
-        EXPECT_EQ (embedded->getWidth(), 820);
-        EXPECT_EQ (embedded->getHeight(), 570);
-
-        window.clearContentComponent();
-        window.setVisible (false);
-        editor.reset();
-        pumpMessages (10);
+        EXPECT_TRUE (host.window.isOnDesktop());
+        EXPECT_EQ (host.editor->getBounds().getWidth(), 1640);
+        EXPECT_EQ (host.editor->getHeight(), 1140);
+        ASSERT_NE (host.embedded(), nullptr);
+        EXPECT_EQ (host.embedded()->getWidth(), 1640);
     }
 
     EXPECT_EQ (instance->getActiveEditor(), nullptr);
     instance->releaseResources();
+    windowSettingsFile().deleteFile();
+}
+
+// The host's display scale multiplies the window's size; a host that stretches its
+// frame is answered with a size of the window's own aspect ratio.
+TEST (Vst3Editor, HostScaleAndHostFramesKeepTheDesignInProportion)
+{
+    WindowManagerAtoms atoms;
+    HALCYRA_NEEDS_DISPLAY (atoms);
+    windowSettingsFile().deleteFile(); // 100 %
+
+    auto instance = host::createVst3Instance (host::vst3Bundle());
+    ASSERT_NE (instance, nullptr);
+    HostWindow host (*instance);
+    ASSERT_NE (host.editor, nullptr);
+    pumpMessages (300);
+    ASSERT_EQ (host.editor->getWidth(), 820);
+    ASSERT_EQ (host.editor->getHeight(), 570);
+
+    struct Step { const char* what; std::function<void()> act; int width, height; };
+    const Step steps[] = {
+        { "display scale 2", [&] { host.editor->setScaleFactor (2.0f); }, 1640, 1140 },
+        { "display scale 1.5", [&] { host.editor->setScaleFactor (1.5f); }, 1230, 855 },
+        { "display scale 1", [&] { host.editor->setScaleFactor (1.0f); }, 820, 570 },
+        // checkSizeConstraint: the plug-in's aspect ratio, width kept
+        { "frame stretched to 1000 x 700", [&] { host.editor->setSize (1000, 700); }, 1000, 696 },
+        { "frame stretched to 3000 x 2000", [&] { host.editor->setSize (3000, 2000); }, 1640, 1140 },
+    };
+    for (const auto& step : steps)
+    {
+        step.act();
+        pumpMessages (100);
+        ASSERT_NE (host.embedded(), nullptr);
+        EXPECT_EQ (host.editor->getWidth(), step.width) << step.what;
+        EXPECT_EQ (host.editor->getHeight(), step.height) << step.what;
+        EXPECT_EQ (host.embedded()->getWidth(), step.width) << step.what;
+        EXPECT_EQ (host.embedded()->getHeight(), step.height) << step.what;
+    }
+}
+
+// Right-click on the window's background, click "200 %" in the menu, as a user does
+// with the real pointer (XTest): the plug-in asks the host for the new size
+// (IPlugFrame::resizeView) and remembers it.
+TEST (Vst3Editor, SizeMenuReachesTheHostAsAResizeRequest)
+{
+    WindowManagerAtoms atoms;
+    HALCYRA_NEEDS_DISPLAY (atoms);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (! XTestQueryExtension (atoms.display, &eventBase, &errorBase, &major, &minor))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+    windowSettingsFile().deleteFile(); // 100 %
+
+    auto instance = host::createVst3Instance (host::vst3Bundle());
+    ASSERT_NE (instance, nullptr);
+    HostWindow host (*instance);
+    ASSERT_NE (host.editor, nullptr);
+    host.window.setTopLeftPosition (0, 0);
+    pumpMessages (300);
+    ASSERT_EQ (host.editor->getWidth(), 820);
+
+    const auto click = [&] (juce::Point<int> screen, unsigned int button) {
+        XTestFakeMotionEvent (atoms.display, -1, screen.x, screen.y, CurrentTime);
+        XFlush (atoms.display);
+        pumpMessages (150);
+        XTestFakeButtonEvent (atoms.display, button, True, CurrentTime);
+        XFlush (atoms.display);
+        pumpMessages (50);
+        XTestFakeButtonEvent (atoms.display, button, False, CurrentTime);
+        XFlush (atoms.display);
+        pumpMessages (300);
+    };
+
+    const auto before = mappedTopLevelWindows (atoms.display);
+    // The left margin beside the graph: background, no control.
+    click (host.editor->getScreenPosition() + juce::Point<int> (10, 300), Button3);
+
+    const auto menus = newWindows (atoms.display, before);
+    ASSERT_EQ (menus.size(), 1u) << "the right-click opened no menu";
+    const auto menu = menus.front();
+    // "200 %" is the last item: a few pixels above the menu's lower edge.
+    click ({ menu.getCentreX(), menu.getBottom() - 8 }, Button1);
+    pumpMessages (300);
+
+    EXPECT_EQ (host.editor->getWidth(), 1640);
+    EXPECT_EQ (host.editor->getHeight(), 1140);
+    ASSERT_NE (host.embedded(), nullptr);
+    EXPECT_EQ (host.embedded()->getWidth(), 1640);
+    EXPECT_TRUE (windowSettingsFile().loadFileAsString().contains ("scale=\"2.00\""));
+    windowSettingsFile().deleteFile();
 }

@@ -1,0 +1,164 @@
+#pragma once
+
+// The plug-in's window in a host's window on an X server, for the host tests that open
+// editors (run under xvfb-run; without a display they skip).
+#include "../support/MessagePump.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace VTX::test::host
+{
+// JUCE 7.0.5 asks the X server for several window-manager atoms only "if they
+// exist". On a bare X server without a window manager they do not, the lookup gives
+// atom 0 and the first top-level window dies with BadAtom. Interning them on a
+// connection of our own makes them exist. The connection is one for the whole process
+// and stays open: a server that loses its last client resets, forgets the atoms and
+// refuses connections while it does, which made the next test find no display.
+class WindowManagerAtoms
+{
+public:
+    WindowManagerAtoms() : display (connection())
+    {
+        if (display == nullptr)
+            return;
+        for (auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE", "WM_TAKE_FOCUS", "WM_CHANGE_STATE",
+                            "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_HIDDEN",
+                            "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_ABOVE", "_NET_WM_WINDOW_TYPE",
+                            "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_COMBO",
+                            "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_NAME",
+                            "_NET_WM_ICON", "_NET_WM_PID", "_NET_FRAME_EXTENTS", "_NET_ACTIVE_WINDOW",
+                            "_NET_SUPPORTED", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_USER_TIME", "_MOTIF_WM_HINTS",
+                            "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "UTF8_STRING", "XdndAware", "XdndEnter",
+                            "XdndLeave", "XdndPosition", "XdndStatus", "XdndDrop", "XdndFinished",
+                            "XdndSelection", "XdndTypeList", "XdndActionList", "XdndActionDescription",
+                            "XdndActionCopy", "XdndActionPrivate", "CLIPBOARD", "TARGETS", "XEMBED_INFO",
+                            "_XEMBED", "_XEMBED_INFO", "JUCE_CLIPBOARD_CONTENT" })
+            XInternAtom (display, name, False);
+        XSync (display, False);
+    }
+
+    Display* const display;
+
+private:
+    static Display* connection()
+    {
+        static Display* const shared = [] {
+            Display* d = nullptr;
+            for (int attempt = 0; attempt < 20 && d == nullptr; ++attempt)
+                if ((d = XOpenDisplay (nullptr)) == nullptr && std::getenv ("DISPLAY") != nullptr)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            return d;
+        }();
+        return shared;
+    }
+};
+
+// The screen areas of the top-level windows that are on screen now.
+inline std::vector<juce::Rectangle<int>> mappedTopLevelWindows (Display* display)
+{
+    std::vector<juce::Rectangle<int>> areas;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+        return areas;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+            areas.push_back ({ attributes.x, attributes.y, attributes.width, attributes.height });
+    }
+    XFree (children);
+    return areas;
+}
+
+// Windows on screen now that were not in `before`: a menu that has just opened.
+inline std::vector<juce::Rectangle<int>> newWindows (Display* display, const std::vector<juce::Rectangle<int>>& before)
+{
+    std::vector<juce::Rectangle<int>> added;
+    for (const auto& area : mappedTopLevelWindows (display))
+        if (std::find (before.begin(), before.end(), area) == before.end())
+            added.push_back (area);
+    return added;
+}
+
+
+// What the X server shows in a screen area (a window manager-free server composes
+// nothing, so the root window holds every mapped window's pixels).
+inline juce::Image grabScreen (Display* display, juce::Rectangle<int> area)
+{
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+    XSync (display, False);
+    auto* x = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned) area.getWidth(),
+                         (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+    if (x == nullptr)
+        return {};
+    for (int py = 0; py < area.getHeight(); ++py)
+        for (int px = 0; px < area.getWidth(); ++px)
+        {
+            const auto pixel = XGetPixel (x, px, py);
+            image.setPixelAt (px, py, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
+                                                    (juce::uint8) (pixel & 0xff)));
+        }
+    XDestroyImage (x);
+    return image;
+}
+
+#define HALCYRA_NEEDS_DISPLAY(atoms)                                                                                    \
+    if ((atoms).display == nullptr)                                                                                     \
+    GTEST_SKIP() << "no X display (run under xvfb-run)"
+
+// The window size the plug-in remembers for the user, in the configuration folder
+// this run gave the hosted plug-in.
+inline juce::File windowSettingsFile()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
+        .getChildFile ("Veltrax/Halcyra/window.xml");
+}
+
+inline void rememberWindowScale (const char* scale)
+{
+    const auto file = windowSettingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<WINDOW scale=\"" + juce::String (scale)
+                                       + "\"/>\n"));
+}
+
+// A host's plug-in window: a native top-level window around the editor JUCE's VST3 or
+// LV2 hosting made, which embeds the plug-in's own X window.
+struct HostWindow
+{
+    explicit HostWindow (juce::AudioPluginInstance& instance) : editor (instance.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+    }
+
+    ~HostWindow()
+    {
+        window.clearContentComponent();
+        window.setVisible (false);
+        editor.reset();
+        pumpMessages (10);
+    }
+
+    juce::Component* embedded() const { return editor->getNumChildComponents() > 0 ? editor->getChildComponent (0) : nullptr; }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::DocumentWindow window { "Halcyra", juce::Colours::black, juce::DocumentWindow::closeButton, true };
+};
+} // namespace VTX::test::host

@@ -1,0 +1,140 @@
+// The LV2 edition's window through JUCE's LV2 hosting, in a real window on an X server
+// (ctest runs these under xvfb-run): the UI wrapper hands every size the host sets to
+// the editor through setBoundsConstrained, and the host's display scale through the
+// ui:scaleFactor option.
+#include "HostWindow.h"
+#include "Lv2Fixture.h"
+
+using namespace VTX;
+using namespace VTX::test;
+using namespace VTX::test::host;
+
+namespace
+{
+// The editor's background colour (the palette's darkest surface), which fills the
+// bands beside a letterboxed design.
+const juce::Colour backgroundColour { 0xff0b0b0fu };
+
+// The row, near `designY` scaled, where the gold rule under the header is brightest
+// at column x.
+int goldRuleRow (const juce::Image& image, int x, int fromY, int toY)
+{
+    int best = -1;
+    float bestBrightness = 0.0f;
+    for (int y = fromY; y <= toY; ++y)
+    {
+        const auto c = image.getPixelAt (x, y);
+        const bool gold = c.getRed() > 180 && c.getGreen() > 140 && c.getBlue() < 120;
+        if (gold && c.getBrightness() > bestBrightness)
+        {
+            best = y;
+            bestBrightness = c.getBrightness();
+        }
+    }
+    return best;
+}
+// JUCE 7.0.5's LV2 host on Linux embeds the plug-in's X window in a holder window that
+// it leaves at 1 x 1 pixel, so the server clips the plug-in's picture to one pixel
+// (the plug-in's window itself has the right size). Growing every holder to its one
+// child shows the picture as a host whose holder follows its client would.
+void growHoldersToTheirClient (Display* display, Window window)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return;
+    XWindowAttributes self;
+    XGetWindowAttributes (display, window, &self);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes child;
+        if (XGetWindowAttributes (display, children[i], &child) != 0 && count == 1
+            && (child.width > self.width || child.height > self.height))
+            XResizeWindow (display, window, (unsigned) child.width, (unsigned) child.height);
+        growHoldersToTheirClient (display, children[i]);
+    }
+    XFree (children);
+}
+} // namespace
+
+class Lv2Window : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (host::lv2Bundle() == juce::File())
+            GTEST_SKIP() << "no LV2 bundle given (--lv2-bundle=)";
+        if (atoms.display == nullptr)
+            GTEST_SKIP() << "no X display (run under xvfb-run)";
+        windowSettingsFile().deleteFile(); // 100 %
+        instance = host::createLv2Instance (host::lv2Bundle());
+        ASSERT_NE (instance, nullptr);
+        window = std::make_unique<HostWindow> (*instance);
+        ASSERT_NE (window->editor, nullptr);
+        window->window.setTopLeftPosition (0, 0);
+        pumpMessages (300);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        instance.reset();
+    }
+
+    juce::Image shown()
+    {
+        growHoldersToTheirClient (atoms.display, DefaultRootWindow (atoms.display));
+        XSync (atoms.display, False);
+        pumpMessages (300);
+        return grabScreen (atoms.display, window->editor->getScreenBounds());
+    }
+
+    WindowManagerAtoms atoms;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<HostWindow> window;
+};
+
+// i3 tiles the host's window to 1280 x 870 and the host hands that size on: the
+// design is scaled uniformly to fit (by 870 / 570), centred on the background colour,
+// not laid out again at the new size.
+TEST_F (Lv2Window, AHostImposedSizeShowsTheDesignScaledAndCentred)
+{
+    auto& editor = *window->editor;
+    ASSERT_EQ (editor.getWidth(), 820);
+    ASSERT_EQ (editor.getHeight(), 570);
+    const auto at100 = shown();
+    ASSERT_EQ (goldRuleRow (at100, 410, 68, 76), 72);
+
+    editor.setSize (1280, 870);
+    pumpMessages (300);
+    const auto image = shown();
+    ASSERT_EQ (image.getWidth(), 1280);
+
+    const float scale = 870.0f / 570.0f;
+    const int left = juce::roundToInt ((1280.0f - 820.0f * scale) * 0.5f); // 14
+    // The rule under the header, scaled with everything else, at its scaled height.
+    EXPECT_NEAR (goldRuleRow (image, 640, 60, 130), juce::roundToInt (72.0f * scale), 2);
+    // Bands of the background colour at both sides, none above or below.
+    for (int y : { 5, 435, 865 })
+    {
+        EXPECT_EQ (image.getPixelAt (left / 2, y), backgroundColour) << y;
+        EXPECT_EQ (image.getPixelAt (1279 - left / 2, y), backgroundColour) << y;
+    }
+    // The footer's emblem (the bypass switch, at the design's lower right corner) is
+    // inside the window: something other than background where its centre lands.
+    const auto emblem = juce::Point<float> (750.0f + 23.0f, 530.0f + 18.0f) * scale + juce::Point<float> ((float) left, 0.0f);
+    EXPECT_NE (image.getPixelAt ((int) emblem.x, (int) emblem.y), backgroundColour);
+    EXPECT_LT (emblem.y, 870.0f);
+}
+
+// The host's ui:scaleFactor multiplies the window: the plug-in asks for twice its size.
+TEST_F (Lv2Window, TheHostsScaleFactorDoublesTheWindow)
+{
+    auto& editor = *window->editor;
+    editor.setScaleFactor (2.0f);
+    pumpMessages (300);
+    EXPECT_EQ (editor.getWidth(), 1640);
+    EXPECT_EQ (editor.getHeight(), 1140);
+    const auto image = shown();
+    EXPECT_EQ (goldRuleRow (image, 820, 136, 152), 144);
+}

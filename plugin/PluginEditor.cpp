@@ -49,8 +49,9 @@ juce::String outputText (double value)
 
 WidenerEditor::WidenerEditor (WidenerProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p),
-      scopeView (p.analysisFeed()),
+      apvts (p.apvts),
+      feed (p.analysisFeed()),
+      scopeView (feed),
       presetBar (p.presetManager)
 {
     setLookAndFeel (&lookAndFeel);
@@ -69,15 +70,15 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
     canvas.addAndMakeVisible (bypassButton);
     // Toggled on means bypassed.
     bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-        processor.apvts, params::id (Param::bypass), bypassButton);
+        apvts, params::id (Param::bypass), bypassButton);
 
-    monoFreqValue = processor.apvts.getRawParameterValue (params::id (Param::monoFreq));
-    slopeValue = processor.apvts.getRawParameterValue (params::id (Param::slope));
+    monoFreqValue = apvts.getRawParameterValue (params::id (Param::monoFreq));
+    slopeValue = apvts.getRawParameterValue (params::id (Param::slope));
 
     // The graph's drags become one host gesture each on monoFreq; the callback keeps
     // the picture on the parameter's value however it changes.
     freqAttachment = std::make_unique<juce::ParameterAttachment> (
-        *processor.apvts.getParameter (params::id (Param::monoFreq)), [this] (float f) { updateGraph (f); }, nullptr);
+        *apvts.getParameter (params::id (Param::monoFreq)), [this] (float f) { updateGraph (f); }, nullptr);
     freqGraph.onDragStart = [this] { freqAttachment->beginGesture(); };
     freqGraph.onFreqChange = [this] (float f) { freqAttachment->setValueAsPartOfGesture (f); };
     freqGraph.onDragEnd = [this] { freqAttachment->endGesture(); };
@@ -91,10 +92,10 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
     setupKnob (outputKnob, outputLabel, "OUTPUT");
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    monoAttachment = std::make_unique<SliderAttachment> (processor.apvts, params::id (Param::monoFreq), monoKnob);
-    widthAttachment = std::make_unique<SliderAttachment> (processor.apvts, params::id (Param::width), widthKnob);
-    airAttachment = std::make_unique<SliderAttachment> (processor.apvts, params::id (Param::air), airKnob);
-    outputAttachment = std::make_unique<SliderAttachment> (processor.apvts, params::id (Param::output), outputKnob);
+    monoAttachment = std::make_unique<SliderAttachment> (apvts, params::id (Param::monoFreq), monoKnob);
+    widthAttachment = std::make_unique<SliderAttachment> (apvts, params::id (Param::width), widthKnob);
+    airAttachment = std::make_unique<SliderAttachment> (apvts, params::id (Param::air), airKnob);
+    outputAttachment = std::make_unique<SliderAttachment> (apvts, params::id (Param::output), outputKnob);
 
     // The attachments installed the parameters' own texts; these knobs show their own.
     widthKnob.textFromValueFunction = percentText;
@@ -108,7 +109,7 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
     slopeBox.addItemList (params::slopeChoices(), 1);
     canvas.addAndMakeVisible (slopeBox);
     slopeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-        processor.apvts, params::id (Param::slope), slopeBox);
+        apvts, params::id (Param::slope), slopeBox);
     slopeLabel.setText ("SLOPE", juce::dontSendNotification);
     slopeLabel.setJustificationType (juce::Justification::centred);
     slopeLabel.setColour (juce::Label::textColourId, Col::metalDark);
@@ -118,12 +119,12 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
     monoCheckButton.setClickingTogglesState (true);
     monoCheckButton.setTooltip ("Escucha la salida en mono para verificar la compatibilidad");
     canvas.addAndMakeVisible (monoCheckButton);
-    monoCheckAttachment = std::make_unique<ButtonAttachment> (processor.apvts, params::id (Param::monoCheck), monoCheckButton);
+    monoCheckAttachment = std::make_unique<ButtonAttachment> (apvts, params::id (Param::monoCheck), monoCheckButton);
 
     deltaButton.setClickingTogglesState (true);
     deltaButton.setTooltip ("Escucha solo la diferencia (procesado - seco)");
     canvas.addAndMakeVisible (deltaButton);
-    deltaAttachment = std::make_unique<ButtonAttachment> (processor.apvts, params::id (Param::delta), deltaButton);
+    deltaAttachment = std::make_unique<ButtonAttachment> (apvts, params::id (Param::delta), deltaButton);
 
     canvas.addAndMakeVisible (presetBar);
 
@@ -411,7 +412,7 @@ void WidenerEditor::timerCallback()
 
     updateGraph (monoFreqValue->load());
 
-    const int counter = processor.analysisFeed().scopeUpdateCounter.load();
+    const int counter = feed.scopeUpdateCounter.load();
     if (counter != lastScopeCounter)
     {
         lastScopeCounter = counter;

@@ -33,7 +33,7 @@ class WidenerEditor : public juce::AudioProcessorEditor,
                       public juce::Timer
 {
 public:
-    explicit WidenerEditor (WidenerProcessor& processor);
+    explicit WidenerEditor (WidenerProcessor& processorToEdit);
     ~WidenerEditor() override;
 
     void paint (juce::Graphics& g) override;
@@ -68,7 +68,10 @@ private:
     // Declaration order is construction order; attachments come after the controls
     // they serve, so they are destroyed first.
     LookAndFeel lookAndFeel;
-    WidenerProcessor& processor;
+    // What the window uses of its processor (the base class's `processor`): the
+    // parameters and the analysis feed.
+    juce::AudioProcessorValueTreeState& apvts;
+    const AnalysisFeed& feed;
 
     juce::Image wideLogo;
     juce::Image panelTexture;

@@ -89,6 +89,25 @@ protected:
         return grabScreen (atoms.display, window->editor->getScreenBounds());
     }
 
+    // What the screen shows once `painted` holds for it, or after about 15 s: the
+    // server shows the window before the plug-in has painted all of it, and the first
+    // paint at a new scale may first decode that scale's pictures, which takes seconds
+    // in a sanitizer build.
+    template <typename Predicate>
+    juce::Image shownWhen (Predicate painted)
+    {
+        auto image = shown();
+        for (int tries = 0; tries < 50 && ! painted (image); ++tries)
+            image = shown();
+        return image;
+    }
+
+    juce::Image shownWithRuleAt (int x, int fromY, int toY, int expectedRow, int tolerance = 0)
+    {
+        return shownWhen ([=] (const juce::Image& image)
+                          { return std::abs (goldRuleRow (image, x, fromY, toY) - expectedRow) <= tolerance; });
+    }
+
     WindowManagerAtoms atoms;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<HostWindow> window;
@@ -102,16 +121,20 @@ TEST_F (Lv2Window, AHostImposedSizeShowsTheDesignScaledAndCentred)
     auto& editor = *window->editor;
     ASSERT_EQ (editor.getWidth(), 820);
     ASSERT_EQ (editor.getHeight(), 570);
-    const auto at100 = shown();
+    const auto at100 = shownWithRuleAt (410, 68, 76, 72);
     ASSERT_EQ (goldRuleRow (at100, 410, 68, 76), 72);
 
     editor.setSize (1280, 870);
     pumpMessages (300);
-    const auto image = shown();
-    ASSERT_EQ (image.getWidth(), 1280);
-
     const float scale = 870.0f / 570.0f;
     const int left = juce::roundToInt ((1280.0f - 820.0f * scale) * 0.5f); // 14
+    const auto image = shownWhen ([&] (const juce::Image& i)
+    {
+        return std::abs (goldRuleRow (i, 640, 60, 130) - juce::roundToInt (72.0f * scale)) <= 2
+               && i.getPixelAt (left / 2, 865) == backgroundColour && i.getPixelAt (1279 - left / 2, 865) == backgroundColour;
+    });
+    ASSERT_EQ (image.getWidth(), 1280);
+
     // The rule under the header, scaled with everything else, at its scaled height.
     EXPECT_NEAR (goldRuleRow (image, 640, 60, 130), juce::roundToInt (72.0f * scale), 2);
     // Bands of the background colour at both sides, none above or below.
@@ -135,6 +158,6 @@ TEST_F (Lv2Window, TheHostsScaleFactorDoublesTheWindow)
     pumpMessages (300);
     EXPECT_EQ (editor.getWidth(), 1640);
     EXPECT_EQ (editor.getHeight(), 1140);
-    const auto image = shown();
+    const auto image = shownWithRuleAt (820, 136, 152, 144);
     EXPECT_EQ (goldRuleRow (image, 820, 136, 152), 144);
 }

@@ -1,5 +1,6 @@
 // The sixteen built-in presets and how they are applied.
 #include "StateTestSupport.h"
+#include "../support/ParameterHome.h"
 #include "../support/TempFolder.h"
 
 #include <climits>
@@ -30,38 +31,14 @@ const Row expectedTable[] = {
     { "Trance Pluck Wide",     250.0f, 1, 1.40f, 0.60f, -1.0f },
 };
 
-// A processor with only two of the parameters, to show that unknown IDs are skipped.
-struct TwoParameterProcessor : juce::AudioProcessor
+// Only two of the parameters, to show that unknown IDs are skipped.
+juce::AudioProcessorValueTreeState::ParameterLayout twoParameters()
 {
-    static juce::AudioProcessorValueTreeState::ParameterLayout layout()
-    {
-        juce::AudioProcessorValueTreeState::ParameterLayout l;
-        l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "output", 1 }, "Output", juce::NormalisableRange<float> (-12.0f, 12.0f, 0.1f), 0.0f));
-        l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "air", 1 }, "Air", juce::NormalisableRange<float> (0.0f, 1.0f, 0.01f), 0.0f));
-        return l;
-    }
-
-    TwoParameterProcessor() : apvts (*this, nullptr, "PARAMS", layout()) {}
-
-    const juce::String getName() const override { return "two"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState apvts;
-};
+    juce::AudioProcessorValueTreeState::ParameterLayout l;
+    l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "output", 1 }, "Output", juce::NormalisableRange<float> (-12.0f, 12.0f, 0.1f), 0.0f));
+    l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "air", 1 }, "Air", juce::NormalisableRange<float> (0.0f, 1.0f, 0.01f), 0.0f));
+    return l;
+}
 } // namespace
 
 TEST (FactoryPresets, TheTableInOrderEveryValueInRangeAndOnItsStep)
@@ -185,7 +162,7 @@ TEST (FactoryPresets, IndicesOutsideTheTableChangeNothing)
 
 TEST (FactoryPresets, ParametersTheStateDoesNotKnowAreSkipped)
 {
-    TwoParameterProcessor two;
+    ParameterHome two (twoParameters());
     const auto folder = VTX::test::makeTempFolder ("halcyra-two");
     PresetManager presets (two.apvts, folder);
 

@@ -58,6 +58,9 @@ mkdir -p "\$(dirname "\$preset")"
 echo '<PARAMS><PARAM id="width" value="1.5"/></PARAMS>' >"\$preset"
 if [[ -x ./halcyra_host ]]; then
     step "a host loads both editions from the system folders"
+    # The host program's own library (XTest, for its window tests), after the
+    # package's installation has been checked: the plug-in needs none of it.
+    apt-get install -y --no-install-recommends libxtst6 >/dev/null
     ./halcyra_host --describe --bundle="\$vst3" --lv2-bundle="\$lv2"
 fi
 

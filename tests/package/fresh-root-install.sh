@@ -22,7 +22,7 @@ host=${2:-build/test/tests/host/halcyra_host_artefacts/Release/halcyra_host}
 
 # fresh-run.sh clones the committed files of a folder: a throw-away repository holding
 # just the package, the install script and, when there is one, the host program.
-repo=$(mktemp -d /tmp/halcyra-fresh-root.XXXXXX)
+repo=$(mktemp -d -t halcyra-fresh-root.XXXXXX)
 trap 'rm -rf "$repo"' EXIT
 cp "$deb" "$repo/"
 cp scripts/install.sh "$repo/install.sh"
@@ -36,7 +36,7 @@ export DEBIAN_FRONTEND=noninteractive
 uri=https://www.veltrax.example/plugins/halcyra
 vst3=/usr/lib/vst3/Halcyra.vst3
 lv2=/usr/lib/lv2/Halcyra.lv2
-preset=/root/.config/Veltrax/Halcyra/Presets/Mine.hlcp
+preset=\$HOME/.config/Veltrax/Halcyra/Presets/Mine.hlcp
 step() { echo; echo "=== \$*"; }
 
 step "a root without build tools"
@@ -70,8 +70,9 @@ test -d "\$vst3" && test -d "\$lv2"
 
 step "lv2info (lilv-utils) sees the plug-in in /usr/lib/lv2"
 apt-get install -y --no-install-recommends lilv-utils >/dev/null
-lv2info "\$uri" | tee /tmp/lv2info.txt
-grep -q "Bundle: *file://\$lv2/" /tmp/lv2info.txt
+info=\$(lv2info "\$uri")
+echo "\$info"
+grep -q "Bundle: *file://\$lv2/" <<<"\$info"
 
 step "apt-get remove halcyra"
 apt-get remove -y halcyra

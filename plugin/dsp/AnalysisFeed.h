@@ -14,9 +14,9 @@ namespace VTX
 //
 // One writer, the audio thread (prepare, startBlock, writeBlock), and any number of
 // readers on the message thread, which get a const reference, without locks on either
-// side. The write position and
-// the correlation are stored once per processed block after all of its ring writes
-// (release), so a reader that loads the position (acquire) sees the points up to it.
+// side. The write position and the correlation are stored once per processed block
+// after all of its ring writes (release), so a reader that loads the position
+// (acquire) sees the points up to it.
 // Ring slots are relaxed atomics: a slot the writer overwrites while a paint reads it
 // only shows a newer point.
 class AnalysisFeed

@@ -16,9 +16,7 @@ constexpr const char* scaleAttribute = "scale";
 // reads it on the message thread while it opens.
 constexpr std::uintmax_t maxSettingsFileBytes = 64u * 1024u;
 
-// A plain decimal ("1.5", "1.50", "2"): digits with at most one point. Parsed by JUCE's
-// own reader, which ignores the C locale a host may have set (a decimal comma would
-// make strtod stop at the point).
+// A plain decimal ("1.5", "1.50", "2"): digits with at most one point.
 bool isPlainDecimal (const juce::String& text)
 {
     return text.isNotEmpty() && text.containsOnly ("0123456789.") && text.indexOfChar ('.') == text.lastIndexOfChar ('.')
@@ -49,7 +47,9 @@ float WindowSettings::readScale() const
         return defaultScale;
 
     // Every offered factor is exact in binary, so a written value reads back equal.
-    const auto value = text.getDoubleValue();
+    // leadingNumber is defined for every text and ignores the C locale a host may have
+    // set, like every number the plug-in reads from a file.
+    const auto value = leadingNumber (text);
     for (auto scale : scales)
         if (value == (double) scale)
             return scale;

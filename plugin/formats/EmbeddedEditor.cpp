@@ -38,10 +38,26 @@ public:
         if (editorWindow == nullptr || parent == 0)
             return false;
         setVisible (false);
-        addToDesktop (0, reinterpret_cast<void*> (parent));
+        // Resizable: the framework then writes no size limits of its own (for a window
+        // that is not, it writes its present size as both the smallest and the largest).
+        addToDesktop (juce::ComponentPeer::windowIsResizable, reinterpret_cast<void*> (parent));
+        parentWindow = parent;
         setVisible (true);
         writeSizeHints();
         return true;
+    }
+
+    void settle()
+    {
+        if (growingTo.isEmpty())
+            return;
+        // The host's window has grown to the size asked for, or will not: from now on
+        // the user may make it smaller again, down to 100 %.
+        if (parentSize().contains (growingTo.getBottomRight() - juce::Point<int> (1, 1)) || --settleCalls <= 0)
+        {
+            growingTo = {};
+            writeSizeHints();
+        }
     }
 
     unsigned long windowId() const
@@ -51,6 +67,7 @@ public:
 
     void setSizeFromHost (int width, int height)
     {
+        wanted = { juce::jmax (1, width), juce::jmax (1, height) };
         setSize (juce::jmax (1, width), juce::jmax (1, height));
     }
 
@@ -114,11 +131,20 @@ private:
     {
         const juce::ScopedValueSetter<bool> following (followingEditor, true);
         const auto b = getLocalArea (editorWindow.get(), editorWindow->getLocalBounds());
+        wanted = { b.getWidth(), b.getHeight() };
         setSize (b.getWidth(), b.getHeight());
     }
 
     void askHost()
     {
+        // Hosts that embed through GTK (suil: jalv, Ardour) grow their window only to a
+        // larger smallest size, never to a larger preferred one: while the host's
+        // window is smaller than the size asked for, that size is the smallest.
+        const auto parent = parentSize();
+        growingTo = parent.getWidth() < getWidth() || parent.getHeight() < getHeight() ? getLocalBounds()
+                                                                                        : juce::Rectangle<int>();
+        settleCalls = 30;
+        writeSizeHints();
         if (askHostToResize != nullptr)
             askHostToResize (getWidth(), getHeight());
     }
@@ -133,10 +159,29 @@ private:
         askHost();
     }
 
+    // The host's window that holds this one, as the X server has it (empty when
+    // unknown).
+    juce::Rectangle<int> parentSize() const
+    {
+        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+        if (display == nullptr || parentWindow == 0)
+            return {};
+        ::Window root = 0;
+        int x = 0, y = 0;
+        unsigned int w = 0, h = 0, border = 0, depth = 0;
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+        if (juce::X11Symbols::getInstance()->xGetGeometry (display, (::Drawable) parentWindow, &root, &x, &y, &w, &h,
+                                                            &border, &depth)
+            == 0)
+            return {};
+        return { (int) w, (int) h };
+    }
+
     // The sizes the window accepts, for hosts that embed it by its size hints (suil's
-    // wrappers, in jalv and Ardour): the framework's own hints on a child window say
-    // only its present size, and a host that takes that as the smallest size can
-    // never shrink the window back after it grew.
+    // wrappers, in jalv and Ardour): 100 % to 200 % of the design at the host's scale,
+    // and the size it wants. The framework's own hints on a child window say only its
+    // present size; a host that took that for the smallest size could never shrink
+    // the window back after it grew.
     void writeSizeHints()
     {
         const auto* limits = constrainer();
@@ -154,12 +199,12 @@ private:
         if (auto* hints = x11->xAllocSizeHints())
         {
             hints->flags = PMinSize | PMaxSize | PBaseSize;
-            hints->min_width = hostPixels (limits->getMinimumWidth());
-            hints->min_height = hostPixels (limits->getMinimumHeight());
+            hints->min_width = growingTo.isEmpty() ? hostPixels (limits->getMinimumWidth()) : growingTo.getWidth();
+            hints->min_height = growingTo.isEmpty() ? hostPixels (limits->getMinimumHeight()) : growingTo.getHeight();
             hints->max_width = hostPixels (limits->getMaximumWidth());
             hints->max_height = hostPixels (limits->getMaximumHeight());
-            hints->base_width = getWidth();
-            hints->base_height = getHeight();
+            hints->base_width = wanted.getWidth();
+            hints->base_height = wanted.getHeight();
             x11->xSetWMNormalHints (display, window, hints);
             x11->xFree (hints);
         }
@@ -169,6 +214,10 @@ private:
     std::function<void (int, int)> askHostToResize;
     std::unique_ptr<juce::AudioProcessorEditor> editorWindow;
     float scale = 1.0f;
+    juce::Rectangle<int> wanted;    // the size last asked of the host, or set by it
+    juce::Rectangle<int> growingTo; // a larger size asked of the host, not yet given
+    int settleCalls = 0;
+    unsigned long parentWindow = 0;
     bool followingHost = false;   // resized() is passing the host's size to the editor
     bool followingEditor = false; // the holder is taking the editor's size
 
@@ -190,5 +239,6 @@ juce::Rectangle<int> EmbeddedEditor::adjustedSize (int width, int height) const 
 void EmbeddedEditor::setHostScale (float scale) { holder->setHostScale (scale); }
 float EmbeddedEditor::hostScale() const noexcept { return holder->hostScale(); }
 void EmbeddedEditor::setVisible (bool shouldBeVisible) { holder->setVisible (shouldBeVisible); }
+void EmbeddedEditor::settle() { holder->settle(); }
 juce::AudioProcessorEditor* EmbeddedEditor::editor() const { return holder->editor(); }
 } // namespace VTX

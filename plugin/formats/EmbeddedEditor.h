@@ -49,6 +49,9 @@ public:
 
     void setVisible (bool shouldBeVisible);
 
+    // Called whenever the host gives the window time (its idle or timer callback).
+    void settle();
+
     juce::AudioProcessorEditor* editor() const;
 
 private:

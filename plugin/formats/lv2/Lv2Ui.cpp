@@ -92,6 +92,7 @@ public:
     void idle()
     {
         messages.dispatchPending();
+        editor.settle();
         auto& parameters = plugin.client().parameters();
         parameters.updateProcessor();
         parameters.takeChanges ([this] (const HostParameters::Change& change) {

@@ -5,7 +5,10 @@
 
 #include <lilv/lilv.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <vector>
 
 using namespace VTX;
 using namespace VTX::test;
@@ -145,56 +148,127 @@ TEST_F (Lv2Description, StereoAudioInAndOutAsLeftAndRight)
     }
 }
 
-// Every parameter of the plug-in's table, with its name, plain range and default.
-TEST_F (Lv2Description, PatchParametersWithTheNamesRangesAndDefaultsOfTheParameterTable)
+// Every parameter of the plug-in's table as a control input port, in its order: the
+// ID as symbol (bypass: the host's lv2:enabled port, 1 while processing), name, plain
+// range and default, unit and properties. Nothing is published twice as a patch
+// property.
+TEST_F (Lv2Description, ControlPortsWithTheNamesRangesUnitsAndDefaultsOfTheParameterTable)
 {
-    const auto& rows = params::all();
+    EXPECT_EQ (lilv_world_find_nodes (world, pluginUri.get(), uri (patchWritable).get(), nullptr), nullptr);
+    EXPECT_EQ (lilv_world_find_nodes (world, pluginUri.get(), uri (patchReadable).get(), nullptr), nullptr);
 
-    // JUCE publishes parameters as patch properties, not as control ports.
-    const Nodes writable (lilv_world_find_nodes (world, pluginUri.get(), uri (patchWritable).get(), nullptr));
-    const Nodes readable (lilv_world_find_nodes (world, pluginUri.get(), uri (patchReadable).get(), nullptr));
-    EXPECT_EQ (lilv_nodes_size (writable.get()), std::size (rows));
-    EXPECT_EQ (lilv_nodes_size (readable.get()), std::size (rows));
+    const auto control = uri (juce::String (lv2Core) + "ControlPort");
+    const auto input = uri (juce::String (lv2Core) + "InputPort");
+    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, control.get(), nullptr), params::all().size());
+    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, control.get(), input.get(), nullptr), params::all().size());
 
-    for (const auto& row : rows)
+    // What each parameter's port is beyond its range; the properties it must not have
+    // are the other ones of the list.
+    struct Port { Param param; const char* symbol; const char* unit; std::vector<const char*> properties; };
+    const Port ports[] = {
+        { Param::bypass, "enabled", nullptr, { "lv2core#toggled" } },
+        { Param::monoFreq, "monoFreq", "hz", { "port-props#logarithmic" } },
+        { Param::slope, "slope", nullptr, { "lv2core#integer", "lv2core#enumeration" } },
+        { Param::width, "width", nullptr, {} },
+        { Param::air, "air", nullptr, {} },
+        { Param::output, "output", "db", {} },
+        { Param::monoCheck, "monoCheck", nullptr, { "lv2core#toggled" } },
+        { Param::delta, "delta", nullptr, { "lv2core#toggled" } },
+    };
+    ASSERT_EQ (std::size (ports), params::all().size());
+    const char* allProperties[] = { "lv2core#toggled", "lv2core#integer", "lv2core#enumeration", "port-props#logarithmic" };
+
+    const auto enabledDesignation = uri (juce::String (lv2Core) + "enabled");
+    for (const auto& expected : ports)
     {
+        const auto& row = params::info (expected.param);
         SCOPED_TRACE (row.id);
-        const auto parameter = uri (host::lv2Uri() + ":" + row.id);
-        EXPECT_TRUE (lilv_nodes_contains (writable.get(), parameter.get()));
-        EXPECT_TRUE (lilv_nodes_contains (readable.get(), parameter.get()));
-        EXPECT_TRUE (lilv_world_ask (world, parameter.get(), uri ("http://www.w3.org/1999/02/22-rdf-syntax-ns#type").get(),
-                                     uri (juce::String (lv2Core) + "Parameter").get()));
-        EXPECT_EQ (text (get (parameter.get(), rdfsLabel).get()), juce::String (row.name));
-        const auto minimum = get (parameter.get(), juce::String (lv2Core) + "minimum");
-        const auto maximum = get (parameter.get(), juce::String (lv2Core) + "maximum");
-        const auto defaultValue = get (parameter.get(), juce::String (lv2Core) + "default");
-        ASSERT_TRUE (minimum != nullptr && maximum != nullptr && defaultValue != nullptr);
-        EXPECT_FLOAT_EQ (lilv_node_as_float (minimum.get()), row.minimum);
-        EXPECT_FLOAT_EQ (lilv_node_as_float (maximum.get()), row.maximum);
-        EXPECT_FLOAT_EQ (lilv_node_as_float (defaultValue.get()), row.defaultValue);
+        const Node symbol (lilv_new_string (world, expected.symbol));
+        const auto* port = lilv_plugin_get_port_by_symbol (plugin, symbol.get());
+        ASSERT_NE (port, nullptr);
+        // After the four audio ports, in the table's order.
+        EXPECT_EQ (lilv_port_get_index (plugin, port), 4u + (uint32_t) expected.param);
+        EXPECT_TRUE (lilv_port_is_a (plugin, port, control.get()));
+        EXPECT_TRUE (lilv_port_is_a (plugin, port, input.get()));
+
+        LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+        lilv_port_get_range (plugin, port, &def, &min, &max);
+        const Node d (def), lo (min), hi (max);
+        ASSERT_TRUE (d != nullptr && lo != nullptr && hi != nullptr);
+        const bool isEnabled = expected.param == Param::bypass;
+        // The enabled port has the opposite sense of Bypass: 1 while processing.
+        EXPECT_FLOAT_EQ (lilv_node_as_float (d.get()), isEnabled ? 1.0f - row.defaultValue : row.defaultValue);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (lo.get()), row.minimum);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (hi.get()), row.maximum);
+
+        const Node name (lilv_port_get_name (plugin, port));
+        EXPECT_EQ (text (name.get()), isEnabled ? juce::String ("Enabled") : juce::String (row.name));
+        EXPECT_EQ (lilv_port_has_property (plugin, port, enabledDesignation.get()), false);
+        const auto designation = get (lilv_port_get_node (plugin, port), juce::String (lv2Core) + "designation");
+        EXPECT_EQ (designation != nullptr && lilv_node_equals (designation.get(), enabledDesignation.get()), isEnabled);
+
+        const auto unit = get (lilv_port_get_node (plugin, port), "http://lv2plug.in/ns/extensions/units#unit");
+        EXPECT_EQ (text (unit.get()),
+                   expected.unit != nullptr ? "http://lv2plug.in/ns/extensions/units#" + juce::String (expected.unit) : juce::String());
+
+        for (const auto* property : allProperties)
+        {
+            const auto full = uri (juce::String (property).startsWith ("lv2core") ? juce::String (lv2Core) + juce::String (property).fromFirstOccurrenceOf ("#", false, false)
+                                                                                  : "http://lv2plug.in/ns/ext/" + juce::String (property));
+            const bool wanted = std::find_if (expected.properties.begin(), expected.properties.end(),
+                                              [&] (const char* p) { return std::strcmp (p, property) == 0; })
+                                != expected.properties.end();
+            EXPECT_EQ (lilv_port_has_property (plugin, port, full.get()), wanted) << property;
+        }
     }
 }
 
-TEST_F (Lv2Description, ScalePointsOfDiscreteParametersAreInPlainUnits)
+TEST_F (Lv2Description, SlopeScalePointsAreItsChoiceIndices)
 {
-    // A host sends the value of the scale point the user picks; the plug-in reads it
-    // in the same plain units as the range, so "24 dB/oct" must be 1, not 0.5.
-    const auto slope = uri (host::lv2Uri() + ":slope");
-    const std::map<juce::String, float> slopePoints { { "12 dB/oct", 0.0f }, { "24 dB/oct", 1.0f }, { "48 dB/oct", 2.0f } };
-    EXPECT_EQ (scalePoints (slope.get()), slopePoints);
-    EXPECT_TRUE (hasPortProperty (slope.get(), "enumeration"));
-
-    const std::map<juce::String, float> switchPoints { { "Off", 0.0f }, { "On", 1.0f } };
-    for (const auto* id : { "bypass", "monoCheck", "delta" })
+    // A host sends the value of the scale point the user picks, which the plug-in
+    // reads as the choice index.
+    const Node symbol (lilv_new_string (world, "slope"));
+    const auto* port = lilv_plugin_get_port_by_symbol (plugin, symbol.get());
+    ASSERT_NE (port, nullptr);
+    std::map<juce::String, float> points;
+    auto* found = lilv_port_get_scale_points (plugin, port);
+    LILV_FOREACH (scale_points, i, found)
     {
-        SCOPED_TRACE (id);
-        const auto parameter = uri (host::lv2Uri() + ":" + id);
-        EXPECT_EQ (scalePoints (parameter.get()), switchPoints);
-        EXPECT_TRUE (hasPortProperty (parameter.get(), "toggled"));
+        const auto* point = lilv_scale_points_get (found, i);
+        points[text (lilv_scale_point_get_label (point))] = lilv_node_as_float (lilv_scale_point_get_value (point));
     }
+    lilv_scale_points_free (found);
+    const std::map<juce::String, float> expected { { "12 dB/oct", 0.0f }, { "24 dB/oct", 1.0f }, { "48 dB/oct", 2.0f } };
+    EXPECT_EQ (points, expected);
+}
 
-    for (const auto* id : { "monoFreq", "width", "air", "output" })
-        EXPECT_TRUE (scalePoints (uri (host::lv2Uri() + ":" + id).get()).empty()) << id;
+// The factory presets in hosts' own preset menus: one pset:Preset each, named as in
+// the editor's box, setting the sound's ports only (never the monitoring switches or
+// the host's bypass).
+TEST_F (Lv2Description, TheFactoryPresetsAreListedWithTheSoundsPortsOnly)
+{
+    const auto presetClass = uri ("http://lv2plug.in/ns/ext/presets#Preset");
+    const Nodes related (lilv_plugin_get_related (plugin, presetClass.get()));
+    juce::StringArray labels;
+    LILV_FOREACH (nodes, i, related.get())
+    {
+        const auto* preset = lilv_nodes_get (related.get(), i);
+        lilv_world_load_resource (world, preset);
+        const auto label = get (preset, rdfsLabel);
+        labels.add (text (label.get()));
+        SCOPED_TRACE (labels.strings.getLast());
+
+        juce::StringArray symbols;
+        const Nodes ports (lilv_world_find_nodes (world, preset, uri (juce::String (lv2Core) + "port").get(), nullptr));
+        LILV_FOREACH (nodes, p, ports.get())
+            symbols.add (text (get (lilv_nodes_get (ports.get(), p), juce::String (lv2Core) + "symbol").get()));
+        symbols.sort (false);
+        EXPECT_EQ (symbols.joinIntoString (" "), "air monoFreq output slope width");
+    }
+    labels.sort (false);
+    auto expected = host::factoryPresetNames();
+    expected.sort (false);
+    EXPECT_EQ (labels, expected);
 }
 
 TEST_F (Lv2Description, TheEditorIsAnX11UiInTheSameLibrary)

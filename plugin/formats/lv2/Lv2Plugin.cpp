@@ -44,6 +44,7 @@ void Plugin::activate()
 void Plugin::run (std::uint32_t numSamples) noexcept
 {
     auto& parameters = instance.parameters();
+    const bool afterRestore = restored.exchange (false, std::memory_order_acq_rel);
     for (size_t i = 0; i < numParams; ++i)
     {
         const auto p = (Param) i;
@@ -56,7 +57,8 @@ void Plugin::run (std::uint32_t numSamples) noexcept
             continue;
         seen[i] = value;
         published[i].store (value, std::memory_order_release);
-        parameters.setFromHost (p, paramValueOf (p, value));
+        if (! afterRestore)
+            parameters.setFromHost (p, paramValueOf (p, value));
     }
 
     instance.process (buffers[audioInLeft], buffers[audioInRight], buffers[audioOutLeft], buffers[audioOutRight],
@@ -99,6 +101,7 @@ LV2_State_Status Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_Stat
         juce::MemoryBlock block;
         if (! decodeBase64Block (textOf (data), block) || ! instance.restoreState (block.getData(), block.getSize()))
             return LV2_STATE_ERR_UNKNOWN;
+        restored.store (true, std::memory_order_release);
         return LV2_STATE_SUCCESS;
     }
 
@@ -115,6 +118,7 @@ LV2_State_Status Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_Stat
             return LV2_STATE_ERR_UNKNOWN;
         instance.parameters().updateProcessor();
         presets.applyFactoryPreset (index);
+        restored.store (true, std::memory_order_release);
         return LV2_STATE_SUCCESS;
     }
 

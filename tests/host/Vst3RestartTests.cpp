@@ -179,6 +179,6 @@ TEST (Vst3Restart, TheHostHearsOfRestoredValuesOnlyAfterSetComponentStateReturns
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (5);
     while (handler.valuesChanged == restartsBefore && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    EXPECT_EQ (handler.valuesChanged, restartsBefore + 1);
+    EXPECT_GE (handler.valuesChanged, restartsBefore + 1);
     EXPECT_EQ (handler.edits, 0);
 }

@@ -1,4 +1,5 @@
-# The Debian package: install() rules for the two bundles and the documentation, and
+# The Debian package: install() rules for the two bundles, the factory .vstpreset files
+# and the documentation, and
 # CPack's DEB generator (scripts/package.sh runs it on a Release build). Included
 # before the plug-in's targets exist, so the path mapping below reaches every target;
 # the install rules name those targets and are added once the top-level list is done.
@@ -32,7 +33,10 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${HALCYRA_PACKAG
 
 macro(halcyra_add_package_rules)
     get_target_property(_halcyra_product Halcyra JUCE_PRODUCT_NAME)
+    get_target_property(_halcyra_company Halcyra JUCE_COMPANY_NAME)
     set(_halcyra_vst3 "lib/vst3/${_halcyra_product}.vst3")
+    # Hosts look for a VST3 plug-in's presets in share/vst3/presets/<vendor>/<name>.
+    set(_halcyra_vst3_presets "share/vst3/presets/${_halcyra_company}/${_halcyra_product}")
     set(_halcyra_lv2 "lib/lv2/${_halcyra_product}.lv2")
     set(_halcyra_doc "share/doc/halcyra")
     # Plug-in libraries are loaded, never run: 0644, as Debian installs shared objects.
@@ -51,6 +55,11 @@ macro(halcyra_add_package_rules)
     install(DIRECTORY "$<TARGET_FILE_DIR:Halcyra_LV2>/"
         DESTINATION "${_halcyra_lv2}"
         FILES_MATCHING PATTERN "*.ttl")
+
+    # The factory presets as .vstpreset files, written at build time (tools/vstpreset).
+    install(DIRECTORY "${HALCYRA_VST3_PRESET_DIR}/"
+        DESTINATION "${_halcyra_vst3_presets}"
+        FILES_MATCHING PATTERN "*.vstpreset")
 
     install(FILES "${HALCYRA_PACKAGING_DIR}/copyright" "${PROJECT_SOURCE_DIR}/README.md"
                   "${_halcyra_changelog_gz}"

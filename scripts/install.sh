@@ -1,26 +1,35 @@
 #!/usr/bin/env bash
 # Builds the plug-in in Release and installs both editions where Linux hosts look:
-#   scripts/install.sh              ~/.vst3/Halcyra.vst3 and ~/.lv2/Halcyra.lv2
-#   scripts/install.sh --vst3-only  only the VST3 edition
+#   scripts/install.sh              ~/.vst3/Halcyra.vst3 and ~/.lv2/Halcyra.lv2, and the
+#                                   factory presets as .vstpreset files in
+#                                   ~/.vst3/presets/Veltrax/Halcyra
+#   scripts/install.sh --vst3-only  only the VST3 edition (with its .vstpreset files)
 #   scripts/install.sh --lv2-only   only the LV2 edition
-#   scripts/install.sh --system     /usr/lib/vst3 and /usr/lib/lv2 instead (for all users);
-#                                   combines with --vst3-only or --lv2-only
+#   scripts/install.sh --system     /usr/lib/vst3, /usr/lib/lv2 and
+#                                   /usr/share/vst3/presets/Veltrax/Halcyra instead (for all
+#                                   users); combines with --vst3-only or --lv2-only
+#   scripts/install.sh --from=DIR   installs what the Release build tree DIR holds instead
+#                                   of building
 # Then it loads each installed bundle once, as a host does, and prints what a host sees.
-#   scripts/install.sh --uninstall  removes what the same options installed (the bundles
-#                                   only: presets stay); builds nothing
+#   scripts/install.sh --uninstall  removes what the same options installed: the bundles
+#                                   and the factory .vstpreset files; your presets stay
+#                                   (those of the plug-in and those a host saved beside
+#                                   the factory ones); builds nothing
 # HALCYRA_JOBS=N caps the parallel build jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { echo "usage: $0 [--uninstall] [--system] [--vst3-only | --lv2-only]" >&2; exit 2; }
+usage() { echo "usage: $0 [--uninstall] [--system] [--vst3-only | --lv2-only] [--from=BUILD_DIR]" >&2; exit 2; }
 
 system=false
 uninstall=false
 vst3=true
 lv2=true
+from=""
 for arg in "$@"; do
     case "$arg" in
         --system) system=true ;;
+        --from=?*) from=${arg#--from=} ;;
         --uninstall) uninstall=true ;;
         --vst3-only) lv2=false ;;
         --lv2-only) vst3=false ;;
@@ -29,16 +38,23 @@ for arg in "$@"; do
 done
 [[ $vst3 == true || $lv2 == true ]] || usage
 
+# The .vstpreset folder is where hosts look for the presets of the plug-in by this
+# vendor and name (the VST3 edition's own), beside the bundles' folders.
 if [[ $system == true ]]; then
     vst3_dest=/usr/lib/vst3
     lv2_dest=/usr/lib/lv2
+    presets_dest=/usr/share/vst3/presets/Veltrax/Halcyra
 else
     vst3_dest="${HOME}/.vst3"
     lv2_dest="${HOME}/.lv2"
+    presets_dest="${HOME}/.vst3/presets/Veltrax/Halcyra"
 fi
 bundles=()
 [[ $vst3 == true ]] && bundles+=("$vst3_dest/Halcyra.vst3")
 [[ $lv2 == true ]] && bundles+=("$lv2_dest/Halcyra.lv2")
+# The names of the factory .vstpreset files installed there, one a line: a host saves
+# the user's own VST3 presets in the same folder, and only the listed files are ours.
+manifest="$presets_dest/.halcyra-factory-presets"
 
 as_root=()
 if [[ $system == true && $EUID -ne 0 ]]; then
@@ -50,12 +66,37 @@ fi
 check_not_packaged() {
     local path owner
     [[ $system == true ]] || return 0
-    for path in "${bundles[@]}"; do
+    local paths=("${bundles[@]}")
+    [[ $vst3 == true ]] && paths+=("$presets_dest")
+    for path in "${paths[@]}"; do
         if owner=$(dpkg-query -S "$path" 2>/dev/null); then
             echo "$path belongs to the Debian package ${owner%%:*}: remove it with 'sudo apt-get remove ${owner%%:*}'" >&2
             exit 1
         fi
     done
+}
+
+# Removes the factory .vstpreset files the manifest lists, then the manifest, then the
+# folder, its vendor folder and the presets folder above when nothing else is left in
+# them. Prints how many files went.
+remove_factory_presets() {
+    local name count=0
+    [[ -f $manifest ]] || { echo 0; return; }
+    while IFS= read -r name; do
+        # Only plain names: the manifest never sends a removal outside the folder.
+        [[ $name == *.vstpreset && $name != */* ]] || continue
+        if [[ -f $presets_dest/$name || -L $presets_dest/$name ]]; then
+            "${as_root[@]}" rm -f "$presets_dest/$name"
+            count=$((count + 1))
+        fi
+    done <"$manifest"
+    "${as_root[@]}" rm -f "$manifest"
+    local dir=$presets_dest
+    for _ in 1 2 3; do
+        "${as_root[@]}" rmdir "$dir" 2>/dev/null || break
+        dir=$(dirname "$dir")
+    done
+    echo "$count"
 }
 
 if [[ $uninstall == true ]]; then
@@ -68,6 +109,17 @@ if [[ $uninstall == true ]]; then
             removed=$((removed + 1))
         fi
     done
+    if [[ $vst3 == true ]]; then
+        count=$(remove_factory_presets)
+        if ((count > 0)); then
+            echo "Removed $count factory presets from $presets_dest"
+            removed=$((removed + 1))
+        fi
+        # What is left there are the presets a host saved for you.
+        if compgen -G "$presets_dest/*.vstpreset" >/dev/null; then
+            echo "Kept your VST3 presets in $presets_dest"
+        fi
+    fi
     if ((removed == 0)); then
         printf -v listed '%s or ' "${bundles[@]}"
         echo "Nothing to remove: found no ${listed% or }"
@@ -81,14 +133,18 @@ if [[ $uninstall == true ]]; then
 fi
 
 check_not_packaged
-scripts/deps.sh build
-
-build=build/release
-targets=(halcyra_host)
-[[ $vst3 == true ]] && targets+=(Halcyra_VST3)
-[[ $lv2 == true ]] && targets+=(Halcyra_LV2)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALCYRA_BUILD_BENCH=OFF
-cmake --build "$build" --target "${targets[@]}" -j "${HALCYRA_JOBS:-$(nproc)}"
+if [[ -n $from ]]; then
+    build=$from
+    [[ -d $build/Halcyra_artefacts/Release ]] || { echo "$build holds no Release build of the plug-in" >&2; exit 1; }
+else
+    scripts/deps.sh build
+    build=build/release
+    targets=(halcyra_host)
+    [[ $vst3 == true ]] && targets+=(Halcyra_VST3 Halcyra_VST3_Presets)
+    [[ $lv2 == true ]] && targets+=(Halcyra_LV2)
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALCYRA_BUILD_BENCH=OFF
+    cmake --build "$build" --target "${targets[@]}" -j "${HALCYRA_JOBS:-$(nproc)}"
+fi
 
 # Replaces dest/NAME with the built bundle of that name.
 install_bundle() {
@@ -101,9 +157,33 @@ install_bundle() {
     echo "Installed $dest/$name"
 }
 
+# Replaces the factory .vstpreset files of an earlier install with the built ones. A
+# file of the same name that an earlier install did not write is the user's (a host
+# saved it): it stays, and that factory preset is left out.
+install_factory_presets() {
+    local built=$1 file name count=0
+    remove_factory_presets >/dev/null
+    "${as_root[@]}" mkdir -p "$presets_dest"
+    local names=()
+    for file in "$built"/*.vstpreset; do
+        name=$(basename "$file")
+        if [[ -e $presets_dest/$name || -L $presets_dest/$name ]]; then
+            echo "Kept your $presets_dest/$name: the factory preset of that name is not installed"
+            continue
+        fi
+        "${as_root[@]}" cp "$file" "$presets_dest/$name"
+        names+=("$name")
+        count=$((count + 1))
+    done
+    printf '%s\n' "${names[@]}" | "${as_root[@]}" tee "$manifest" >/dev/null
+    echo "Installed $count factory presets in $presets_dest"
+}
+
 describe=()
 if [[ $vst3 == true ]]; then
     install_bundle "$build/Halcyra_artefacts/Release/VST3/Halcyra.vst3" "$vst3_dest"
+    compgen -G "$build/vst3-presets/*.vstpreset" >/dev/null || { echo "$build/vst3-presets holds no .vstpreset files" >&2; exit 1; }
+    install_factory_presets "$build/vst3-presets"
     describe+=(--bundle="$vst3_dest/Halcyra.vst3")
 fi
 if [[ $lv2 == true ]]; then

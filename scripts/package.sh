@@ -2,7 +2,9 @@
 # Builds the plug-in in Release (in build/package) and writes the Debian package
 # build/package/halcyra_<version>_amd64.deb with CPack's DEB generator, from the
 # project's install rules (cmake/Packaging.cmake): both bundles in /usr/lib/vst3 and
-# /usr/lib/lv2, the copyright file, README and changelog in /usr/share/doc/halcyra.
+# /usr/lib/lv2, the factory presets as .vstpreset files in
+# /usr/share/vst3/presets/Veltrax/Halcyra, the copyright file, README and changelog in
+# /usr/share/doc/halcyra.
 # Install it with: sudo apt-get install ./build/package/halcyra_<version>_amd64.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -11,6 +11,12 @@ juce::File& vst3Bundle()
     return bundle;
 }
 
+juce::File& vst3PresetFolder()
+{
+    static juce::File folder;
+    return folder;
+}
+
 juce::PluginDescription describeVst3 (const juce::File& bundle)
 {
     juce::VST3PluginFormat format;
@@ -55,5 +61,56 @@ void processInBlocks (juce::AudioPluginInstance& instance, juce::AudioBuffer<flo
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
         instance.processBlock (block, midi);
     }
+}
+// JUCE's VST3 hosting wraps the plug-in's component and controller states as base64
+// children of a "VST3PluginState" document.
+juce::MemoryBlock componentState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    juce::MemoryBlock component;
+    if (head == nullptr || ! head->hasTagName ("VST3PluginState"))
+    {
+        ADD_FAILURE() << "no VST3PluginState in the host's state";
+        return component;
+    }
+    if (auto* child = head->getChildByName ("IComponent"))
+        EXPECT_TRUE (component.fromBase64Encoding (child->getAllSubText()));
+    else
+        ADD_FAILURE() << "no IComponent state";
+    return component;
+}
+
+std::unique_ptr<juce::XmlElement> paramsOf (const juce::MemoryBlock& component)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    EXPECT_NE (xml, nullptr);
+    if (xml != nullptr)
+    {
+        EXPECT_EQ (xml->getTagName(), "PARAMS");
+    }
+    return xml;
+}
+
+void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& component)
+{
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (head, hostState);
+    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
+juce::MemoryBlock handMadeBlock (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.write ("VC2!", 4);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
 }
 } // namespace VTX::test::host

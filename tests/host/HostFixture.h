@@ -11,6 +11,10 @@ namespace VTX::test::host
 // The bundle under test, set once by main from --bundle= or $HALCYRA_VST3.
 juce::File& vst3Bundle();
 
+// The folder of the generated factory .vstpreset files, set once by main from
+// --vst3-presets=; empty when not given.
+juce::File& vst3PresetFolder();
+
 // Finds the plug-in's description in the bundle, as a host's scan does.
 juce::PluginDescription describeVst3 (const juce::File& bundle);
 
@@ -24,6 +28,21 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
 
 // Sets a hosted parameter to a plain value through its own text parsing.
 void setParameterText (juce::AudioPluginInstance& instance, const juce::String& name, const juce::String& text);
+
+// The plug-in's component state as JUCE's VST3 hosting keeps it in the instance's state:
+// the plug-in's own block ("VC2!" container), followed by the wrapper's private-data
+// trailer.
+juce::MemoryBlock componentState (juce::AudioPluginInstance& instance);
+
+// The "PARAMS" document inside a component state (the container's length field ends
+// it before the trailer).
+std::unique_ptr<juce::XmlElement> paramsOf (const juce::MemoryBlock& component);
+
+// Hands a component state to the instance as a host restoring a project does.
+void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& component);
+
+// A state block written by hand: the XML text in the container.
+juce::MemoryBlock handMadeBlock (const juce::String& xmlText);
 
 // Runs a buffer through an instance in blocks of blockSize samples.
 void processInBlocks (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer, int blockSize);

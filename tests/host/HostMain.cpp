@@ -101,7 +101,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     bool describeOnly = false;
-    std::string bundlePath, lv2BundlePath;
+    std::string bundlePath, lv2BundlePath, presetFolderPath;
     if (auto* env = std::getenv ("HALCYRA_VST3"))
         bundlePath = env;
     if (auto* env = std::getenv ("HALCYRA_LV2"))
@@ -116,14 +116,18 @@ int main (int argc, char** argv)
             bundlePath = arg.substr (9);
         else if (arg.rfind ("--lv2-bundle=", 0) == 0)
             lv2BundlePath = arg.substr (13);
+        else if (arg.rfind ("--vst3-presets=", 0) == 0)
+            presetFolderPath = arg.substr (15);
         else if (arg.rfind ("--", 0) != 0)
             bundlePath = arg;
     }
 
     if (bundlePath.empty() && lv2BundlePath.empty())
     {
-        std::cerr << "usage: halcyra_host [--describe] [--bundle=PATH/Halcyra.vst3] [--lv2-bundle=PATH/Halcyra.lv2] [gtest options]\n"
-                     "  the LV2 tests also need the VST3 bundle, to compare the two editions\n";
+        std::cerr << "usage: halcyra_host [--describe] [--bundle=PATH/Halcyra.vst3] [--lv2-bundle=PATH/Halcyra.lv2]\n"
+                     "                    [--vst3-presets=FOLDER] [gtest options]\n"
+                     "  the LV2 tests also need the VST3 bundle, to compare the two editions;\n"
+                     "  FOLDER holds the factory presets' .vstpreset files (their tests skip without it)\n";
         return 2;
     }
 
@@ -131,6 +135,8 @@ int main (int argc, char** argv)
         host::vst3Bundle() = resolveBundle (bundlePath);
     if (! lv2BundlePath.empty())
         host::lv2Bundle() = resolveBundle (lv2BundlePath);
+    if (! presetFolderPath.empty())
+        host::vst3PresetFolder() = resolveBundle (presetFolderPath);
 
     if (describeOnly)
     {

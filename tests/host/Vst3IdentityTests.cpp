@@ -1,11 +1,7 @@
 // Reads the module's class factory directly, as a host's scanner does before it
 // creates anything: identity, class IDs, categories and versions.
 #include "HostFixture.h"
-
-#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
-#include <juce_audio_processors/format_types/juce_VST3Headers.h>
-
-#include <dlfcn.h>
+#include "Vst3Module.h"
 
 #include <array>
 #include <cstring>
@@ -28,44 +24,11 @@ Tuid toTuid (const Steinberg::TUID& t)
     return out;
 }
 
-// The module as a host loads it: dlopen, ModuleEntry, GetPluginFactory ... ModuleExit.
-class Vst3Module
-{
-public:
-    explicit Vst3Module (const juce::File& bundle)
-    {
-        const auto so = bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-        handle = dlopen (so.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
-            return;
-        using Entry = bool (*) (void*);
-        if (auto entry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry")))
-            entered = entry (handle);
-        using GetFactory = Steinberg::IPluginFactory* (*)();
-        if (auto get = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory")))
-            factory = get();
-    }
-
-    ~Vst3Module()
-    {
-        if (factory != nullptr)
-            factory->release();
-        if (entered)
-            if (auto exit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
-                exit();
-        if (handle != nullptr)
-            dlclose (handle);
-    }
-
-    void* handle = nullptr;
-    bool entered = false;
-    Steinberg::IPluginFactory* factory = nullptr;
-};
 } // namespace
 
 TEST (Vst3Identity, FactoryAndClassesAsAScannerSeesThem)
 {
-    Vst3Module module (host::vst3Bundle());
+    host::Vst3Module module (host::vst3Bundle());
     ASSERT_NE (module.handle, nullptr) << dlerror();
     ASSERT_TRUE (module.entered);
     ASSERT_NE (module.factory, nullptr);

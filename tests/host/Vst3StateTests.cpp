@@ -9,62 +9,6 @@ using namespace VTX::test;
 
 namespace
 {
-// JUCE's VST3 hosting wraps the plug-in's component and controller states as base64
-// children of a "VST3PluginState" document. The component state is the plug-in's own
-// block ("VC2!" container), followed by the framework's private-data trailer.
-juce::MemoryBlock componentState (juce::AudioPluginInstance& instance)
-{
-    juce::MemoryBlock hostState;
-    instance.getStateInformation (hostState);
-    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    juce::MemoryBlock component;
-    if (head == nullptr || ! head->hasTagName ("VST3PluginState"))
-    {
-        ADD_FAILURE() << "no VST3PluginState in the host's state";
-        return component;
-    }
-    if (auto* child = head->getChildByName ("IComponent"))
-        EXPECT_TRUE (component.fromBase64Encoding (child->getAllSubText()));
-    else
-        ADD_FAILURE() << "no IComponent state";
-    return component;
-}
-
-// The "PARAMS" document inside a component state (the container's length field ends
-// it before the trailer).
-std::unique_ptr<juce::XmlElement> paramsOf (const juce::MemoryBlock& component)
-{
-    auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
-    EXPECT_NE (xml, nullptr);
-    if (xml != nullptr)
-    {
-        EXPECT_EQ (xml->getTagName(), "PARAMS");
-    }
-    return xml;
-}
-
-// Hands `component` to the instance as a host restoring a project does.
-void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& component)
-{
-    juce::XmlElement head ("VST3PluginState");
-    head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-    juce::MemoryBlock hostState;
-    juce::AudioProcessor::copyXmlToBinary (head, hostState);
-    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
-}
-
-juce::MemoryBlock handMadeBlock (const juce::String& xmlText)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.write ("VC2!", 4);
-    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
-
 bool isMonitoringSwitch (const juce::String& name) { return name == "Mono Check" || name == "Delta"; }
 } // namespace
 
@@ -74,7 +18,7 @@ TEST (Vst3State, SavedStateRestoresIntoAFreshInstanceWithTheMonitoringSwitchesOf
     ASSERT_NE (source, nullptr);
 
     // A distinctive preset name, set the way a host sets anything: by restoring a state.
-    restoreComponentState (*source, handMadeBlock ("<PARAMS presetName=\"Night Drive\"/>"));
+    host::restoreComponentState (*source, host::handMadeBlock ("<PARAMS presetName=\"Night Drive\"/>"));
 
     const std::pair<const char*, const char*> texts[] = {
         { "Bypass", "On" },   { "Mono Maker", "275 Hz" }, { "Slope", "48 dB/oct" }, { "Width", "1.65" },
@@ -83,8 +27,8 @@ TEST (Vst3State, SavedStateRestoresIntoAFreshInstanceWithTheMonitoringSwitchesOf
     for (auto [name, text] : texts)
         host::setParameterText (*source, name, text);
 
-    const auto saved = componentState (*source);
-    const auto savedXml = paramsOf (saved);
+    const auto saved = host::componentState (*source);
+    const auto savedXml = host::paramsOf (saved);
     ASSERT_NE (savedXml, nullptr);
     EXPECT_EQ (savedXml->getStringAttribute ("presetName"), "Night Drive");
     EXPECT_EQ (savedXml->getChildByAttribute ("id", "monoCheck")->getDoubleAttribute ("value", -1.0), 0.0);
@@ -117,7 +61,7 @@ TEST (Vst3State, SavedStateRestoresIntoAFreshInstanceWithTheMonitoringSwitchesOf
         }
     }
 
-    const auto restoredXml = paramsOf (componentState (*fresh));
+    const auto restoredXml = host::paramsOf (host::componentState (*fresh));
     ASSERT_NE (restoredXml, nullptr);
     EXPECT_EQ (restoredXml->getStringAttribute ("presetName"), "Night Drive");
 }
@@ -138,7 +82,7 @@ TEST (Vst3State, AHandMadeBlockRestores)
         "  <PARAM id=\"monoCheck\" value=\"1\"/>\n"
         "  <PARAM id=\"output\" value=\"-3\"/>\n"
         "</PARAMS>\n";
-    restoreComponentState (*instance, handMadeBlock (xml));
+    host::restoreComponentState (*instance, host::handMadeBlock (xml));
 
     const std::pair<const char*, const char*> expected[] = {
         { "Bypass", "Off" },  { "Mono Maker", "500 Hz" }, { "Slope", "12 dB/oct" }, { "Width", "1.80" },
@@ -147,14 +91,14 @@ TEST (Vst3State, AHandMadeBlockRestores)
     for (auto [name, text] : expected)
         EXPECT_EQ (host::findParameter (*instance, name)->getCurrentValueAsText(), text) << name;
 
-    const auto restored = paramsOf (componentState (*instance));
+    const auto restored = host::paramsOf (host::componentState (*instance));
     ASSERT_NE (restored, nullptr);
     EXPECT_EQ (restored->getStringAttribute ("presetName"), "By Hand");
 
     // A block that is not the container leaves everything as it is.
-    restoreComponentState (*instance, juce::MemoryBlock ("VC3!junk", 8));
+    host::restoreComponentState (*instance, juce::MemoryBlock ("VC3!junk", 8));
     EXPECT_EQ (host::findParameter (*instance, "Width")->getCurrentValueAsText(), "1.80");
-    const auto unchanged = paramsOf (componentState (*instance));
+    const auto unchanged = host::paramsOf (host::componentState (*instance));
     ASSERT_NE (unchanged, nullptr);
     EXPECT_EQ (unchanged->getStringAttribute ("presetName"), "By Hand");
 }

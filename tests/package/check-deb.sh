@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a Release build tree with CPack and reads it back as
 # a user's machine would see it: control fields, every file and where it goes, the two
-# bundles against the build's own, the documentation, and lintian's verdict.
-#   check-deb.sh BUILD_DIR SOURCE_DIR VERSION VST3_BUNDLE LV2_BUNDLE WORK_DIR
+# bundles and the factory .vstpreset files against the build's own, the documentation,
+# and lintian's verdict.
+#   check-deb.sh BUILD_DIR SOURCE_DIR VERSION VST3_BUNDLE LV2_BUNDLE WORK_DIR VST3_PRESETS
 set -euo pipefail
 
-build=$1 source=$2 version=$3 vst3_bundle=$4 lv2_bundle=$5 work=$6
+build=$1 source=$2 version=$3 vst3_bundle=$4 lv2_bundle=$5 work=$6 vst3_presets=$7
 
 failures=0
 fail() {
@@ -61,16 +62,20 @@ for name in libx11-6 libxext6; do
     in_depends "$name" || fail "Depends does not name $name"
 done
 
-# --- Files: only the two bundles and the documentation folder
+# --- Files: only the two bundles, the factory presets and the documentation folder
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+presets_dir=usr/share/vst3/presets/Veltrax/Halcyra
+# The path is the listing's sixth field onwards: preset file names hold spaces.
 while read -r path; do
     case "$path" in
         ./usr/lib/vst3/Halcyra.vst3/* | ./usr/lib/lv2/Halcyra.lv2/* | ./usr/share/doc/halcyra/*) ;;
+        "./$presets_dir/"*.vstpreset) ;;
         ./ | ./usr/ | ./usr/lib/ | ./usr/lib/vst3/ | ./usr/lib/lv2/ | ./usr/share/ | ./usr/share/doc/) ;;
-        *) fail "the package holds $path, outside the bundles and the documentation" ;;
+        ./usr/share/vst3/ | ./usr/share/vst3/presets/ | ./usr/share/vst3/presets/Veltrax/ | "./$presets_dir/") ;;
+        *) fail "the package holds $path, outside the bundles, the presets and the documentation" ;;
     esac
-done < <(dpkg-deb --contents "$deb" | awk '{print $6}')
+done < <(dpkg-deb --contents "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }')
 
 # Each bundle holds exactly the files of the build's bundle; the descriptions are the
 # build's, byte for byte (the libraries are stripped copies).
@@ -85,6 +90,18 @@ same_files "$lv2" "$lv2_bundle"
 for ttl in manifest.ttl dsp.ttl ui.ttl; do
     cmp -s "$lv2/$ttl" "$lv2_bundle/$ttl" || fail "$ttl is missing or differs from the build's"
 done
+# The factory presets: the build's files, byte for byte, each a plain 0644 file, where
+# hosts look for the presets of Veltrax's Halcyra.
+same_files "$root/$presets_dir" "$vst3_presets"
+preset_count=0
+for file in "$vst3_presets"/*.vstpreset; do
+    name=$(basename "$file")
+    cmp -s "$file" "$root/$presets_dir/$name" || fail "$presets_dir/$name is missing or differs from the build's"
+    mode=$(dpkg-deb --contents "$deb" | awk -v p="./$presets_dir/$name" '{ m = $1; $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); if ($0 == p) print m }')
+    [[ $mode == -rw-r--r-- ]] || fail "$presets_dir/$name has mode '$mode'"
+    preset_count=$((preset_count + 1))
+done
+((preset_count > 0)) || fail "the build has no .vstpreset files in $vst3_presets"
 lv2_library=$(sed -n 's/.*lv2:binary <\([^>]*\)>.*/\1/p' "$lv2/manifest.ttl" | sort -u)
 [[ -n $lv2_library && -f $lv2/$lv2_library ]] || fail "manifest.ttl names the library '$lv2_library', which the bundle lacks"
 libraries=("$vst3/Contents/x86_64-linux/Halcyra.so" "$lv2/$lv2_library")

@@ -3,9 +3,10 @@
 # root and with nothing preinstalled but apt's own base: apt-get install of the .deb
 # succeeds and pulls what the plug-in needs; every library of both bundles resolves;
 # the project's host program (when given) loads both editions from the system folders;
+# the 16 factory .vstpreset files are in /usr/share/vst3/presets/Veltrax/Halcyra;
 # scripts/install.sh --uninstall --system leaves the package's folders alone; lilv's
 # lv2info shows the plug-in from /usr/lib/lv2; apt-get remove leaves neither bundle
-# behind and a user preset in place. Not part of the test stages: a fresh root takes a
+# nor preset folder behind and a user preset in place. Not part of the test stages: a fresh root takes a
 # few minutes, and this machine's /usr/lib/lv2 must never receive the package.
 #   tests/package/fresh-root-install.sh [DEB [HOST_PROGRAM]]
 # DEB: default build/package/halcyra_<version>_amd64.deb (scripts/package.sh).
@@ -35,6 +36,7 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 uri=https://www.veltrax.example/plugins/halcyra
 vst3=/usr/lib/vst3/Halcyra.vst3
+presets=/usr/share/vst3/presets/Veltrax/Halcyra
 lv2=/usr/lib/lv2/Halcyra.lv2
 preset=\$HOME/.config/Veltrax/Halcyra/Presets/Mine.hlcp
 step() { echo; echo "=== \$*"; }
@@ -45,6 +47,10 @@ apt-get update -qq
 step "apt-get install ./$deb_name"
 apt-get install -y ./$deb_name
 dpkg-query -W -f='\${Package} \${Version} \${Status}\n' halcyra
+
+step "the factory presets where hosts look for the VST3 edition's"
+ls "\$presets"
+test "\$(ls "\$presets"/*.vstpreset | wc -l)" -eq 16
 
 step "every library of both bundles resolves"
 for lib in "\$vst3"/Contents/x86_64-linux/Halcyra.so "\$lv2"/libHalcyra.so; do
@@ -66,7 +72,7 @@ fi
 
 step "install.sh --uninstall --system refuses the package's folders"
 if bash ./install.sh --uninstall --system; then echo "install.sh removed the package's files" >&2; exit 1; fi
-test -d "\$vst3" && test -d "\$lv2"
+test -d "\$vst3" && test -d "\$lv2" && test -f "\$presets/Init (Neutral).vstpreset"
 
 step "lv2info (lilv-utils) sees the plug-in in /usr/lib/lv2"
 apt-get install -y --no-install-recommends lilv-utils >/dev/null
@@ -76,7 +82,7 @@ grep -q "Bundle: *file://\$lv2/" <<<"\$info"
 
 step "apt-get remove halcyra"
 apt-get remove -y halcyra
-for path in "\$vst3" "\$lv2" /usr/share/doc/halcyra; do
+for path in "\$vst3" "\$lv2" "\$presets" /usr/share/doc/halcyra; do
     if [[ -e \$path ]]; then echo "apt-get remove left \$path" >&2; exit 1; fi
 done
 test -f "\$preset"

@@ -2,11 +2,13 @@
 # scripts/install.sh --uninstall against a HOME of its own, holding copies of the
 # build's bundles where scripts/install.sh puts them, a user preset and another
 # plug-in's bundle: only the selected Halcyra bundles go, and a run with nothing left
-# to remove says so and succeeds.
-#   uninstall-test.sh SOURCE_DIR VST3_BUNDLE LV2_BUNDLE WORK_DIR
+# to remove says so and succeeds. Then scripts/install.sh --from=BUILD_DIR puts the
+# factory .vstpreset files where hosts look, beside a VST3 preset a host saved there,
+# and --uninstall takes the factory ones away and keeps the host's.
+#   uninstall-test.sh SOURCE_DIR VST3_BUNDLE LV2_BUNDLE WORK_DIR BUILD_DIR
 set -euo pipefail
 
-source=$1 vst3_bundle=$2 lv2_bundle=$3 work=$4
+source=$1 vst3_bundle=$2 lv2_bundle=$3 work=$4 build=$5
 home=$work/home
 
 failures=0
@@ -27,10 +29,11 @@ fresh_home() {
 }
 
 # Runs install.sh with the test HOME; sets $output and $status.
-uninstall() {
+install_sh() {
     status=0
-    output=$(env -u XDG_CONFIG_HOME HOME="$home" bash "$source/scripts/install.sh" --uninstall "$@" 2>&1) || status=$?
+    output=$(env -u XDG_CONFIG_HOME HOME="$home" bash "$source/scripts/install.sh" "$@" 2>&1) || status=$?
 }
+uninstall() { install_sh --uninstall "$@"; }
 
 expect_line() { # text
     grep -qxF "$1" <<<"$output" || fail "expected the line '$1' in:"$'\n'"$output"
@@ -62,5 +65,40 @@ uninstall
 ((status == 0)) || fail "a second --uninstall exited $status: $output"
 expect_line "Nothing to remove: found no $home/.vst3/Halcyra.vst3 or $home/.lv2/Halcyra.lv2"
 
+# --- The factory presets as .vstpreset files, where hosts look for the VST3 edition's.
+presets=$home/.vst3/presets/Veltrax/Halcyra
+built=$build/vst3-presets
+mapfile -t factory < <(cd "$built" && ls -- *.vstpreset)
+((${#factory[@]} > 0)) || fail "the build has no .vstpreset files in $built"
+hosts_own="$presets/Mine.vstpreset"
+
+fresh_home
+mkdir -p "$presets"
+echo 'saved by a host' >"$hosts_own"
+install_sh --from="$build" --vst3-only
+((status == 0)) || fail "install.sh --from --vst3-only exited $status: $output"
+expect_line "Installed ${#factory[@]} factory presets in $presets"
+for name in "${factory[@]}"; do
+    cmp -s "$built/$name" "$presets/$name" || fail "install.sh did not install $name as built"
+done
+[[ -f $hosts_own ]] || fail "install.sh removed the host's preset"
+
+uninstall --vst3-only
+((status == 0)) || fail "--uninstall --vst3-only exited $status: $output"
+expect_line "Removed ${#factory[@]} factory presets from $presets"
+expect_line "Kept your VST3 presets in $presets"
+for name in "${factory[@]}"; do
+    [[ ! -e $presets/$name ]] || fail "--uninstall left $name"
+done
+[[ -f $hosts_own ]] || fail "--uninstall removed the host's preset"
+[[ -d $home/.lv2/Halcyra.lv2 ]] || fail "--uninstall --vst3-only removed the LV2 bundle"
+
+# Without presets of the user's, nothing of the folder is left.
+rm -f "$hosts_own"
+install_sh --from="$build" --vst3-only
+((status == 0)) || fail "a second install.sh --from exited $status: $output"
+uninstall --vst3-only
+[[ ! -e $home/.vst3/presets ]] || fail "--uninstall left $(cd "$home" && find .vst3/presets | tr '\n' ' ')"
+
 ((failures == 0)) || exit 1
-echo "--uninstall removes the selected bundles only and keeps the presets"
+echo "--uninstall removes the selected bundles and factory presets only and keeps the presets"

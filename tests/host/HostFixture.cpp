@@ -1,5 +1,8 @@
 #include "HostFixture.h"
 
+#include "state/Parameters.h"
+#include "state/PresetManager.h"
+
 using namespace VTX;
 using namespace VTX::test;
 
@@ -112,5 +115,22 @@ juce::MemoryBlock handMadeBlock (const juce::String& xmlText)
     out.writeByte (0);
     out.flush();
     return block;
+}
+
+std::unique_ptr<ParameterHome> afterPresetBox (int index, const std::vector<std::pair<Param, float>>& start)
+{
+    auto home = std::make_unique<ParameterHome> (params::createLayout());
+    for (auto [param, value] : start)
+        if (auto* p = home->apvts.getParameter (params::id (param)))
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+    PresetManager presets (home->apvts, juce::File());
+    presets.applyFactoryPreset (index);
+    return home;
+}
+
+juce::StringArray factoryPresetNames()
+{
+    ParameterHome home (params::createLayout());
+    return PresetManager (home.apvts, juce::File()).factoryPresetNames();
 }
 } // namespace VTX::test::host

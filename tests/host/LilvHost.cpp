@@ -234,6 +234,8 @@ std::map<juce::String, juce::String> LilvHost::presets() const
 bool LilvHost::applyPreset (const juce::String& presetUri)
 {
     Node uri (lilv_new_uri (world, presetUri.toRawUTF8()));
+    // A preset's statements are in a file of its own, read when asked for.
+    lilv_world_load_resource (world, uri.get());
     auto* state = lilv_state_new_from_world (world, &urids->map, uri.get());
     if (state == nullptr)
         return false;

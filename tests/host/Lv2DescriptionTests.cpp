@@ -1,14 +1,12 @@
 // Reads the LV2 bundle's Turtle files the way a host's scanner does, with lilv (the
 // copy JUCE compiles into its LV2 hosting), before any instance exists.
+#include "HostFixture.h"
 #include "Lv2Fixture.h"
 #include "state/Parameters.h"
 
 #include <lilv/lilv.h>
 
-#include <algorithm>
-#include <cstring>
 #include <map>
-#include <vector>
 
 using namespace VTX;
 using namespace VTX::test;
@@ -17,7 +15,6 @@ namespace
 {
 constexpr const char* lv2Core = "http://lv2plug.in/ns/lv2core#";
 constexpr const char* rdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
-constexpr const char* rdfValue = "http://www.w3.org/1999/02/22-rdf-syntax-ns#value";
 constexpr const char* patchWritable = "http://lv2plug.in/ns/ext/patch#writable";
 constexpr const char* patchReadable = "http://lv2plug.in/ns/ext/patch#readable";
 constexpr const char* portGroups = "http://lv2plug.in/ns/ext/port-groups#";
@@ -65,27 +62,6 @@ protected:
     juce::String text (const LilvNode* node) const
     {
         return node == nullptr ? juce::String() : juce::String::fromUTF8 (lilv_node_as_string (node));
-    }
-
-    std::map<juce::String, float> scalePoints (const LilvNode* parameter) const
-    {
-        std::map<juce::String, float> points;
-        Nodes found (lilv_world_find_nodes (world, parameter, uri (juce::String (lv2Core) + "scalePoint").get(), nullptr));
-        LILV_FOREACH (nodes, i, found.get())
-        {
-            const auto* point = lilv_nodes_get (found.get(), i);
-            const auto label = get (point, rdfsLabel);
-            const auto value = get (point, rdfValue);
-            if (label != nullptr && value != nullptr)
-                points[text (label.get())] = lilv_node_as_float (value.get());
-        }
-        return points;
-    }
-
-    bool hasPortProperty (const LilvNode* subject, const char* property) const
-    {
-        return lilv_world_ask (world, subject, uri (juce::String (lv2Core) + "portProperty").get(),
-                               uri (juce::String (lv2Core) + property).get());
     }
 
     LilvWorld* world = nullptr;
@@ -154,8 +130,11 @@ TEST_F (Lv2Description, StereoAudioInAndOutAsLeftAndRight)
 // property.
 TEST_F (Lv2Description, ControlPortsWithTheNamesRangesUnitsAndDefaultsOfTheParameterTable)
 {
-    EXPECT_EQ (lilv_world_find_nodes (world, pluginUri.get(), uri (patchWritable).get(), nullptr), nullptr);
-    EXPECT_EQ (lilv_world_find_nodes (world, pluginUri.get(), uri (patchReadable).get(), nullptr), nullptr);
+    for (const auto* patch : { patchWritable, patchReadable })
+    {
+        const Nodes published (lilv_world_find_nodes (world, pluginUri.get(), uri (patch).get(), nullptr));
+        EXPECT_EQ (lilv_nodes_size (published.get()), 0u) << patch;
+    }
 
     const auto control = uri (juce::String (lv2Core) + "ControlPort");
     const auto input = uri (juce::String (lv2Core) + "InputPort");
@@ -164,19 +143,24 @@ TEST_F (Lv2Description, ControlPortsWithTheNamesRangesUnitsAndDefaultsOfTheParam
 
     // What each parameter's port is beyond its range; the properties it must not have
     // are the other ones of the list.
-    struct Port { Param param; const char* symbol; const char* unit; std::vector<const char*> properties; };
+    const auto toggled = juce::String (lv2Core) + "toggled";
+    const auto integer = juce::String (lv2Core) + "integer";
+    const auto enumeration = juce::String (lv2Core) + "enumeration";
+    const juce::String logarithmic ("http://lv2plug.in/ns/ext/port-props#logarithmic");
+    const juce::StringArray allProperties { toggled, integer, enumeration, logarithmic };
+
+    struct Port { Param param; const char* symbol; const char* unit; juce::StringArray properties; };
     const Port ports[] = {
-        { Param::bypass, "enabled", nullptr, { "lv2core#toggled" } },
-        { Param::monoFreq, "monoFreq", "hz", { "port-props#logarithmic" } },
-        { Param::slope, "slope", nullptr, { "lv2core#integer", "lv2core#enumeration" } },
+        { Param::bypass, "enabled", nullptr, { toggled } },
+        { Param::monoFreq, "monoFreq", "hz", { logarithmic } },
+        { Param::slope, "slope", nullptr, { integer, enumeration } },
         { Param::width, "width", nullptr, {} },
         { Param::air, "air", nullptr, {} },
         { Param::output, "output", "db", {} },
-        { Param::monoCheck, "monoCheck", nullptr, { "lv2core#toggled" } },
-        { Param::delta, "delta", nullptr, { "lv2core#toggled" } },
+        { Param::monoCheck, "monoCheck", nullptr, { toggled } },
+        { Param::delta, "delta", nullptr, { toggled } },
     };
     ASSERT_EQ (std::size (ports), params::all().size());
-    const char* allProperties[] = { "lv2core#toggled", "lv2core#integer", "lv2core#enumeration", "port-props#logarithmic" };
 
     const auto enabledDesignation = uri (juce::String (lv2Core) + "enabled");
     for (const auto& expected : ports)
@@ -203,7 +187,6 @@ TEST_F (Lv2Description, ControlPortsWithTheNamesRangesUnitsAndDefaultsOfTheParam
 
         const Node name (lilv_port_get_name (plugin, port));
         EXPECT_EQ (text (name.get()), isEnabled ? juce::String ("Enabled") : juce::String (row.name));
-        EXPECT_EQ (lilv_port_has_property (plugin, port, enabledDesignation.get()), false);
         const auto designation = get (lilv_port_get_node (plugin, port), juce::String (lv2Core) + "designation");
         EXPECT_EQ (designation != nullptr && lilv_node_equals (designation.get(), enabledDesignation.get()), isEnabled);
 
@@ -211,15 +194,9 @@ TEST_F (Lv2Description, ControlPortsWithTheNamesRangesUnitsAndDefaultsOfTheParam
         EXPECT_EQ (text (unit.get()),
                    expected.unit != nullptr ? "http://lv2plug.in/ns/extensions/units#" + juce::String (expected.unit) : juce::String());
 
-        for (const auto* property : allProperties)
-        {
-            const auto full = uri (juce::String (property).startsWith ("lv2core") ? juce::String (lv2Core) + juce::String (property).fromFirstOccurrenceOf ("#", false, false)
-                                                                                  : "http://lv2plug.in/ns/ext/" + juce::String (property));
-            const bool wanted = std::find_if (expected.properties.begin(), expected.properties.end(),
-                                              [&] (const char* p) { return std::strcmp (p, property) == 0; })
-                                != expected.properties.end();
-            EXPECT_EQ (lilv_port_has_property (plugin, port, full.get()), wanted) << property;
-        }
+        for (const auto& property : allProperties)
+            EXPECT_EQ (lilv_port_has_property (plugin, port, uri (property).get()), expected.properties.contains (property))
+                << property;
     }
 }
 

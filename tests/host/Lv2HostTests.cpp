@@ -27,20 +27,6 @@ juce::AudioBuffer<float> stereoTestSignal (int samples)
     return buffer;
 }
 
-// The plug-in's parameter names as a host lists them, sorted: LV2 gives parameters
-// no order (JUCE's LV2 host sorts them by property URI). JUCE's LV2 host adds a
-// "Bypass" of its own in front, its host bypass on the plug-in's lv2:enabled port;
-// it is not the plug-in's parameter and is left out.
-juce::StringArray sortedNames (juce::AudioPluginInstance& instance, const juce::AudioProcessorParameter* hostsOwn = nullptr)
-{
-    juce::StringArray names;
-    for (auto* p : instance.getParameters())
-        if (p != hostsOwn)
-            names.add (p->getName (100));
-    names.sort (false);
-    return names;
-}
-
 // One block of silence: the host hands queued parameter changes to the plug-in, and
 // the plug-in reports its own changes back, only while it runs.
 void runOneBlock (juce::AudioPluginInstance& instance)
@@ -122,17 +108,20 @@ TEST_F (Lv2Host, ScanFindsTheBundleByItsUri)
     EXPECT_EQ (host::loadedLv2Libraries().joinIntoString (", "), host::lv2Bundle().getChildFile ("libHalcyra.so").getFullPathName());
 }
 
-TEST_F (Lv2Host, ParameterNamesMatchTheVst3EditionBesideTheHostsBypass)
+// The host lists the table's parameters in its order: first its own bypass switch,
+// which is the plug-in's lv2:enabled port and so its Bypass, then one parameter per
+// control port, named as in the VST3 edition.
+TEST_F (Lv2Host, TheHostListsTheTablesParametersInItsOrderWithBypassAsItsOwnSwitch)
 {
     auto vst3 = host::createVst3Instance (host::vst3Bundle(), sampleRate, blockSize);
     ASSERT_NE (vst3, nullptr);
-    EXPECT_EQ (sortedNames (*lv2, lv2->getBypassParameter()).joinIntoString (", "), sortedNames (*vst3).joinIntoString (", "));
-
-    const auto& params = lv2->getParameters();
-    ASSERT_EQ (params.size(), vst3->getParameters().size() + 1);
-    EXPECT_EQ (lv2->getBypassParameter(), params[0]);
-    EXPECT_EQ (params[0]->getName (100), "Bypass");
-    EXPECT_EQ (params[0]->getCurrentValueAsText(), "Off");
+    const auto& lv2Params = lv2->getParameters();
+    const auto& vst3Params = vst3->getParameters();
+    ASSERT_EQ (lv2Params.size(), vst3Params.size());
+    EXPECT_EQ (lv2->getBypassParameter(), lv2Params[0]);
+    EXPECT_EQ (lv2Params[0]->getCurrentValueAsText(), "Off");
+    for (int i = 0; i < lv2Params.size(); ++i)
+        EXPECT_EQ (lv2Params[i]->getName (100), vst3Params[i]->getName (100)) << i;
     EXPECT_EQ (lv2->getTotalNumInputChannels(), 2);
     EXPECT_EQ (lv2->getTotalNumOutputChannels(), 2);
 }
@@ -288,8 +277,24 @@ TEST_F (Lv2HostState, StateSavedByTheHostRestoresIntoAFreshInstanceWithMonitorin
         // What the plug-in reported back: the value the first host set.
         EXPECT_NEAR (host::findParameter (*fresh, row.name)->getValue(), host::findParameter (*lv2, row.name)->getValue(), 1e-5);
     }
-    for (const auto* name : { "Mono Check", "Delta" })
-        EXPECT_EQ (host::findParameter (*fresh, name)->getCurrentValueAsText(), "Off") << name;
+    // The monitoring switches play off, as in the VST3 edition given the same block,
+    // although the host's own two controls still hold the positions it saved (the
+    // editor brings them in line when it opens).
+    auto vst3 = host::createVst3Instance (host::vst3Bundle(), sampleRate, blockSize);
+    ASSERT_NE (vst3, nullptr);
+    vst3->prepareToPlay (sampleRate, blockSize);
+    host::restoreComponentState (*vst3, *restored);
+    // Silence until every glide of either history has ended.
+    for (auto* instance : { fresh.get(), vst3.get() })
+        for (int i = 0; i < 8; ++i)
+            runOneBlock (*instance);
+    auto throughLv2 = stereoTestSignal (8 * blockSize);
+    auto throughVst3 = throughLv2;
+    host::processInBlocks (*fresh, throughLv2, blockSize);
+    host::processInBlocks (*vst3, throughVst3, blockSize);
+    const auto difference = firstDifference (throughVst3, throughLv2);
+    EXPECT_EQ (difference.sample, -1) << difference;
+    vst3->releaseResources();
     fresh->releaseResources();
 }
 

@@ -57,7 +57,7 @@ void Plugin::run (std::uint32_t numSamples) noexcept
             continue;
         seen[i] = value;
         published[i].store (value, std::memory_order_release);
-        if (! afterRestore)
+        if (! (afterRestore && params::savedAsOff (p)))
             parameters.setFromHost (p, paramValueOf (p, value));
     }
 

@@ -18,13 +18,13 @@ namespace VTX::lv2
 // controls, automation, a preset, the editor's write through the host), taken at the
 // start of the next block. A port that keeps its value changes nothing.
 //
-// A restored state wins over the ports: whatever the ports hold at the first run
-// after a restore counts as seen, not as a change. Hosts set the ports a project
-// holds around the restore, before or after it; a project of a release that had no
-// control ports holds none, so the host leaves or sets their defaults, and the
-// project's monitoring switches, which the state always restores as off, may have
-// been saved on. The editor, once open, brings the host's controls to the values
-// that play.
+// So a state restored before or after the host sets its ports stays what plays: hosts
+// set the ports a project holds around the restore, and a project of a release that
+// had no control ports holds none, so the host leaves or sets their defaults, which
+// change nothing. The monitoring switches always come back off from a state; a host
+// may have saved their ports on, so at the first run after a restore whatever those
+// two ports hold counts as seen. The editor, once open, brings the host's controls to
+// the values that play.
 //
 // Threads, as LV2 defines them: instantiation, activation, state and destruction on
 // the host's main thread; run on its audio thread.
@@ -55,7 +55,7 @@ private:
     std::array<float*, numPorts> buffers {};
     std::array<float, numParams> seen {};                 // audio thread
     std::array<std::atomic<float>, numParams> published {}; // for the editor
-    std::atomic<bool> restored { false };                   // ports count as seen at the next run
+    std::atomic<bool> restored { false };                   // monitoring ports count as seen at the next run
 
     LV2_URID stateStringKey = 0, factoryPresetKey = 0, atomString = 0;
 };

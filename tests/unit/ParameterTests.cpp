@@ -76,10 +76,16 @@ TEST (Parameters, LayoutMatchesTableInHostOrder)
 TEST (Parameters, KindsAndChoices)
 {
     WidenerProcessor p;
-    for (auto id : { "bypass", "monoCheck", "delta" })
-        EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (&param (p, id)), nullptr) << id;
-    for (auto id : { "monoFreq", "width", "air", "output" })
-        EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&param (p, id)), nullptr) << id;
+    for (const auto& row : VTX::params::all())
+    {
+        auto* rp = &param (p, row.id);
+        switch (row.type)
+        {
+            case ParameterType::toggle: EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (rp), nullptr) << row.id; break;
+            case ParameterType::choice: EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (rp), nullptr) << row.id; break;
+            case ParameterType::continuous: EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (rp), nullptr) << row.id; break;
+        }
+    }
 
     auto* slope = dynamic_cast<juce::AudioParameterChoice*> (&param (p, "slope"));
     ASSERT_NE (slope, nullptr);

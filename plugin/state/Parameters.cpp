@@ -131,6 +131,7 @@ float heldValue (const ParameterInfo& row, float value)
     return range.snapToLegalValue (range.convertFrom0to1 (range.convertTo0to1 (range.snapToLegalValue (v))));
 }
 
+// `p` is a row of the table, which the objects' text functions keep pointing to.
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterInfo& p)
 {
     using namespace juce;
@@ -138,6 +139,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterInfo& 
     // Only a row's own text rule is given to the object; without one the framework's
     // own texts are the type's rule.
     const auto& own = p.text;
+    const auto* row = &p;
 
     switch (p.type)
     {
@@ -145,9 +147,9 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterInfo& 
         {
             auto attributes = AudioParameterBoolAttributes();
             if (own.show != nullptr)
-                attributes = attributes.withStringFromValueFunction ([&p] (bool on, int) { return p.text.show (p, on ? 1.0f : 0.0f); });
+                attributes = attributes.withStringFromValueFunction ([row] (bool on, int) { return row->text.show (*row, on ? 1.0f : 0.0f); });
             if (own.read != nullptr)
-                attributes = attributes.withValueFromStringFunction ([&p] (const String& text) { return p.text.read (p, text) >= 0.5f; });
+                attributes = attributes.withValueFromStringFunction ([row] (const String& text) { return row->text.read (*row, text) >= 0.5f; });
             return std::make_unique<AudioParameterBool> (parameterId, p.name, p.defaultValue > 0.5f, attributes);
         }
 
@@ -155,9 +157,9 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterInfo& 
         {
             auto attributes = AudioParameterChoiceAttributes();
             if (own.show != nullptr)
-                attributes = attributes.withStringFromValueFunction ([&p] (int index, int) { return p.text.show (p, (float) index); });
+                attributes = attributes.withStringFromValueFunction ([row] (int index, int) { return row->text.show (*row, (float) index); });
             if (own.read != nullptr)
-                attributes = attributes.withValueFromStringFunction ([&p] (const String& text) { return (int) p.text.read (p, text); });
+                attributes = attributes.withValueFromStringFunction ([row] (const String& text) { return (int) row->text.read (*row, text); });
             return std::make_unique<AudioParameterChoice> (parameterId, p.name, StringArray (p.choices, p.numChoices),
                                                            (int) p.defaultValue, attributes);
         }
@@ -170,11 +172,11 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterInfo& 
     if (p.label != nullptr)
         attributes = attributes.withLabel (p.label);
     if (own.show != nullptr)
-        attributes = attributes.withStringFromValueFunction ([&p] (float v, int) { return p.text.show (p, v); });
-    // Typed or host-sent texts: the leading number, so "150 Hz" and "150" both give
-    // 150 (and "1k" gives 1, then 20 Hz by the range), read by a parser that is
-    // defined for every text.
-    attributes = attributes.withValueFromStringFunction ([&p] (const String& text) { return textRule (p).read (p, text); });
+        attributes = attributes.withStringFromValueFunction ([row] (float v, int) { return row->text.show (*row, v); });
+    // Typed or host-sent texts by the row's rule, which for numbers is the leading number,
+    // so "150 Hz" and "150" both give 150 (and "1k" gives 1, then 20 Hz by the range),
+    // read by a parser that is defined for every text.
+    attributes = attributes.withValueFromStringFunction ([param = p.param] (const String& text) { return textToValue (param, text); });
 
     return std::make_unique<AudioParameterFloat> (parameterId, p.name, rangeOf (p), p.defaultValue, attributes);
 }

@@ -48,12 +48,12 @@ struct ParameterInfo
     const char* name = nullptr;
     ParameterKind kind = ParameterKind::sound;
     ParameterType type = ParameterType::continuous;
-    float minimum = 0.0f, maximum = 1.0f, step = 0.0f, defaultValue = 0.0f; // step 0: continuous
-    float centre = 0.0f;                // the value at mid-travel of a skewed range; 0 for a linear one
-    const char* label = nullptr;        // unit shown beside the value, or nullptr
+    float minimum = 0.0f, maximum = 1.0f, step = 0.0f, defaultValue = 0.0f; // step 0: no step
+    float centre = 0.0f;                  // the value at mid-travel of a skewed range; 0 for a linear one
+    const char* label = nullptr;          // unit shown beside the value, or nullptr
     const char* const* choices = nullptr; // the choice texts of a choice parameter, else nullptr
     int numChoices = 0;
-    ValueText text {}; // empty: the type's rule, which is also the framework's text
+    ValueText text {};                    // empty: the type's rule, which is also the framework's text
 
     constexpr ParameterInfo withKind (ParameterKind k) const noexcept { auto r = *this; r.kind = k; return r; }
 

@@ -185,16 +185,20 @@ TEST_F (Lv2Description, ScalePointsOfDiscreteParametersAreInPlainUnits)
     EXPECT_TRUE (hasPortProperty (slope.get(), "enumeration"));
 
     const std::map<juce::String, float> switchPoints { { "Off", 0.0f }, { "On", 1.0f } };
-    for (const auto* id : { "bypass", "monoCheck", "delta" })
+    for (const auto& row : params::all())
     {
-        SCOPED_TRACE (id);
-        const auto parameter = uri (host::lv2Uri() + ":" + id);
-        EXPECT_EQ (scalePoints (parameter.get()), switchPoints);
-        EXPECT_TRUE (hasPortProperty (parameter.get(), "toggled"));
+        SCOPED_TRACE (row.id);
+        const auto parameter = uri (host::lv2Uri() + ":" + row.id);
+        if (row.type == ParameterType::toggle)
+        {
+            EXPECT_EQ (scalePoints (parameter.get()), switchPoints);
+            EXPECT_TRUE (hasPortProperty (parameter.get(), "toggled"));
+        }
+        else if (row.type == ParameterType::continuous)
+        {
+            EXPECT_TRUE (scalePoints (parameter.get()).empty());
+        }
     }
-
-    for (const auto* id : { "monoFreq", "width", "air", "output" })
-        EXPECT_TRUE (scalePoints (uri (host::lv2Uri() + ":" + id).get()).empty()) << id;
 }
 
 TEST_F (Lv2Description, TheEditorIsAnX11UiInTheSameLibrary)

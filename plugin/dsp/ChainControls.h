@@ -47,6 +47,20 @@ enum class Control
 
 constexpr std::size_t numControls = (std::size_t) Control::count;
 
+// Whether a table of per-control rows (each with a `control` field) has exactly one row
+// per control, in the order of Control. Every table indexed by Control asserts it, so a
+// control added to the enumeration but not to a table fails to compile.
+template <typename Row, std::size_t n>
+constexpr bool oneRowPerControl (const Row (&rows)[n]) noexcept
+{
+    if (n != numControls)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if ((std::size_t) rows[i].control != i)
+            return false;
+    return true;
+}
+
 // Longest run of samples rendered in one piece; the chain cuts longer blocks.
 constexpr int maxRun = 256;
 

@@ -38,16 +38,7 @@ constexpr ControlRule controlRules[] = {
     { Control::monoCheck, Param::monoCheck, 0.02, switchTarget },
 };
 
-constexpr bool rulesFollowTheControls()
-{
-    if (std::size (controlRules) != numControls)
-        return false;
-    for (std::size_t i = 0; i < numControls; ++i)
-        if ((std::size_t) controlRules[i].control != i)
-            return false;
-    return true;
-}
-static_assert (rulesFollowTheControls(), "one rule per control, in the order of Control");
+static_assert (oneRowPerControl (controlRules), "one rule per control, in the order of Control");
 
 float targetOf (const ControlRule& rule, const ChainInputs& inputs) noexcept
 {

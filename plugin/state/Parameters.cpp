@@ -12,66 +12,173 @@ namespace
 {
 constexpr const char* slopeTexts[] = { "12 dB/oct", "24 dB/oct", "48 dB/oct" };
 
+constexpr ValueText monoFreqRule { [] (const ParameterInfo&, float hertz) { return monoFreqText (hertz); }, nullptr };
+
 using Kind = ParameterKind;
 using Type = ParameterType;
 
 // The host's parameter order. Every default lies on its parameter's step.
 constexpr std::array<ParameterInfo, numParams> table { {
-    // param            id           name          kind              type              min     max     step   default centre  label    choices     n  value text
-    { Param::bypass,    "bypass",    "Bypass",     Kind::bypass,     Type::toggle,     0.0f,   1.0f,   1.0f,  0.0f,   0.0f,   nullptr, nullptr,    0, nullptr },
-    { Param::monoFreq,  "monoFreq",  "Mono Maker", Kind::sound,      Type::continuous, 20.0f,  500.0f, 0.0f,  120.0f, 120.0f, "Hz",    nullptr,    0, monoFreqText },
-    { Param::slope,     "slope",     "Slope",      Kind::sound,      Type::choice,     0.0f,   2.0f,   1.0f,  1.0f,   0.0f,   nullptr, slopeTexts, 3, nullptr },
-    { Param::width,     "width",     "Width",      Kind::sound,      Type::continuous, 0.0f,   2.0f,   0.01f, 1.0f,   0.0f,   nullptr, nullptr,    0, nullptr },
-    { Param::air,       "air",       "Air",        Kind::sound,      Type::continuous, 0.0f,   1.0f,   0.01f, 0.0f,   0.0f,   nullptr, nullptr,    0, nullptr },
-    { Param::output,    "output",    "Output",     Kind::sound,      Type::continuous, -12.0f, 12.0f,  0.1f,  0.0f,   0.0f,   "dB",    nullptr,    0, nullptr },
-    { Param::monoCheck, "monoCheck", "Mono Check", Kind::monitoring, Type::toggle,     0.0f,   1.0f,   1.0f,  0.0f,   0.0f,   nullptr, nullptr,    0, nullptr },
-    { Param::delta,     "delta",     "Delta",      Kind::monitoring, Type::toggle,     0.0f,   1.0f,   1.0f,  0.0f,   0.0f,   nullptr, nullptr,    0, nullptr },
+    parameterRow (Param::bypass, "bypass", "Bypass").withKind (Kind::bypass).asSwitch(),
+    parameterRow (Param::monoFreq, "monoFreq", "Mono Maker").withRange (20.0f, 500.0f).withDefault (120.0f).withCentre (120.0f)
+        .withLabel ("Hz").withText (monoFreqRule),
+    parameterRow (Param::slope, "slope", "Slope").withChoices (slopeTexts).withDefault (1.0f),
+    parameterRow (Param::width, "width", "Width").withRange (0.0f, 2.0f, 0.01f).withDefault (1.0f),
+    parameterRow (Param::air, "air", "Air").withRange (0.0f, 1.0f, 0.01f).withDefault (0.0f),
+    parameterRow (Param::output, "output", "Output").withRange (-12.0f, 12.0f, 0.1f).withDefault (0.0f).withLabel ("dB"),
+    parameterRow (Param::monoCheck, "monoCheck", "Mono Check").withKind (Kind::monitoring).asSwitch(),
+    parameterRow (Param::delta, "delta", "Delta").withKind (Kind::monitoring).asSwitch(),
 } };
 
 constexpr bool rowsFollowTheEnumeration()
 {
     for (std::size_t i = 0; i < numParams; ++i)
-        if ((std::size_t) table[i].param != i)
+        if ((std::size_t) table[i].param != i || table[i].id == nullptr)
             return false;
     return true;
 }
 static_assert (rowsFollowTheEnumeration(), "one row per parameter, in the order of Param");
 
+//==============================================================================
+// The types' own text rules: what the framework's parameter objects show and read
+// when a row brings no rule of its own.
+
+// The framework's decimals for a step: none for whole steps, else as many as the step
+// has (7 for a continuous range).
+int decimalsFor (float step)
+{
+    int decimals = 7;
+    if (step != 0.0f)
+    {
+        if (juce::approximatelyEqual (std::abs (step - std::floor (step)), 0.0f))
+            return 0;
+        auto v = std::abs (juce::roundToInt (step * std::pow (10, decimals)));
+        while ((v % 10) == 0 && decimals > 0)
+        {
+            --decimals;
+            v /= 10;
+        }
+    }
+    return decimals;
+}
+
+juce::String showNumber (const ParameterInfo& row, float value)
+{
+    return juce::String (value, decimalsFor (row.step));
+}
+
+float readNumber (const ParameterInfo& row, const juce::String& text)
+{
+    return valueFromText (row.param, text);
+}
+
+juce::String showChoice (const ParameterInfo& row, float index)
+{
+    return row.choices[(int) index];
+}
+
+float readChoice (const ParameterInfo& row, const juce::String& text)
+{
+    for (int i = 0; i < row.numChoices; ++i)
+        if (text == row.choices[i])
+            return (float) i;
+    return 0.0f;
+}
+
+juce::String showSwitch (const ParameterInfo&, float value)
+{
+    return value >= 0.5f ? "On" : "Off";
+}
+
+float readSwitch (const ParameterInfo&, const juce::String& text)
+{
+    const auto word = text.toLowerCase();
+    for (auto on : { "on", "yes", "true" })
+        if (word == on)
+            return 1.0f;
+    for (auto off : { "off", "no", "false" })
+        if (word == off)
+            return 0.0f;
+    return text.getIntValue() != 0 ? 1.0f : 0.0f;
+}
+
+ValueText textRule (const ParameterInfo& row) noexcept
+{
+    const ValueText own = row.text;
+    const ValueText typeRule = row.type == Type::toggle ? ValueText { showSwitch, readSwitch }
+                             : row.type == Type::choice ? ValueText { showChoice, readChoice }
+                                                        : ValueText { showNumber, readNumber };
+    return { own.show != nullptr ? own.show : typeRule.show, own.read != nullptr ? own.read : typeRule.read };
+}
+
+// The range of a number or switch parameter's object. A skewed range puts `centre` at
+// the middle of the normalised travel; the skew is held in single precision.
+juce::NormalisableRange<float> rangeOf (const ParameterInfo& p)
+{
+    const float skew = p.centre > 0.0f ? std::log (0.5f) / std::log ((p.centre - p.minimum) / (p.maximum - p.minimum))
+                                       : 1.0f;
+    return { p.minimum, p.maximum, p.step, skew };
+}
+
+// What the parameter object holds after being set to `value`: the round trip through
+// its normalised form, which limits the value to the range and puts it on the step.
+float heldValue (const ParameterInfo& row, float value)
+{
+    const float v = valueFromNumber (row.param, (double) value);
+    if (row.type == Type::choice)
+        return (float) juce::roundToInt (v);
+    const auto range = rangeOf (row);
+    return range.snapToLegalValue (range.convertFrom0to1 (range.convertTo0to1 (range.snapToLegalValue (v))));
+}
+
+// `p` is a row of the table, which the objects' text functions keep pointing to.
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterInfo& p)
 {
     using namespace juce;
     const ParameterID parameterId { p.id, 1 };
+    // Only a row's own text rule is given to the object; without one the framework's
+    // own texts are the type's rule.
+    const auto& own = p.text;
+    const auto* row = &p;
 
     switch (p.type)
     {
         case Type::toggle:
-            return std::make_unique<AudioParameterBool> (parameterId, p.name, p.defaultValue > 0.5f);
+        {
+            auto attributes = AudioParameterBoolAttributes();
+            if (own.show != nullptr)
+                attributes = attributes.withStringFromValueFunction ([row] (bool on, int) { return row->text.show (*row, on ? 1.0f : 0.0f); });
+            if (own.read != nullptr)
+                attributes = attributes.withValueFromStringFunction ([row] (const String& text) { return row->text.read (*row, text) >= 0.5f; });
+            return std::make_unique<AudioParameterBool> (parameterId, p.name, p.defaultValue > 0.5f, attributes);
+        }
 
         case Type::choice:
+        {
+            auto attributes = AudioParameterChoiceAttributes();
+            if (own.show != nullptr)
+                attributes = attributes.withStringFromValueFunction ([row] (int index, int) { return row->text.show (*row, (float) index); });
+            if (own.read != nullptr)
+                attributes = attributes.withValueFromStringFunction ([row] (const String& text) { return (int) row->text.read (*row, text); });
             return std::make_unique<AudioParameterChoice> (parameterId, p.name, StringArray (p.choices, p.numChoices),
-                                                           (int) p.defaultValue);
+                                                           (int) p.defaultValue, attributes);
+        }
 
         case Type::continuous:
             break;
     }
 
-    // A skewed range puts `centre` at the middle of the normalised travel; the skew is
-    // held in single precision.
-    const float skew = p.centre > 0.0f ? std::log (0.5f) / std::log ((p.centre - p.minimum) / (p.maximum - p.minimum))
-                                       : 1.0f;
-
     auto attributes = AudioParameterFloatAttributes();
     if (p.label != nullptr)
         attributes = attributes.withLabel (p.label);
-    if (p.valueToText != nullptr)
-        attributes = attributes.withStringFromValueFunction ([f = p.valueToText] (float v, int) { return f (v); });
-    // Typed or host-sent texts: the leading number, so "150 Hz" and "150" both give
-    // 150 (and "1k" gives 1, then 20 Hz by the range), read by a parser that is
-    // defined for every text.
-    attributes = attributes.withValueFromStringFunction ([param = p.param] (const String& text) { return valueFromText (param, text); });
+    if (own.show != nullptr)
+        attributes = attributes.withStringFromValueFunction ([row] (float v, int) { return row->text.show (*row, v); });
+    // Typed or host-sent texts by the row's rule, which for numbers is the leading number,
+    // so "150 Hz" and "150" both give 150 (and "1k" gives 1, then 20 Hz by the range),
+    // read by a parser that is defined for every text.
+    attributes = attributes.withValueFromStringFunction ([param = p.param] (const String& text) { return textToValue (param, text); });
 
-    return std::make_unique<AudioParameterFloat> (parameterId, p.name, NormalisableRange<float> (p.minimum, p.maximum, p.step, skew),
-                                                  p.defaultValue, attributes);
+    return std::make_unique<AudioParameterFloat> (parameterId, p.name, rangeOf (p), p.defaultValue, attributes);
 }
 } // namespace
 
@@ -139,6 +246,18 @@ float valueFromNumber (Param p, double value) noexcept
         value = 0.0;
     const auto& row = info (p);
     return (float) juce::jlimit ((double) row.minimum, (double) row.maximum, value);
+}
+
+juce::String valueToText (Param p, float value)
+{
+    const auto& row = info (p);
+    return textRule (row).show (row, heldValue (row, value));
+}
+
+float textToValue (Param p, const juce::String& text)
+{
+    const auto& row = info (p);
+    return textRule (row).read (row, text);
 }
 
 ChainInputs defaults() noexcept

@@ -24,22 +24,82 @@ enum class ParameterType
     choice
 };
 
+struct ParameterInfo;
+
+// A parameter's text rule, both directions: the text a value shows as, and the value a
+// text stands for. Either left empty falls back to the parameter type's own rule (see
+// params::valueToText and params::textToValue).
+struct ValueText
+{
+    juce::String (*show) (const ParameterInfo& row, float value) = nullptr; // value: one the parameter can hold
+    float (*read) (const ParameterInfo& row, const juce::String& text) = nullptr;
+};
+
 // One parameter: everything the host, the state, the presets and the editor need to
 // know of it. Values are in the parameter's own (denormalised) units.
+//
+// The table's rows are written as a chain of the with... setters below, each naming the
+// column it sets, so a new column (a field with its default and a setter) touches no
+// existing row.
 struct ParameterInfo
 {
-    Param param;
-    const char* id; // the host's, the saved state's and the preset files' name for it
-    const char* name;
-    ParameterKind kind;
-    ParameterType type;
-    float minimum, maximum, step, defaultValue;
-    float centre;      // the value at mid-travel of a skewed range; 0 for a linear one
-    const char* label; // unit shown beside the value, or nullptr
-    const char* const* choices; // the choice texts of a choice parameter, else nullptr
-    int numChoices;
-    juce::String (*valueToText) (float value); // nullptr: the framework's text
+    Param param {};
+    const char* id = nullptr; // the host's, the saved state's and the preset files' name for it
+    const char* name = nullptr;
+    ParameterKind kind = ParameterKind::sound;
+    ParameterType type = ParameterType::continuous;
+    float minimum = 0.0f, maximum = 1.0f, step = 0.0f, defaultValue = 0.0f; // step 0: no step
+    float centre = 0.0f;                  // the value at mid-travel of a skewed range; 0 for a linear one
+    const char* label = nullptr;          // unit shown beside the value, or nullptr
+    const char* const* choices = nullptr; // the choice texts of a choice parameter, else nullptr
+    int numChoices = 0;
+    ValueText text {};                    // empty: the type's rule, which is also the framework's text
+
+    constexpr ParameterInfo withKind (ParameterKind k) const noexcept { auto r = *this; r.kind = k; return r; }
+
+    constexpr ParameterInfo withRange (float low, float high, float stepSize = 0.0f) const noexcept
+    {
+        auto r = *this;
+        r.minimum = low;
+        r.maximum = high;
+        r.step = stepSize;
+        return r;
+    }
+
+    constexpr ParameterInfo withDefault (float v) const noexcept { auto r = *this; r.defaultValue = v; return r; }
+    constexpr ParameterInfo withCentre (float v) const noexcept { auto r = *this; r.centre = v; return r; }
+    constexpr ParameterInfo withLabel (const char* unit) const noexcept { auto r = *this; r.label = unit; return r; }
+    constexpr ParameterInfo withText (ValueText rule) const noexcept { auto r = *this; r.text = rule; return r; }
+
+    // An off/on switch: 0 or 1.
+    constexpr ParameterInfo asSwitch() const noexcept
+    {
+        auto r = withRange (0.0f, 1.0f, 1.0f);
+        r.type = ParameterType::toggle;
+        return r;
+    }
+
+    // One of `texts`, held as its index.
+    template <std::size_t n>
+    constexpr ParameterInfo withChoices (const char* const (&texts)[n]) const noexcept
+    {
+        auto r = withRange (0.0f, (float) (n - 1), 1.0f);
+        r.type = ParameterType::choice;
+        r.choices = texts;
+        r.numChoices = (int) n;
+        return r;
+    }
 };
+
+// The start of a row: what every parameter has.
+constexpr ParameterInfo parameterRow (Param p, const char* id, const char* name) noexcept
+{
+    ParameterInfo r;
+    r.param = p;
+    r.id = id;
+    r.name = name;
+    return r;
+}
 
 namespace params
 {
@@ -77,6 +137,21 @@ bool savedAsOff (Param p) noexcept;
 // then limited to the parameter's range. Defined for every input; never NaN.
 float valueFromText (Param p, const juce::String& text);
 float valueFromNumber (Param p, double value) noexcept;
+
+// The two text directions every plug-in format shows, exactly as the host-facing
+// parameter objects of createLayout give them (getText with no length limit, and
+// getValueForText):
+// - valueToText: the text of the value the parameter holds for `value` (limited to the
+//   range, on its step, the nearest choice or switch position; NaN counts as 0): the
+//   row's own rule, else numbers with as many decimals as the step has ("1.00", "0.0"),
+//   the choice's text, "On" or "Off".
+// - textToValue: the value a typed or host-sent text stands for: the row's own rule,
+//   else for numbers valueFromText; for a choice the index of its exact text (any other
+//   text is the first choice); for a switch "on", "yes" or "true" is 1 and "off", "no"
+//   or "false" is 0 in any letter case, any other text 1 when its whole-number part is
+//   not 0. Defined for every text; always a value inside the range.
+juce::String valueToText (Param p, float value);
+float textToValue (Param p, const juce::String& text);
 
 // The raw values a freshly made instance starts with.
 ChainInputs defaults() noexcept;

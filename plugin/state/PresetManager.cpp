@@ -23,27 +23,36 @@ juce::File PresetManager::defaultPresetDir()
     return pluginConfigFolder().getChildFile ("Presets");
 }
 
+float FactoryPreset::valueOf (Param p) const noexcept
+{
+    for (const auto& [param, value] : values)
+        if (param == p)
+            return value;
+    return params::info (p).defaultValue;
+}
+
 const std::vector<FactoryPreset>& PresetManager::factory()
 {
-    // Every value lies on its parameter's step; index 0 equals the parameter defaults.
+    // Every value lies on its parameter's step; a preset names only the values that
+    // differ from the defaults, so "Init (Neutral)" names none.
+    using P = Param;
     static const std::vector<FactoryPreset> table {
-        //  name                      monoFreq slope width  air    output
-        { "Init (Neutral)",           120.0f,  1,    1.00f, 0.00f,  0.0f },
-        { "Master Gentle Width",      120.0f,  1,    1.15f, 0.20f,  0.0f },
-        { "Subtle Air",               120.0f,  1,    1.00f, 0.50f,  0.0f },
-        { "Bass Safe",                300.0f,  2,    0.60f, 0.00f,  0.0f },
-        { "Kick + Bass Mono",         150.0f,  2,    1.00f, 0.00f,  0.0f },
-        { "Mono Below 150 (Soft)",    150.0f,  0,    1.00f, 0.00f,  0.0f },
-        { "Psy Bass Control",         250.0f,  2,    0.80f, 0.00f,  0.0f },
-        { "Supersaw Wide",            150.0f,  1,    1.50f, 0.35f, -1.0f },
-        { "Lead Air",                 120.0f,  1,    1.20f, 0.70f, -0.5f },
-        { "Pluck Stereo",             200.0f,  1,    1.60f, 0.50f, -1.0f },
-        { "Uplifting Supersaw",       160.0f,  1,    1.80f, 0.40f, -1.5f },
-        { "Pad Spread",               180.0f,  1,    1.70f, 0.40f, -1.5f },
-        { "Breakdown Huge",           100.0f,  0,    2.00f, 0.90f, -3.0f },
-        { "Hats Wide",                400.0f,  1,    1.80f, 0.80f, -1.0f },
-        { "Airy Hats (Extreme)",      200.0f,  1,    2.00f, 1.00f, -2.0f },
-        { "Trance Pluck Wide",        250.0f,  1,    1.40f, 0.60f, -1.0f },
+        { "Init (Neutral)",        {} },
+        { "Master Gentle Width",   { { P::width, 1.15f }, { P::air, 0.20f } } },
+        { "Subtle Air",            { { P::air, 0.50f } } },
+        { "Bass Safe",             { { P::monoFreq, 300.0f }, { P::slope, 2.0f }, { P::width, 0.60f } } },
+        { "Kick + Bass Mono",      { { P::monoFreq, 150.0f }, { P::slope, 2.0f } } },
+        { "Mono Below 150 (Soft)", { { P::monoFreq, 150.0f }, { P::slope, 0.0f } } },
+        { "Psy Bass Control",      { { P::monoFreq, 250.0f }, { P::slope, 2.0f }, { P::width, 0.80f } } },
+        { "Supersaw Wide",         { { P::monoFreq, 150.0f }, { P::width, 1.50f }, { P::air, 0.35f }, { P::output, -1.0f } } },
+        { "Lead Air",              { { P::width, 1.20f }, { P::air, 0.70f }, { P::output, -0.5f } } },
+        { "Pluck Stereo",          { { P::monoFreq, 200.0f }, { P::width, 1.60f }, { P::air, 0.50f }, { P::output, -1.0f } } },
+        { "Uplifting Supersaw",    { { P::monoFreq, 160.0f }, { P::width, 1.80f }, { P::air, 0.40f }, { P::output, -1.5f } } },
+        { "Pad Spread",            { { P::monoFreq, 180.0f }, { P::width, 1.70f }, { P::air, 0.40f }, { P::output, -1.5f } } },
+        { "Breakdown Huge",        { { P::monoFreq, 100.0f }, { P::slope, 0.0f }, { P::width, 2.00f }, { P::air, 0.90f }, { P::output, -3.0f } } },
+        { "Hats Wide",             { { P::monoFreq, 400.0f }, { P::width, 1.80f }, { P::air, 0.80f }, { P::output, -1.0f } } },
+        { "Airy Hats (Extreme)",   { { P::monoFreq, 200.0f }, { P::width, 2.00f }, { P::air, 1.00f }, { P::output, -2.0f } } },
+        { "Trance Pluck Wide",     { { P::monoFreq, 250.0f }, { P::width, 1.40f }, { P::air, 0.60f }, { P::output, -1.0f } } },
     };
     return table;
 }
@@ -65,17 +74,11 @@ void PresetManager::applyFactoryPreset (int index)
         return;
 
     const auto& preset = table[(size_t) index];
-    const std::pair<Param, float> values[] = {
-        { Param::monoFreq, preset.monoFreq },
-        { Param::slope, (float) preset.slope },
-        { Param::width, preset.width },
-        { Param::air, preset.air },
-        { Param::output, preset.output },
-    };
-
-    for (const auto& [param, value] : values)
-        if (auto* parameter = apvts.getParameter (params::id (param)))
-            setParameterWithGesture (*parameter, value);
+    // The bypass and the monitoring switches stay as they are.
+    for (const auto& row : params::all())
+        if (row.kind == ParameterKind::sound)
+            if (auto* parameter = apvts.getParameter (row.id))
+                setParameterWithGesture (*parameter, preset.valueOf (row.param));
 
     apvts.state.setProperty (presetNameProperty, juce::String (preset.name), nullptr);
 }

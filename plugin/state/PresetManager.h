@@ -1,22 +1,25 @@
 #pragma once
 
 #include "PresetFrontEnd.h"
+#include "dsp/ChainControls.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <utility>
 #include <vector>
 
 namespace VTX
 {
-// One built-in preset: the five sound-shaping values, denormalised.
+// One built-in preset: its name and the sound parameters it sets, with their values
+// (denormalised). Every sound parameter it does not name takes its default; it never
+// sets the bypass or the monitoring switches.
 struct FactoryPreset
 {
     const char* name;
-    float monoFreq; // Hz
-    int slope;      // choice index: 0 = 12, 1 = 24, 2 = 48 dB/oct
-    float width;
-    float air;
-    float output; // dB
+    std::vector<std::pair<Param, float>> values;
+
+    // The value applying the preset gives the sound parameter `p`.
+    float valueOf (Param p) const noexcept;
 };
 
 // The presets of one plug-in instance: the factory table, the user preset folder and
@@ -39,8 +42,9 @@ public:
     // (thread-safe), immutable afterwards.
     static const std::vector<FactoryPreset>& factory();
 
-    // Applies factory preset `index` (0-based) and sets "presetName" to its name.
-    // Indices outside the table are ignored.
+    // Applies factory preset `index` (0-based): every sound parameter, in the table's
+    // order, each with its own gesture, then "presetName" to its name. Indices outside
+    // the table are ignored.
     void applyFactoryPreset (int index) override;
 
     // <per-user application-data folder>/Veltrax/Halcyra/Presets. On Linux the

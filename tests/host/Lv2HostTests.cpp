@@ -2,6 +2,7 @@
 // edition: same audio, same parameters, and state that survives the host.
 #include "HostFixture.h"
 #include "Lv2Fixture.h"
+#include "state/Parameters.h"
 
 #include <cstring>
 
@@ -231,10 +232,14 @@ TEST_F (Lv2HostState, StateSavedByTheHostRestoresIntoAFreshInstanceWithMonitorin
         { "width", "Width", "1.5", 1.5 },           { "air", "Air", "0.25", 0.25 },
         { "output", "Output", "-3", -3.0 },
     };
-    const auto setMonitoring = [] (juce::AudioPluginInstance& instance)
+    std::vector<const ParameterInfo*> monitoring;
+    for (const auto& row : params::all())
+        if (row.kind == ParameterKind::monitoring)
+            monitoring.push_back (&row);
+    const auto setMonitoring = [&monitoring] (juce::AudioPluginInstance& instance)
     {
-        for (const auto* name : { "Mono Check", "Delta" })
-            if (auto* p = host::findParameter (instance, name))
+        for (const auto* row : monitoring)
+            if (auto* p = host::findParameter (instance, row->name))
                 p->setValueNotifyingHost (1.0f);
     };
 
@@ -251,10 +256,11 @@ TEST_F (Lv2HostState, StateSavedByTheHostRestoresIntoAFreshInstanceWithMonitorin
 
     // Saving stores the monitoring switches as off; the running instance keeps them on.
     auto values = host::parameterValuesInBlock (*block);
-    for (const auto* id : { "monoCheck", "delta" })
-        EXPECT_EQ (values[id], 0.0) << id;
-    for (const auto* name : { "Mono Check", "Delta" })
-        EXPECT_EQ (host::findParameter (*lv2, name)->getCurrentValueAsText(), "On") << name;
+    for (const auto* row : monitoring)
+    {
+        EXPECT_EQ (values[row->id], 0.0) << row->id;
+        EXPECT_EQ (host::findParameter (*lv2, row->name)->getCurrentValueAsText(), "On") << row->name;
+    }
 
     // A fresh instance, its monitoring on, takes the saved state.
     auto fresh = host::createLv2Instance (host::lv2Bundle(), sampleRate, blockSize);

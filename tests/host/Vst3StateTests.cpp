@@ -1,6 +1,7 @@
 // The saved state as a host stores it: through the VST3 component state, into a fresh
 // instance, and a block written by hand in the container format.
 #include "HostFixture.h"
+#include "state/Parameters.h"
 
 #include <cstring>
 
@@ -9,7 +10,13 @@ using namespace VTX::test;
 
 namespace
 {
-bool isMonitoringSwitch (const juce::String& name) { return name == "Mono Check" || name == "Delta"; }
+bool isMonitoringSwitch (const juce::String& name)
+{
+    for (const auto& row : params::all())
+        if (name == row.name)
+            return row.kind == ParameterKind::monitoring;
+    return false;
+}
 } // namespace
 
 TEST (Vst3State, SavedStateRestoresIntoAFreshInstanceWithTheMonitoringSwitchesOff)

@@ -25,6 +25,26 @@ class ScalarChain
 public:
     static constexpr int scopeSize = 1024;
 
+    // The per-sample controls, one row per control in the order of Control: how long
+    // each glides and the value it glides to, written out here rather than taken from
+    // the chain, so that matching the reference checks the chain's own rules.
+    struct ControlSource
+    {
+        Control control;
+        double rampSeconds;
+        float (*target) (const ChainInputs& in);
+    };
+
+    static constexpr ControlSource controlSources[] = {
+        { Control::bypass, 0.005, [] (const ChainInputs& in) { return in[Param::bypass]; } },
+        { Control::width, 0.03, [] (const ChainInputs& in) { return in[Param::width]; } },
+        { Control::air, 0.03, [] (const ChainInputs& in) { return in[Param::air]; } },
+        { Control::gain, 0.03, [] (const ChainInputs& in) { return juce::Decibels::decibelsToGain (in[Param::output]); } },
+        { Control::delta, 0.02, [] (const ChainInputs& in) { return in[Param::delta] > 0.5f ? 1.0f : 0.0f; } },
+        { Control::monoCheck, 0.02, [] (const ChainInputs& in) { return in[Param::monoCheck] > 0.5f ? 1.0f : 0.0f; } },
+    };
+    static_assert (oneRowPerControl (controlSources), "one source per control, in the order of Control");
+
     void prepare (double sampleRate, const ChainInputs& in)
     {
         fs = sampleRate;
@@ -39,20 +59,14 @@ public:
             airHighpass[(size_t) i].reset();
         }
 
-        bypassSmooth.reset (fs, 0.005);
-        bypassSmooth.setCurrentAndTargetValue (in[Param::bypass]);
         monoFreqSmooth.reset (fs, 0.03);
         monoFreqSmooth.setCurrentAndTargetValue (in[Param::monoFreq]);
-        widthSmooth.reset (fs, 0.03);
-        widthSmooth.setCurrentAndTargetValue (in[Param::width]);
-        airSmooth.reset (fs, 0.03);
-        airSmooth.setCurrentAndTargetValue (in[Param::air]);
-        outputGainSmooth.reset (fs, 0.03);
-        outputGainSmooth.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (in[Param::output]));
-        monoCheckSmooth.reset (fs, 0.02);
-        monoCheckSmooth.setCurrentAndTargetValue (in[Param::monoCheck] > 0.5f ? 1.0f : 0.0f);
-        deltaSmooth.reset (fs, 0.02);
-        deltaSmooth.setCurrentAndTargetValue (in[Param::delta] > 0.5f ? 1.0f : 0.0f);
+        for (const auto& source : controlSources)
+        {
+            auto& smoother = controlSmooth[(std::size_t) source.control];
+            smoother.reset (fs, source.rampSeconds);
+            smoother.setCurrentAndTargetValue (source.target (in));
+        }
 
         crossover.reset();
         lastCrossoverFreq = -1.0f;
@@ -71,7 +85,8 @@ public:
     {
         juce::ScopedNoDenormals noDenormals;
 
-        setSmoothedTarget (bypassSmooth, in[Param::bypass]);
+        auto& bypassSmooth = controlSmooth[(std::size_t) Control::bypass];
+        setSmoothedTarget (bypassSmooth, controlSources[(std::size_t) Control::bypass].target (in));
         if (! bypassSmooth.isSmoothing() && bypassSmooth.getCurrentValue() >= bypassSettled)
             return;
 
@@ -91,11 +106,8 @@ public:
         }
 
         setSmoothedTarget (monoFreqSmooth, in[Param::monoFreq]);
-        setSmoothedTarget (widthSmooth, in[Param::width]);
-        setSmoothedTarget (airSmooth, in[Param::air]);
-        setSmoothedTarget (outputGainSmooth, juce::Decibels::decibelsToGain (in[Param::output]));
-        setSmoothedTarget (monoCheckSmooth, in[Param::monoCheck] > 0.5f ? 1.0f : 0.0f);
-        setSmoothedTarget (deltaSmooth, in[Param::delta] > 0.5f ? 1.0f : 0.0f);
+        for (const auto& source : controlSources)
+            setSmoothedTarget (controlSmooth[(std::size_t) source.control], source.target (in));
 
         const float f = monoFreqSmooth.getCurrentValue();
         if (lastCrossoverFreq < 0.0f)
@@ -116,21 +128,20 @@ public:
             const float dryL = left[i], dryR = right[i];
             float outL, outR;
 
-            const float b = bypassSmooth.getNextValue();
+            // Every smoother steps once per sample, bypassed or not.
+            monoFreqSmooth.getNextValue();
+            SampleControls c {};
+            for (std::size_t k = 0; k < numControls; ++k)
+                c.values[k] = controlSmooth[k].getNextValue();
+
+            const float b = c.values[(std::size_t) Control::bypass];
             if (b >= bypassSettled)
             {
-                monoFreqSmooth.getNextValue();
-                widthSmooth.getNextValue();
-                airSmooth.getNextValue();
-                outputGainSmooth.getNextValue();
-                monoCheckSmooth.getNextValue();
-                deltaSmooth.getNextValue();
                 outL = dryL;
                 outR = dryR;
             }
             else
             {
-                monoFreqSmooth.getNextValue();
                 auto x = crossover.processSample (dryL, dryR);
                 if (fadePos < fadeLength)
                 {
@@ -147,14 +158,6 @@ public:
                                         airHighpass[1].process (airHighpass[0].process (x.highL)),
                                         airLowpass[3].process (airLowpass[2].process (x.highR)),
                                         airHighpass[3].process (airHighpass[2].process (x.highR)) };
-                SampleControls c;
-                const auto set = [&c] (Control k, float v) { c.values[(std::size_t) k] = v; };
-                set (Control::bypass, b);
-                set (Control::width, widthSmooth.getNextValue());
-                set (Control::air, airSmooth.getNextValue());
-                set (Control::gain, outputGainSmooth.getNextValue());
-                set (Control::delta, deltaSmooth.getNextValue());
-                set (Control::monoCheck, monoCheckSmooth.getNextValue());
                 mixSample (bands, split, dryL, dryR, c, outL, outR);
             }
 
@@ -221,8 +224,8 @@ public:
     StereoCrossover fadeFrom;
     int fadePos = 0, fadeLength = 0;
     std::array<RampedBiquad, 4> airLowpass, airHighpass;
-    juce::SmoothedValue<float> bypassSmooth, monoFreqSmooth, widthSmooth, airSmooth, outputGainSmooth,
-        monoCheckSmooth, deltaSmooth;
+    juce::SmoothedValue<float> monoFreqSmooth;                         // Hz; read at block starts only
+    std::array<juce::SmoothedValue<float>, numControls> controlSmooth; // by Control
     int scopeIndex = 0;
     std::uint32_t scopeSampleCounter = 0;
     float corrLL = 0.0f, corrRR = 0.0f, corrLR = 0.0f, corrCoeff = 0.999f;

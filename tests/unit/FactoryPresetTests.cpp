@@ -4,32 +4,28 @@
 #include "../support/TempFolder.h"
 
 #include <climits>
+#include <set>
 
 using namespace VTX;
 using namespace VTX::test;
 
 namespace
 {
-struct Row { const char* name; float monoFreq; int slope; float width, air, output; };
+// The rule every preset follows: a sound parameter it names takes that value, every
+// other one its default.
+float expectedValue (const FactoryPreset& preset, const ParameterInfo& row)
+{
+    for (const auto& [param, v] : preset.values)
+        if (param == row.param)
+            return v;
+    return row.defaultValue;
+}
 
-const Row expectedTable[] = {
-    { "Init (Neutral)",        120.0f, 1, 1.00f, 0.00f,  0.0f },
-    { "Master Gentle Width",   120.0f, 1, 1.15f, 0.20f,  0.0f },
-    { "Subtle Air",            120.0f, 1, 1.00f, 0.50f,  0.0f },
-    { "Bass Safe",             300.0f, 2, 0.60f, 0.00f,  0.0f },
-    { "Kick + Bass Mono",      150.0f, 2, 1.00f, 0.00f,  0.0f },
-    { "Mono Below 150 (Soft)", 150.0f, 0, 1.00f, 0.00f,  0.0f },
-    { "Psy Bass Control",      250.0f, 2, 0.80f, 0.00f,  0.0f },
-    { "Supersaw Wide",         150.0f, 1, 1.50f, 0.35f, -1.0f },
-    { "Lead Air",              120.0f, 1, 1.20f, 0.70f, -0.5f },
-    { "Pluck Stereo",          200.0f, 1, 1.60f, 0.50f, -1.0f },
-    { "Uplifting Supersaw",    160.0f, 1, 1.80f, 0.40f, -1.5f },
-    { "Pad Spread",            180.0f, 1, 1.70f, 0.40f, -1.5f },
-    { "Breakdown Huge",        100.0f, 0, 2.00f, 0.90f, -3.0f },
-    { "Hats Wide",             400.0f, 1, 1.80f, 0.80f, -1.0f },
-    { "Airy Hats (Extreme)",   200.0f, 1, 2.00f, 1.00f, -2.0f },
-    { "Trance Pluck Wide",     250.0f, 1, 1.40f, 0.60f, -1.0f },
-};
+// The value a parameter holds once set to `v` through its own range.
+float held (juce::RangedAudioParameter& rp, float v)
+{
+    return rp.convertFrom0to1 (rp.convertTo0to1 (v));
+}
 
 // Only two of the parameters, to show that unknown IDs are skipped.
 juce::AudioProcessorValueTreeState::ParameterLayout twoParameters()
@@ -41,41 +37,34 @@ juce::AudioProcessorValueTreeState::ParameterLayout twoParameters()
 }
 } // namespace
 
-TEST (FactoryPresets, TheTableInOrderEveryValueInRangeAndOnItsStep)
+TEST (FactoryPresets, EachNamesSoundParametersOnlyOnceEachInRangeAndOnTheirSteps)
 {
     const auto& table = PresetManager::factory();
-    ASSERT_EQ (table.size(), std::size (expectedTable));
+    ASSERT_EQ (table.size(), 16u);
     EXPECT_EQ (&table, &PresetManager::factory()); // one table for every caller
+    EXPECT_TRUE (table[0].values.empty());          // "Init (Neutral)" is the defaults
 
     WidenerProcessor p;
-    for (size_t i = 0; i < table.size(); ++i)
+    juce::StringArray names;
+    for (const auto& preset : table)
     {
-        const auto& row = table[i];
-        const auto& expected = expectedTable[i];
-        SCOPED_TRACE (expected.name);
-        EXPECT_STREQ (row.name, expected.name);
-        EXPECT_EQ (row.monoFreq, expected.monoFreq);
-        EXPECT_EQ (row.slope, expected.slope);
-        EXPECT_EQ (row.width, expected.width);
-        EXPECT_EQ (row.air, expected.air);
-        EXPECT_EQ (row.output, expected.output);
+        SCOPED_TRACE (preset.name);
+        EXPECT_FALSE (juce::String (preset.name).isEmpty());
+        names.addIfNotAlreadyThere (preset.name);
 
-        const std::pair<const char*, float> values[] = {
-            { "monoFreq", row.monoFreq }, { "slope", (float) row.slope }, { "width", row.width }, { "air", row.air }, { "output", row.output },
-        };
-        for (auto [id, v] : values)
+        std::set<Param> named;
+        for (const auto& [param, v] : preset.values)
         {
-            const auto& range = param (p, id).getNormalisableRange();
-            EXPECT_GE (v, range.start) << id;
-            EXPECT_LE (v, range.end) << id;
-            EXPECT_NEAR (range.snapToLegalValue (v), v, 1e-5f) << id;
+            const auto& row = params::info (param);
+            EXPECT_EQ (row.kind, ParameterKind::sound) << row.id;
+            EXPECT_TRUE (named.insert (param).second) << row.id << " named twice";
+            const auto& range = VTX::test::param (p, row.id).getNormalisableRange();
+            EXPECT_GE (v, range.start) << row.id;
+            EXPECT_LE (v, range.end) << row.id;
+            EXPECT_NEAR (range.snapToLegalValue (v), v, 1e-5f) << row.id;
         }
     }
-
-    // Preset 0 is the set of parameter defaults.
-    for (auto [id, v] : { std::pair { "monoFreq", table[0].monoFreq }, { "slope", (float) table[0].slope }, { "width", table[0].width },
-                          { "air", table[0].air }, { "output", table[0].output } })
-        EXPECT_FLOAT_EQ (param (p, id).convertFrom0to1 (param (p, id).getDefaultValue()), v) << id;
+    EXPECT_EQ (names.size(), (int) table.size()); // no name twice
 }
 
 TEST (FactoryPresets, ANewInstanceStartsOnInitNeutralAtTheDefaults)
@@ -86,37 +75,54 @@ TEST (FactoryPresets, ANewInstanceStartsOnInitNeutralAtTheDefaults)
         EXPECT_FLOAT_EQ (value (p, id), param (p, id).convertFrom0to1 (param (p, id).getDefaultValue())) << id;
 }
 
-TEST (FactoryPresets, EveryPresetSetsItsFiveValuesAndNameAndNothingElse)
+// Every sound parameter, named or not, from settings at either end of every range; the
+// bypass and the monitoring switches stay on.
+TEST (FactoryPresets, EveryPresetSetsEverySoundParameterAndItsNameAndNothingElse)
 {
-    WidenerProcessor p;
-    set (p, "bypass", 1.0f);
-    set (p, "monoCheck", 1.0f);
-    set (p, "delta", 1.0f);
+    const auto sound = idsOfKind ({ ParameterKind::sound });
+    const auto others = idsOfKind ({ ParameterKind::bypass, ParameterKind::monitoring });
+    const auto& table = PresetManager::factory();
 
-    for (int i = 0; i < (int) std::size (expectedTable); ++i)
+    for (bool fromTop : { false, true })
+    for (size_t i = 0; i < table.size(); ++i)
     {
-        const auto& row = expectedTable[i];
-        SCOPED_TRACE (row.name);
-        p.presetManager.applyFactoryPreset (i);
-        EXPECT_EQ (presetName (p), row.name);
-        EXPECT_NEAR (value (p, "monoFreq"), row.monoFreq, 1e-3f);
-        EXPECT_EQ (value (p, "slope"), (float) row.slope);
-        EXPECT_NEAR (value (p, "width"), row.width, 1e-6f);
-        EXPECT_NEAR (value (p, "air"), row.air, 1e-6f);
-        EXPECT_NEAR (value (p, "output"), row.output, 1e-5f);
-        EXPECT_EQ (value (p, "bypass"), 1.0f);
-        EXPECT_EQ (value (p, "monoCheck"), 1.0f);
-        EXPECT_EQ (value (p, "delta"), 1.0f);
-    }
+        SCOPED_TRACE (testing::Message() << table[i].name << (fromTop ? " from the range ends" : " from the range starts"));
+        WidenerProcessor p;
+        for (auto id : sound)
+            set (p, id, fromTop ? param (p, id).getNormalisableRange().end : param (p, id).getNormalisableRange().start);
+        for (auto id : others)
+            set (p, id, 1.0f);
 
-    // The two presets called out by name, through the texts a host shows.
-    p.presetManager.applyFactoryPreset (5);
-    EXPECT_EQ (param (p, "monoFreq").getCurrentValueAsText(), "150 Hz");
-    EXPECT_EQ (param (p, "slope").getCurrentValueAsText(), "12 dB/oct");
-    p.presetManager.applyFactoryPreset (14);
-    EXPECT_EQ (param (p, "width").getCurrentValueAsText(), "2.00");
-    EXPECT_EQ (param (p, "air").getCurrentValueAsText(), "1.00");
-    EXPECT_EQ (param (p, "output").getCurrentValueAsText(), "-2.0");
+        p.presetManager.applyFactoryPreset ((int) i);
+
+        EXPECT_EQ (presetName (p), table[i].name);
+        for (auto id : sound)
+            EXPECT_EQ (value (p, id), held (param (p, id), expectedValue (table[i], params::info (*params::find (id))))) << id;
+        for (auto id : others)
+            EXPECT_EQ (value (p, id), 1.0f) << id;
+    }
+}
+
+// A few presets of the product's list, through the texts a host shows.
+TEST (FactoryPresets, SomePresetsAsTheHostShowsThem)
+{
+    struct Case { int index; const char* name; std::vector<std::pair<const char*, const char*>> texts; };
+    const Case cases[] = {
+        { 0, "Init (Neutral)", { { "monoFreq", "120 Hz" }, { "slope", "24 dB/oct" }, { "width", "1.00" }, { "air", "0.00" }, { "output", "0.0" } } },
+        { 3, "Bass Safe", { { "monoFreq", "300 Hz" }, { "slope", "48 dB/oct" }, { "width", "0.60" }, { "air", "0.00" } } },
+        { 5, "Mono Below 150 (Soft)", { { "monoFreq", "150 Hz" }, { "slope", "12 dB/oct" }, { "width", "1.00" } } },
+        { 8, "Lead Air", { { "monoFreq", "120 Hz" }, { "width", "1.20" }, { "air", "0.70" }, { "output", "-0.5" } } },
+        { 14, "Airy Hats (Extreme)", { { "monoFreq", "200 Hz" }, { "width", "2.00" }, { "air", "1.00" }, { "output", "-2.0" } } },
+    };
+    WidenerProcessor p;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        p.presetManager.applyFactoryPreset (c.index);
+        EXPECT_EQ (presetName (p), c.name);
+        for (auto [id, text] : c.texts)
+            EXPECT_EQ (param (p, id).getCurrentValueAsText(), text) << id;
+    }
 }
 
 TEST (FactoryPresets, OneGesturePerParameterInOrderEvenWhenNothingChanges)
@@ -128,7 +134,7 @@ TEST (FactoryPresets, OneGesturePerParameterInOrderEvenWhenNothingChanges)
     p.presetManager.applyFactoryPreset (0); // the values it already has
 
     std::vector<HostRecorder::Event> expected;
-    for (auto id : { "monoFreq", "slope", "width", "air", "output" })
+    for (auto id : idsOfKind ({ ParameterKind::sound }))
     {
         const int index = indexOf (p, id);
         expected.push_back ({ 'b', index, 0.0f });

@@ -78,3 +78,22 @@ TEST (Formats, PresetFilesAreByteForByteTheFixtures)
         checkOrWrite (bytes, juce::String ("preset-") + c.name + ".hlcp");
     }
 }
+
+// Each factory preset applied over settings that differ from it everywhere, switches on:
+// the host state block it leaves, so a change to how the presets are written down
+// cannot change what they set.
+TEST (Formats, FactoryPresetsLeaveTheStateBlocksOfTheFixtures)
+{
+    WidenerProcessor p;
+    const int count = p.presetManager.factoryPresetNames().size();
+    ASSERT_EQ (count, 16);
+    for (int i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE (p.presetManager.factoryPresetNames()[i]);
+        apply (p, cases[1]);
+        p.presetManager.applyFactoryPreset (i);
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        checkOrWrite (block, juce::String ("state-factory-") + juce::String (i + 1).paddedLeft ('0', 2) + ".bin");
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace VTX;
 using namespace VTX::test;
 
@@ -74,10 +76,16 @@ TEST (Parameters, LayoutMatchesTableInHostOrder)
 TEST (Parameters, KindsAndChoices)
 {
     WidenerProcessor p;
-    for (auto id : { "bypass", "monoCheck", "delta" })
-        EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (&param (p, id)), nullptr) << id;
-    for (auto id : { "monoFreq", "width", "air", "output" })
-        EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&param (p, id)), nullptr) << id;
+    for (const auto& row : VTX::params::all())
+    {
+        auto* rp = &param (p, row.id);
+        switch (row.type)
+        {
+            case ParameterType::toggle: EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (rp), nullptr) << row.id; break;
+            case ParameterType::choice: EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (rp), nullptr) << row.id; break;
+            case ParameterType::continuous: EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (rp), nullptr) << row.id; break;
+        }
+    }
 
     auto* slope = dynamic_cast<juce::AudioParameterChoice*> (&param (p, "slope"));
     ASSERT_NE (slope, nullptr);
@@ -120,21 +128,66 @@ TEST (Parameters, MonoFreqValueTexts)
     }
 }
 
-TEST (Parameters, TextToValue)
+// The texts a host shows: the table's valueToText (what the other formats' clients
+// call) and the host-facing parameter objects agree, for values on and off the step,
+// out of range and between choices.
+TEST (Parameters, ValueToText)
 {
-    struct Case { const char* id; const char* text; float expected; };
+    struct Case { const char* id; float value; const char* text; };
     const Case cases[] = {
-        { "monoFreq", "150 Hz", 150.0f }, { "monoFreq", "150", 150.0f },   { "monoFreq", "1k", 20.0f },
-        { "monoFreq", "abc", 20.0f },     { "monoFreq", "9000", 500.0f },  { "width", "1.5", 1.5f },
-        { "width", "xyz", 0.0f },         { "air", "0.25", 0.25f },        { "output", "-6.5", -6.5f },
-        { "output", "nothing", 0.0f },    { "slope", "48 dB/oct", 2.0f },  { "slope", "12 dB/oct", 0.0f },
-        { "bypass", "On", 1.0f },         { "delta", "Off", 0.0f },
+        { "bypass", 0.0f, "Off" },         { "bypass", 1.0f, "On" },              { "bypass", 0.7f, "On" },
+        { "monoCheck", 0.2f, "Off" },      { "delta", 1.0f, "On" },               { "monoFreq", 120.0f, "120 Hz" },
+        { "monoFreq", 37.3f, "37.5 Hz" },  { "monoFreq", 333.0f, "335 Hz" },      { "monoFreq", 9000.0f, "500 Hz" },
+        { "monoFreq", -5.0f, "20.0 Hz" },  { "slope", 0.0f, "12 dB/oct" },        { "slope", 1.0f, "24 dB/oct" },
+        { "slope", 2.0f, "48 dB/oct" },    { "slope", 1.6f, "48 dB/oct" },        { "slope", 7.0f, "48 dB/oct" },
+        { "slope", -1.0f, "12 dB/oct" },   { "width", 1.0f, "1.00" },             { "width", 1.234f, "1.23" },
+        { "width", 2.5f, "2.00" },         { "air", 0.0f, "0.00" },               { "air", 0.42f, "0.42" },
+        { "output", 0.0f, "0.0" },         { "output", -4.3f, "-4.3" },           { "output", 3.14159f, "3.1" },
+        { "output", -12.0f, "-12.0" },     { "output", 99.0f, "12.0" },
     };
     WidenerProcessor p;
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (testing::Message() << c.id << " " << c.value);
+        const auto id = VTX::params::find (c.id);
+        ASSERT_TRUE (id.has_value());
         auto& rp = param (p, c.id);
-        EXPECT_NEAR (rp.convertFrom0to1 (rp.getValueForText (c.text)), c.expected, 1e-3f) << c.id << " '" << c.text << "'";
+        EXPECT_EQ (VTX::params::valueToText (*id, c.value), c.text);
+        EXPECT_EQ (rp.getText (rp.convertTo0to1 (c.value), 0), c.text);
+    }
+
+    // Not a number: as 0, then limited to the range.
+    EXPECT_EQ (VTX::params::valueToText (Param::monoFreq, std::numeric_limits<float>::quiet_NaN()), "20.0 Hz");
+    EXPECT_EQ (VTX::params::valueToText (Param::slope, std::numeric_limits<float>::quiet_NaN()), "12 dB/oct");
+}
+
+// Typed and host-sent texts: the table's textToValue gives what the parameter objects
+// read, to the bit in their normalised form.
+TEST (Parameters, TextToValue)
+{
+    struct Case { const char* id; const char* text; float expected; };
+    const Case cases[] = {
+        { "monoFreq", "150 Hz", 150.0f },    { "monoFreq", "150", 150.0f },       { "monoFreq", "1k", 20.0f },
+        { "monoFreq", "abc", 20.0f },        { "monoFreq", "9000", 500.0f },      { "width", "1.5", 1.5f },
+        { "width", "xyz", 0.0f },            { "width", "1.234", 1.234f },        { "air", "0.25", 0.25f },
+        { "output", "-6.5", -6.5f },         { "output", "nothing", 0.0f },       { "output", "-3 dB", -3.0f },
+        { "slope", "48 dB/oct", 2.0f },      { "slope", "12 dB/oct", 0.0f },      { "slope", "24 dB/oct", 1.0f },
+        { "slope", "2", 0.0f },              { "slope", "48 db/oct", 0.0f },      { "slope", "", 0.0f },
+        { "bypass", "On", 1.0f },            { "bypass", "TRUE", 1.0f },          { "bypass", "no", 0.0f },
+        { "bypass", "1", 1.0f },             { "bypass", "0", 0.0f },             { "bypass", "0.7", 0.0f },
+        { "bypass", "2.5", 1.0f },           { "bypass", "abc", 0.0f },           { "delta", "Off", 0.0f },
+        { "monoCheck", "Yes", 1.0f },
+    };
+    WidenerProcessor p;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.id << " '" << c.text << "'");
+        const auto id = VTX::params::find (c.id);
+        ASSERT_TRUE (id.has_value());
+        auto& rp = param (p, c.id);
+        const float value = VTX::params::textToValue (*id, c.text);
+        EXPECT_NEAR (value, c.expected, 1e-5f);
+        EXPECT_EQ (rp.convertTo0to1 (value), rp.getValueForText (c.text));
     }
 }
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -21,6 +23,26 @@ inline const std::array<const char*, numParams> parameterIds = [] {
         ids[(size_t) row.param] = row.id;
     return ids;
 }();
+
+// The IDs of the parameters of these kinds, in the table's order.
+inline std::vector<const char*> idsOfKind (std::initializer_list<ParameterKind> kinds)
+{
+    std::vector<const char*> ids;
+    for (const auto& row : params::all())
+        if (std::find (kinds.begin(), kinds.end(), row.kind) != kinds.end())
+            ids.push_back (row.id);
+    return ids;
+}
+
+// The same, sorted as saved state and preset files list their elements.
+inline juce::StringArray sortedIdsOfKind (std::initializer_list<ParameterKind> kinds)
+{
+    juce::StringArray ids;
+    for (auto id : idsOfKind (kinds))
+        ids.add (id);
+    ids.sort (false);
+    return ids;
+}
 
 inline juce::RangedAudioParameter& param (WidenerProcessor& p, const char* id)
 {

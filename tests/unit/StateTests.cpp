@@ -68,7 +68,7 @@ TEST (State, SavedBlockIsTheContainerWithTheMonitoringSwitchesOff)
         EXPECT_EQ (child->getTagName(), "PARAM");
         ids.add (child->getStringAttribute ("id"));
     }
-    EXPECT_EQ (ids, juce::StringArray ({ "air", "bypass", "delta", "monoCheck", "monoFreq", "output", "slope", "width" }));
+    EXPECT_EQ (ids, sortedIdsOfKind ({ ParameterKind::sound, ParameterKind::bypass, ParameterKind::monitoring }));
 
     const std::pair<const char*, double> stored[] = {
         { "monoCheck", 0.0 }, { "delta", 0.0 }, { "bypass", 1.0 }, { "width", 1.25 }, { "monoFreq", 120.0 }, { "slope", 1.0 },

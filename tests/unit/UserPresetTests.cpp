@@ -152,7 +152,7 @@ TEST_F (UserPresets, RoundTripRestoresSoundAndBypassButNeverTheMonitoringSwitche
     for (const auto& e : host.events)
         if (e.kind == 'b')
             touched.add (dynamic_cast<juce::RangedAudioParameter*> (p.getParameters()[e.index])->getParameterID());
-    EXPECT_EQ (touched, juce::StringArray ({ "air", "bypass", "monoFreq", "output", "slope", "width" }));
+    EXPECT_EQ (touched, sortedIdsOfKind ({ ParameterKind::sound, ParameterKind::bypass }));
 }
 
 TEST_F (UserPresets, TheDefaultsLoadBackExactly)
@@ -161,12 +161,8 @@ TEST_F (UserPresets, TheDefaultsLoadBackExactly)
     for (auto id : parameterIds)
         set (p, id, 1.0f);
     presets.loadUserPreset ("Plain");
-    EXPECT_EQ (value (p, "monoFreq"), 120.0f);
-    EXPECT_EQ (value (p, "slope"), 1.0f);
-    EXPECT_EQ (value (p, "width"), 1.0f);
-    EXPECT_EQ (value (p, "output"), 0.0f);
-    EXPECT_EQ (value (p, "air"), 0.0f);
-    EXPECT_EQ (value (p, "bypass"), 0.0f);
+    for (auto id : idsOfKind ({ ParameterKind::sound, ParameterKind::bypass }))
+        EXPECT_EQ (value (p, id), params::info (*params::find (id)).defaultValue) << id;
 }
 
 TEST_F (UserPresets, HandWrittenFilesApplyWhatTheyName)

@@ -103,6 +103,10 @@ public:
     // becomes current even when the file system refuses.
     bool deleteUserPreset (const juce::String& name) override;
 
+    // How many times this instance has read its folder: every list, lookup, load
+    // and delete of user presets reads it once.
+    int folderListings() const noexcept { return listings; }
+
     static constexpr const char* presetNameProperty = "presetName";
     static constexpr const char* fileExtension = ".hlcp";
 
@@ -110,8 +114,19 @@ public:
     const juce::File presetDir;
 
 private:
+    struct ListedPreset
+    {
+        juce::String name;
+        juce::File file;
+    };
+
+    // The listed user presets in the folder's order: one reading of the folder.
+    std::vector<ListedPreset> listUserPresets() const;
+
     // Begin gesture, set through the parameter's own range, end gesture.
     void setParameterWithGesture (juce::RangedAudioParameter& parameter, float denormalised);
+
+    mutable int listings = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };

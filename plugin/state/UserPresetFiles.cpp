@@ -36,26 +36,24 @@ juce::File childFile (const juce::File& folder, const juce::String& stem)
 {
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + stem + PresetManager::fileExtension);
 }
+} // namespace
 
-struct ListedPreset
+// The folder is read with the raw bytes of each name: JUCE's directory iterator drops
+// the bytes of a name that are not UTF-8 ("Bad\xff\xfeUtf.hlcp" would come back as
+// "BadUtf.hlcp", which is another file), so only names that are valid UTF-8 become
+// juce::Strings at all.
+std::vector<PresetManager::ListedPreset> PresetManager::listUserPresets() const
 {
-    juce::String name;
-    juce::File file;
-};
+    ++listings;
 
-// One entry per listed user preset, in the folder's order. The folder is read with
-// the raw bytes of each name: JUCE's directory iterator drops the bytes of a name
-// that are not UTF-8 ("Bad\xff\xfeUtf.hlcp" would come back as "BadUtf.hlcp", which is
-// another file), so only names that are valid UTF-8 become juce::Strings at all.
-std::vector<ListedPreset> listUserPresets (const juce::File& folder, const juce::StringArray& factoryNames)
-{
     std::vector<ListedPreset> listed;
-    if (folder == juce::File())
+    if (presetDir == juce::File())
         return listed;
 
-    const std::string extension (PresetManager::fileExtension);
+    const auto factoryNames = factoryPresetNames();
+    const std::string extension (fileExtension);
     std::error_code error;
-    std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error);
+    std::filesystem::directory_iterator it (presetDir.getFullPathName().toStdString(), error);
     for (; ! error && it != std::filesystem::directory_iterator(); it.increment (error))
     {
         const std::string fileName = it->path().filename().native();
@@ -77,16 +75,15 @@ std::vector<ListedPreset> listUserPresets (const juce::File& folder, const juce:
         if (factoryNames.contains (name))
             continue;
 
-        listed.push_back ({ name, childFile (folder, name) });
+        listed.push_back ({ name, childFile (presetDir, name) });
     }
     return listed;
 }
-} // namespace
 
 juce::StringArray PresetManager::userPresetNames() const
 {
     juce::StringArray names;
-    for (const auto& preset : listUserPresets (presetDir, factoryPresetNames()))
+    for (const auto& preset : listUserPresets())
         names.add (preset.name);
 
     names.sortNatural();
@@ -95,7 +92,7 @@ juce::StringArray PresetManager::userPresetNames() const
 
 juce::File PresetManager::listedUserPresetFile (const juce::String& name) const
 {
-    for (const auto& preset : listUserPresets (presetDir, factoryPresetNames()))
+    for (const auto& preset : listUserPresets())
         if (preset.name == name)
             return preset.file;
     return {};

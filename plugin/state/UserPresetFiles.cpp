@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -158,12 +159,34 @@ PresetSaveResult PresetManager::saveUserPreset (const juce::String& typedName)
 
 bool PresetManager::loadUserPreset (const juce::String& name)
 {
-    const auto xml = readPresetFile (listedUserPresetFile (name));
-    if (xml == nullptr)
-        return false;
+    return loadFirstReadableUserPreset (juce::StringArray (name)) == 0;
+}
 
+int PresetManager::loadFirstReadableUserPreset (const juce::StringArray& names)
+{
+    std::map<juce::String, juce::File> files;
+    for (auto& preset : listUserPresets())
+        files.emplace (std::move (preset.name), std::move (preset.file));
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        const auto listed = files.find (names[i]);
+        if (listed == files.end())
+            continue;
+
+        if (const auto xml = readPresetFile (listed->second))
+        {
+            applyPreset (*xml, names[i]);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void PresetManager::applyPreset (const juce::XmlElement& xml, const juce::String& name)
+{
     // The tag names play no part: any root, any child with "id" and "value".
-    for (const auto* child : xml->getChildIterator())
+    for (const auto* child : xml.getChildIterator())
     {
         if (! child->hasAttribute ("id") || ! child->hasAttribute ("value"))
             continue;
@@ -181,7 +204,6 @@ bool PresetManager::loadUserPreset (const juce::String& name)
     }
 
     apvts.state.setProperty (presetNameProperty, name, nullptr);
-    return true;
 }
 
 bool PresetManager::deleteUserPreset (const juce::String& name)

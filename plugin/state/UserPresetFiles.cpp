@@ -73,7 +73,7 @@ std::vector<PresetManager::ListedPreset> PresetManager::listUserPresets() const
             continue;
 
         const auto name = juce::String::fromUTF8 (fileName.data(), (int) stemBytes);
-        if (factoryNames.contains (name))
+        if (! presetNames::isListable (name) || factoryNames.contains (name))
             continue;
 
         listed.push_back ({ name, childFile (presetDir, name) });

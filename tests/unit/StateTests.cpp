@@ -156,6 +156,47 @@ TEST (State, RestoredValuesFollowTheParameterRules)
     }
 }
 
+// A restored preset name stays when the preset box could show it as an item (a
+// factory preset's name, any name a user preset file can be listed under); any other
+// comes back as "Custom", the values as usual, so later saves stay small.
+TEST (State, RestoredPresetNamesAreNamesThePresetBoxCouldShow)
+{
+    const auto longest = juce::String::repeatedString ("n", 250);
+    const auto longestTwoByte = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 125);
+    struct Case { const char* what; juce::String attribute; juce::String restored; };
+    const Case cases[] = {
+        { "a factory preset's name", "Init (Neutral)", "Init (Neutral)" },
+        { "a hand-named file's name that saving would not make", "Lead: Big", "Lead: Big" },
+        { "white space at the ends, as a file name may have", " Pad ", " Pad " },
+        { "250 bytes, the longest a file name allows", longest, longest },
+        { "250 bytes of two-byte characters", longestTwoByte, longestTwoByte },
+        { "the name after a deletion", "Custom", "Custom" },
+        { "251 bytes", longest + "n", "Custom" },
+        { "60,000 characters", juce::String::repeatedString ("n", 60000), "Custom" },
+        { "a line break", "Lead&#10;Big", "Custom" },
+        { "a raw line break", "Lead\nBig", "Custom" },
+        { "a carriage return", "Lead&#13;Big", "Custom" },
+        { "a tab", "Lead&#9;Big", "Custom" },
+        { "a next-line character (U+0085)", "Lead&#x85;Big", "Custom" },
+        { "a slash", "Lead/Big", "Custom" },
+        { "empty", "", "Custom" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        WidenerProcessor p;
+        moveAwayFromDefaults (p);
+        restoreState (p, containerBlock (paramsDocument (" presetName=\"" + c.attribute + "\"", paramElement ("width", "0.25"))));
+        EXPECT_EQ (presetName (p).toString(), c.restored);
+        EXPECT_NEAR (value (p, "width"), 0.25f, 1e-6f);
+        EXPECT_NEAR (value (p, "monoFreq"), 200.0f, 1e-3f); // not named: kept
+        if (c.restored == "Custom")
+        {
+            EXPECT_LT (saveState (p).getSize(), 1000u);
+        }
+    }
+}
+
 // A restored state keeps what the state format defines, the parameters and the preset
 // name, and nothing else: a block stuffed with attributes and elements of no meaning
 // must not be written back on every save (a host autosaves often, and writing 80,000

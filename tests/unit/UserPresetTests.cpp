@@ -364,8 +364,11 @@ TEST_F (UserPresets, TheListIsTheHlcpFilesInNaturalOrder)
     ASSERT_TRUE (dir.getChildFile ("sub/Inner.hlcp").replaceWithText ("<PARAMS/>"));
     dir.getChildFile ("Pad 2.hlcp").createSymbolicLink (dir.getChildFile ("Linked.hlcp"), true);
 
-    // Left out: a name that is not UTF-8, and a factory preset's name.
+    // Left out: a name that is not UTF-8, a factory preset's name, and names with a
+    // control character (no restored state could keep them as the current preset).
     writeFile ("Init (Neutral).hlcp", presetDocument ("PARAMS", paramLine ("width", "1.5")));
+    writeFile ("Line\nBreak.hlcp", presetDocument ("PARAMS", paramLine ("width", "1.5")));
+    writeFile ("Tab\tbed.hlcp", presetDocument ("PARAMS", paramLine ("width", "1.5")));
     {
         const auto bad = dir.getFullPathName().toStdString() + "/Bad\xff\xfeUtf.hlcp";
         std::FILE* f = std::fopen (bad.c_str(), "w");
@@ -386,7 +389,7 @@ TEST_F (UserPresets, TheListIsTheHlcpFilesInNaturalOrder)
     // Names that are not listed reach nothing: not the factory twin, not the file the
     // legal-name rule would make of a listed name, not a file name with another case.
     set (p, "width", 1.2f);
-    for (auto* name : { "Init (Neutral)", "BadUtf", "Lead Big", "Loud", "loud", "Folder", "sub/Inner" })
+    for (auto* name : { "Init (Neutral)", "BadUtf", "Lead Big", "Loud", "loud", "Folder", "sub/Inner", "Line\nBreak", "Tab\tbed" })
     {
         EXPECT_FALSE (presets.loadUserPreset (name)) << name;
         EXPECT_FALSE (presets.userPresetExists (name)) << name;
@@ -446,6 +449,8 @@ TEST_F (UserPresets, SavingFollowsTheNamingRules)
         { "  Lead: Big  ",          Outcome::saved,     "Lead Big" },
         { "Pad :",                  Outcome::saved,     "Pad" },                   // trimmed after the rule too
         { juce::String::repeatedString ("n", 200), Outcome::saved, juce::String::repeatedString ("n", 128) },
+        { "Tab\tand\x7f" "delete",  Outcome::saved,     "Tabanddelete" },          // control characters go
+        { "\t",                     Outcome::emptyName, "" },
         { "",                       Outcome::emptyName, "" },
         { "    ",                   Outcome::emptyName, "" },
         { ": :",                    Outcome::emptyName, "" },

@@ -19,9 +19,9 @@ namespace VTX
 {
 namespace
 {
-// A preset file is a few hundred bytes; anything this big is not one, and reading it
-// whole on the message thread would stall the host.
-constexpr std::uintmax_t maxPresetFileBytes = 4u * 1024u * 1024u;
+// A preset file is a few hundred bytes; anything bigger than a host state may be is
+// not one, and parsing it on the message thread could stall the host.
+constexpr std::uintmax_t maxPresetFileBytes = maxXmlDocumentBytes;
 
 // Regular files only, at most maxPresetFileBytes, parsed from memory with the checks
 // on every document that comes from outside.

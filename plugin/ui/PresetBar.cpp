@@ -195,9 +195,10 @@ void PresetBar::stepPreset (int delta)
     if (n == 0)
         return;
 
+    const int selectedId = presetBox.getSelectedId();
     int i = -1;
     for (int k = 0; k < n && i < 0; ++k)
-        if (items[(size_t) k].id == presetBox.getSelectedId())
+        if (items[(size_t) k].id == selectedId)
             i = k;
 
     const int direction = delta < 1 ? -1 : 1;

@@ -2,6 +2,7 @@
 
 #include "Parameters.h"
 #include "PresetManager.h"
+#include "PresetNames.h"
 #include "XmlInput.h"
 
 namespace VTX
@@ -40,9 +41,12 @@ bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int s
     if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return false;
 
+    // A name the preset box could not show as an item (too long for a file name, a
+    // line break in it) comes back as the name it shows when nothing is selected.
     juce::ValueTree state (apvts.state.getType());
     if (xml->hasAttribute (PresetManager::presetNameProperty))
-        state.setProperty (PresetManager::presetNameProperty, xml->getStringAttribute (PresetManager::presetNameProperty), nullptr);
+        state.setProperty (PresetManager::presetNameProperty,
+                           presetNames::forRestoring (xml->getStringAttribute (PresetManager::presetNameProperty)), nullptr);
 
     for (const auto live : apvts.state)
     {

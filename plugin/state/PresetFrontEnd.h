@@ -47,6 +47,11 @@ public:
     // its file cannot be read.
     virtual bool loadUserPreset (const juce::String& name) = 0;
 
+    // loadUserPreset for the first of `names`, tried in order, that loads, with the
+    // folder read once however many are tried. Returns its index in `names`, or -1,
+    // having changed nothing, when none of them loads.
+    virtual int loadFirstReadableUserPreset (const juce::StringArray& names) = 0;
+
     // Whether a listed user preset has that name (and its file still exists).
     virtual bool userPresetExists (const juce::String& name) const = 0;
 

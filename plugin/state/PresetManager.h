@@ -102,10 +102,18 @@ public:
     // "presetName" included; returns whether the preset was applied.
     bool loadUserPreset (const juce::String& name) override;
 
+    // loadUserPreset for each of `names` in turn until one is applied, all against one
+    // reading of the folder; the index of the applied name, or -1.
+    int loadFirstReadableUserPreset (const juce::StringArray& names) override;
+
     // Deletes the file listed under `name` (a file or a link, never a folder);
     // returns whether a file was deleted. If `name` is the current preset, "Custom"
     // becomes current even when the file system refuses.
     bool deleteUserPreset (const juce::String& name) override;
+
+    // How many times this instance has read its folder: every list, lookup, load
+    // and delete of user presets reads it once.
+    int folderListings() const noexcept { return listings; }
 
     static constexpr const char* presetNameProperty = "presetName";
     static constexpr const char* fileExtension = ".hlcp";
@@ -114,8 +122,23 @@ public:
     const juce::File presetDir;
 
 private:
+    struct ListedPreset
+    {
+        juce::String name;
+        juce::File file;
+    };
+
+    // The listed user presets in the folder's order: one reading of the folder.
+    std::vector<ListedPreset> listUserPresets() const;
+
+    // Sets every parameter a preset document names (loadUserPreset's rules) and makes
+    // `name` current.
+    void applyPreset (const juce::XmlElement& xml, const juce::String& name);
+
     // Begin gesture, set through the parameter's own range, end gesture.
     void setParameterWithGesture (juce::RangedAudioParameter& parameter, float denormalised);
+
+    mutable int listings = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };

@@ -18,10 +18,28 @@ constexpr const char* afterDeletion = "Custom";
 // never be mistaken for (or listed as) a factory preset.
 constexpr const char* factoryNameSuffix = " (User)";
 
-// The name `typed` is saved under: white space trimmed, made a legal file name
-// (juce::File::createLegalFileName: the characters "#@,;:<>*^|?\/ and the double
-// quote removed, at most 128 characters), trimmed again ("Pad :" saves as "Pad"), and
-// factoryNameSuffix appended when the result equals one of `factoryNames` exactly
-// (case-sensitive). Empty when nothing is left: such a name saves nothing.
+// The most bytes (UTF-8) a user preset's name can have: a file name holds at most 255,
+// ".hlcp" included.
+constexpr int maxListedNameBytes = 250;
+
+// Whether a user preset file could be listed under `name`, and so the preset box
+// could show it as an item: not empty, at most maxListedNameBytes, no '/' and no
+// control character (U+0000 to U+001F, U+007F to U+009F: a line break or a tab has no
+// place in the one-line box). Every factory preset's name is such a name too.
+bool isListable (const juce::String& name);
+
+// The name `typed` is saved under: control characters removed, white space trimmed,
+// made a legal file name (juce::File::createLegalFileName: the characters
+// "#@,;:<>*^|?\/ and the double quote removed, at most 128 characters), trimmed
+// again ("Pad :" saves as "Pad"), and factoryNameSuffix appended when the result
+// equals one of `factoryNames` exactly (case-sensitive). Empty when nothing is left:
+// such a name saves nothing.
 juce::String forSaving (const juce::String& typed, const juce::StringArray& factoryNames);
+
+// The current preset's name after a host restored `restored`: the name itself when
+// the box could show it as an item (isListable: a factory preset's name, the name of
+// any file the folder lists, every name saving makes), else afterDeletion, which the
+// box shows when nothing is selected. The host state then never carries more than a
+// file name's worth of name, nor a line break.
+juce::String forRestoring (const juce::String& restored);
 } // namespace VTX::presetNames

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -18,9 +19,9 @@ namespace VTX
 {
 namespace
 {
-// A preset file is a few hundred bytes; anything this big is not one, and reading it
-// whole on the message thread would stall the host.
-constexpr std::uintmax_t maxPresetFileBytes = 4u * 1024u * 1024u;
+// A preset file is a few hundred bytes; anything bigger than a host state may be is
+// not one, and parsing it on the message thread could stall the host.
+constexpr std::uintmax_t maxPresetFileBytes = maxXmlDocumentBytes;
 
 // Regular files only, at most maxPresetFileBytes, parsed from memory with the checks
 // on every document that comes from outside.
@@ -36,26 +37,24 @@ juce::File childFile (const juce::File& folder, const juce::String& stem)
 {
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + stem + PresetManager::fileExtension);
 }
+} // namespace
 
-struct ListedPreset
+// The folder is read with the raw bytes of each name: JUCE's directory iterator drops
+// the bytes of a name that are not UTF-8 ("Bad\xff\xfeUtf.hlcp" would come back as
+// "BadUtf.hlcp", which is another file), so only names that are valid UTF-8 become
+// juce::Strings at all.
+std::vector<PresetManager::ListedPreset> PresetManager::listUserPresets() const
 {
-    juce::String name;
-    juce::File file;
-};
+    ++listings;
 
-// One entry per listed user preset, in the folder's order. The folder is read with
-// the raw bytes of each name: JUCE's directory iterator drops the bytes of a name
-// that are not UTF-8 ("Bad\xff\xfeUtf.hlcp" would come back as "BadUtf.hlcp", which is
-// another file), so only names that are valid UTF-8 become juce::Strings at all.
-std::vector<ListedPreset> listUserPresets (const juce::File& folder, const juce::StringArray& factoryNames)
-{
     std::vector<ListedPreset> listed;
-    if (folder == juce::File())
+    if (presetDir == juce::File())
         return listed;
 
-    const std::string extension (PresetManager::fileExtension);
+    const auto factoryNames = factoryPresetNames();
+    const std::string extension (fileExtension);
     std::error_code error;
-    std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error);
+    std::filesystem::directory_iterator it (presetDir.getFullPathName().toStdString(), error);
     for (; ! error && it != std::filesystem::directory_iterator(); it.increment (error))
     {
         const std::string fileName = it->path().filename().native();
@@ -74,19 +73,18 @@ std::vector<ListedPreset> listUserPresets (const juce::File& folder, const juce:
             continue;
 
         const auto name = juce::String::fromUTF8 (fileName.data(), (int) stemBytes);
-        if (factoryNames.contains (name))
+        if (! presetNames::isListable (name) || factoryNames.contains (name))
             continue;
 
-        listed.push_back ({ name, childFile (folder, name) });
+        listed.push_back ({ name, childFile (presetDir, name) });
     }
     return listed;
 }
-} // namespace
 
 juce::StringArray PresetManager::userPresetNames() const
 {
     juce::StringArray names;
-    for (const auto& preset : listUserPresets (presetDir, factoryPresetNames()))
+    for (const auto& preset : listUserPresets())
         names.add (preset.name);
 
     names.sortNatural();
@@ -95,7 +93,7 @@ juce::StringArray PresetManager::userPresetNames() const
 
 juce::File PresetManager::listedUserPresetFile (const juce::String& name) const
 {
-    for (const auto& preset : listUserPresets (presetDir, factoryPresetNames()))
+    for (const auto& preset : listUserPresets())
         if (preset.name == name)
             return preset.file;
     return {};
@@ -161,12 +159,34 @@ PresetSaveResult PresetManager::saveUserPreset (const juce::String& typedName)
 
 bool PresetManager::loadUserPreset (const juce::String& name)
 {
-    const auto xml = readPresetFile (listedUserPresetFile (name));
-    if (xml == nullptr)
-        return false;
+    return loadFirstReadableUserPreset (juce::StringArray (name)) == 0;
+}
 
+int PresetManager::loadFirstReadableUserPreset (const juce::StringArray& names)
+{
+    std::map<juce::String, juce::File> files;
+    for (auto& preset : listUserPresets())
+        files.emplace (std::move (preset.name), std::move (preset.file));
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        const auto listed = files.find (names[i]);
+        if (listed == files.end())
+            continue;
+
+        if (const auto xml = readPresetFile (listed->second))
+        {
+            applyPreset (*xml, names[i]);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void PresetManager::applyPreset (const juce::XmlElement& xml, const juce::String& name)
+{
     // The tag names play no part: any root, any child with "id" and "value".
-    for (const auto* child : xml->getChildIterator())
+    for (const auto* child : xml.getChildIterator())
     {
         if (! child->hasAttribute ("id") || ! child->hasAttribute ("value"))
             continue;
@@ -184,7 +204,6 @@ bool PresetManager::loadUserPreset (const juce::String& name)
     }
 
     apvts.state.setProperty (presetNameProperty, name, nullptr);
-    return true;
 }
 
 bool PresetManager::deleteUserPreset (const juce::String& name)

@@ -39,7 +39,8 @@ bool WindowSettings::isOffered (float scale)
 float WindowSettings::readScale() const
 {
     const auto xml = readUntrustedXmlFile (file, maxSettingsFileBytes);
-    if (xml == nullptr || ! xml->hasTagName (rootTag))
+    // The exact tag: XmlElement::hasTagName ignores letter case.
+    if (xml == nullptr || xml->getTagName() != rootTag)
         return defaultScale;
 
     const auto text = xml->getStringAttribute (scaleAttribute).trim();

@@ -12,9 +12,10 @@ namespace VTX
 //
 // The file is a one-element XML document, `<WINDOW scale="1.50"/>`, where scale is one
 // of the offered factors of the 820 x 570 design size. Reading is strict and silent:
-// a missing, unreadable, empty, oversized or malformed file, another root element or a
-// scale that is not offered all mean the default size, and reading never writes, so
-// such a file stays as it is until the user chooses a size.
+// a missing, unreadable, empty, oversized or malformed file, another root element
+// (`window` is another: tags are case-sensitive) or a scale that is not offered all mean
+// the default size, and reading never writes, so such a file stays as it is until the
+// user chooses a size.
 //
 // Threading: any thread, but it reads and writes a file, so not the audio thread.
 class WindowSettings

@@ -61,7 +61,8 @@ namespace
 {
 // A recogniser for well-formed XML in the form every XML writer produces: ASCII tag
 // and attribute names, white space between attributes, quoted values without '<',
-// character references that name a character, matching end tags, no DOCTYPE.
+// character references that name a character, matching end tags, no DOCTYPE, at most
+// maxXmlAttributesPerElement attributes on an element.
 // Everything it accepts, JUCE's parser reads with exactly the same element structure
 // (its tokens agree on every byte), so the depth measured here is the recursion depth
 // the parser will reach. What it refuses is either broken XML or a form the plug-in
@@ -295,7 +296,7 @@ private:
     // After the tag name: attributes, then "/>" or ">".
     bool readRestOfStartTag (bool& selfClosing) noexcept
     {
-        for (;;)
+        for (int attributes = 0;; ++attributes)
         {
             const char* before = p;
             skipSpace();
@@ -315,7 +316,7 @@ private:
             }
 
             Name attribute;
-            if (p == before || ! readName (attribute))
+            if (p == before || attributes == maxXmlAttributesPerElement || ! readName (attribute))
                 return false;
 
             skipSpace();
@@ -412,12 +413,15 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeI
     if (length <= 0)
         return {};
 
+    // The zero byte that ends a text of at most maxXmlDocumentBytes lies within the
+    // first maxXmlDocumentBytes + 1 bytes; a larger block is not searched any further.
     const auto* text = bytes + 8;
     const auto available = (size_t) juce::jmin (sizeInBytes - 8, (int) length);
-    const auto* end = static_cast<const char*> (std::memchr (text, 0, available));
+    const auto searched = juce::jmin (available, maxXmlDocumentBytes + 1);
+    const auto* end = static_cast<const char*> (std::memchr (text, 0, searched));
     const auto textSize = end != nullptr ? (size_t) (end - text) : available;
 
-    if (! isWellFormedUtf8 (text, textSize))
+    if (textSize > maxXmlDocumentBytes || ! isWellFormedUtf8 (text, textSize))
         return {};
 
     return parseUntrustedXml (juce::String::fromUTF8 (text, (int) textSize));

@@ -15,10 +15,24 @@
 // - A document type declaration lets entities expand into elements and text the
 //   nesting check never saw; the plug-in never writes one, so documents with one are
 //   refused.
+// - JUCE keeps every attribute name in one process-wide sorted pool, and each new
+//   name is inserted into the middle of an array: the cost grows with the square of
+//   the names. A 4 MiB document of short distinct names kept the message thread busy
+//   for half a minute. Each element may carry at most maxXmlAttributesPerElement
+//   attributes, and a host state block or preset file holds at most
+//   maxXmlDocumentBytes.
 namespace VTX
 {
 // Far above anything the plug-in writes (2 levels), far below any thread's stack limit.
 constexpr int maxXmlDepth = 64;
+
+// The plug-in writes one attribute on the root and two on each child.
+constexpr int maxXmlAttributesPerElement = 16;
+
+// A saved state or preset file is a few hundred bytes. This size holds at most about
+// 9,000 attribute names or 16,000 elements, which JUCE parses within milliseconds
+// whatever their shape.
+constexpr size_t maxXmlDocumentBytes = 64 * 1024;
 
 // Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF,
 // no truncated sequence.
@@ -27,9 +41,11 @@ bool isWellFormedUtf8 (const char* bytes, size_t size) noexcept;
 // The nesting depth of the root element in `text` (1 for a root without children),
 // or -1 when the text is not plainly well-formed XML (ASCII names, white space between
 // attributes, quoted values without '<', references that name a character, matching
-// end tags, no DOCTYPE, processing instructions only before the root) or nests deeper than `limit` (at most maxXmlDepth). Everything
-// accepted here JUCE's parser reads with the same element structure, so this is the
-// recursion depth it will reach. Text after the root element is not read (nor by JUCE).
+// end tags, no DOCTYPE, processing instructions only before the root), nests deeper
+// than `limit` (at most maxXmlDepth) or has an element with more than
+// maxXmlAttributesPerElement attributes. Everything accepted here JUCE's parser reads
+// with the same element structure, so this is the recursion depth it will reach.
+// Text after the root element is not read (nor by JUCE).
 int xmlNestingDepth (const juce::String& text, int limit);
 
 // parseXML (text) after the checks above; nullptr when refused or not well-formed.
@@ -48,8 +64,9 @@ std::unique_ptr<juce::XmlElement> readUntrustedXmlFile (const juce::File& file, 
 // little-endian length, UTF-8 text, zero byte), read as
 // juce::AudioProcessor::getXmlFromBinary reads it: more than 8 bytes, the magic, a
 // length above 0 as a signed 32-bit value, then min (length, size - 8) bytes of text
-// (up to the first zero byte). Additionally the text must be well-formed UTF-8 and
-// pass parseUntrustedXml. nullptr for anything else.
+// (up to the first zero byte). Additionally the text must be at most
+// maxXmlDocumentBytes of well-formed UTF-8 and pass parseUntrustedXml. nullptr for
+// anything else.
 std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeInBytes);
 
 // The text of a file's bytes, decoded as JUCE decodes XML files: UTF-16 after a

@@ -2,6 +2,8 @@
 
 #include "Palette.h"
 
+#include <vector>
+
 namespace VTX
 {
 namespace
@@ -16,6 +18,28 @@ constexpr int gapBeforeSave = 12;
 constexpr int boxInset = 6;
 
 constexpr int maxPresetNameLength = 40;
+
+// The skipped note: right-aligned in the box, clear of its arrow.
+constexpr int noteRightInset = 26;
+constexpr int noteVerticalInset = 3;
+constexpr int notePadding = 6;
+
+struct Item
+{
+    int id;
+    juce::String text;
+};
+
+// The box's selectable items in index order, read in one pass: ComboBox finds each
+// index by walking its menu from the start.
+std::vector<Item> itemsOf (juce::ComboBox& box)
+{
+    std::vector<Item> items;
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu(), true); it.next();)
+        if (const auto& item = it.getItem(); item.itemID != 0)
+            items.push_back ({ item.itemID, item.text });
+    return items;
+}
 } // namespace
 
 PresetBar::PresetBar (PresetFrontEnd& p) : presets (p)
@@ -50,6 +74,16 @@ PresetBar::PresetBar (PresetFrontEnd& p) : presets (p)
     nameEditor.onReturnKey = [this] { commitSave(); };
     nameEditor.onEscapeKey = [this] { hideSaveEditor(); };
     nameEditor.onFocusLost = [this] { hideSaveEditor(); };
+
+    // Over the box, under the name field.
+    skippedNote.setComponentID ("skippedNote");
+    skippedNote.setInterceptsMouseClicks (false, false);
+    skippedNote.setJustificationType (juce::Justification::centredRight);
+    skippedNote.setBorderSize ({ 0, notePadding, 0, notePadding });
+    skippedNote.setColour (juce::Label::textColourId, Col::gold);
+    skippedNote.setColour (juce::Label::backgroundColourId, Col::bg);
+    addChildComponent (skippedNote);
+
     // Added last, so it lies over the box it covers while open.
     addChildComponent (nameEditor);
 
@@ -69,6 +103,7 @@ void PresetBar::resized()
     nextButton.setBounds (p.removeFromRight (stepWidth));
     presetBox.setBounds (p.reduced (boxInset, 0));
     nameEditor.setBounds (presetBox.getBounds());
+    placeSkippedNote();
 }
 
 void PresetBar::tick()
@@ -81,6 +116,9 @@ void PresetBar::tick()
 
     if (saveFailedCountdown > 0 && --saveFailedCountdown == 0)
         saveButton.setButtonText ("SAVE");
+
+    if (skippedNoteCountdown > 0 && --skippedNoteCountdown == 0)
+        skippedNote.setVisible (false);
 }
 
 //==============================================================================
@@ -108,11 +146,11 @@ void PresetBar::refreshPresetList()
 void PresetBar::selectCurrentPresetInBox()
 {
     const auto name = presets.currentPresetName();
-    for (int i = 0; i < presetBox.getNumItems(); ++i)
+    for (const auto& item : itemsOf (presetBox))
     {
-        if (presetBox.getItemText (i) == name)
+        if (item.text == name)
         {
-            presetBox.setSelectedItemIndex (i, juce::dontSendNotification);
+            presetBox.setSelectedId (item.id, juce::dontSendNotification);
             return;
         }
     }
@@ -152,22 +190,73 @@ void PresetBar::followChoiceWithPendingDelete()
 
 void PresetBar::stepPreset (int delta)
 {
-    const int n = presetBox.getNumItems();
+    const auto items = itemsOf (presetBox);
+    const int n = (int) items.size();
     if (n == 0)
         return;
 
-    const int i = presetBox.getSelectedItemIndex();
-    int next = i < 0 ? (delta < 1 ? n - 1 : 0) : (delta + i + n) % n;
+    const int selectedId = presetBox.getSelectedId();
+    int i = -1;
+    for (int k = 0; k < n && i < 0; ++k)
+        if (items[(size_t) k].id == selectedId)
+            i = k;
 
-    // An item whose file cannot be read puts the box back on the current preset, so
-    // stepping goes on past it instead of stopping in front of it for good.
-    for (int tries = 0; tries < n; ++tries)
+    const int direction = delta < 1 ? -1 : 1;
+    const auto wrap = [n] (int k) { return (k % n + n) % n; };
+    int next = i < 0 ? (delta < 1 ? n - 1 : 0) : wrap (delta + i);
+
+    // The user items from `next` on in the step's direction, up to the first factory
+    // item (which always applies): the first of them that loads is where the step
+    // lands, and the ones before it are passed over.
+    juce::StringArray userRun;
+    for (int k = next; userRun.size() < n && items[(size_t) k].id >= userPresetFirstId; k = wrap (k + direction))
+        userRun.add (items[(size_t) k].text);
+
+    if (userRun.isEmpty())
     {
-        presetBox.setSelectedItemIndex (next, juce::sendNotificationSync);
-        if (presetBox.getSelectedItemIndex() == next)
-            return;
-        next = ((next + delta) % n + n) % n;
+        presetBox.setSelectedId (items[(size_t) next].id, juce::sendNotificationSync);
+        return;
     }
+
+    const int loaded = presets.loadFirstReadableUserPreset (userRun);
+    const int skipped = loaded < 0 ? userRun.size() : loaded;
+    showSkippedNote (skipped);
+
+    if (loaded >= 0)
+    {
+        presetBox.setSelectedId (items[(size_t) wrap (next + direction * loaded)].id, juce::dontSendNotification);
+        followChoiceWithPendingDelete();
+    }
+    else if (userRun.size() < n)
+    {
+        presetBox.setSelectedId (items[(size_t) wrap (next + direction * skipped)].id, juce::sendNotificationSync);
+    }
+}
+
+juce::String PresetBar::skippedNoteText (int count)
+{
+    return "SKIPPED " + juce::String (count) + " UNREADABLE";
+}
+
+void PresetBar::showSkippedNote (int count)
+{
+    skippedNoteCountdown = count > 0 ? skippedNoteTicks : 0;
+    skippedNote.setVisible (count > 0);
+    if (count > 0)
+    {
+        skippedNote.setText (skippedNoteText (count), juce::dontSendNotification);
+        placeSkippedNote();
+    }
+}
+
+void PresetBar::placeSkippedNote()
+{
+    const auto box = presetBox.getBounds();
+    const auto font = skippedNote.getLookAndFeel().getLabelFont (skippedNote);
+    const int width = juce::roundToInt (font.getStringWidthFloat (skippedNote.getText())) + 2 * notePadding + 2;
+    skippedNote.setBounds (box.withTrimmedRight (noteRightInset)
+                               .reduced (0, noteVerticalInset)
+                               .removeFromRight (juce::jmin (width, box.getWidth() - noteRightInset)));
 }
 
 //==============================================================================

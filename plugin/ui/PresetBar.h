@@ -13,7 +13,8 @@ namespace VTX
 // editor timer's ticks (tick()), not clock time. Message thread only.
 //
 // Children, found by component ID: "presetBox", "prevButton", "nextButton",
-// "saveButton", "deleteButton", "nameEditor".
+// "saveButton", "deleteButton", "nameEditor", and "skippedNote", the text over the
+// box's right end that tells of presets a step passed over.
 class PresetBar : public juce::Component
 {
 public:
@@ -23,7 +24,8 @@ public:
     void resized() override;
 
     // One tick of the editor's 30 Hz timer: counts down the DELETE confirmation or
-    // refusal and the SAVE failure text, and puts the resting text back at zero.
+    // refusal, the SAVE failure text and the skipped note, and puts the resting texts
+    // back (hides the note) at zero.
     void tick();
 
     // Rebuilds the items (FACTORY, then USER when there are user presets) and
@@ -32,6 +34,10 @@ public:
     // Selects the item whose text equals the current preset's name, or nothing.
     void selectCurrentPresetInBox();
     // Selects and applies the previous (delta < 1) or next item, wrapping around.
+    // User presets whose files do not load are passed over, all of them tried against
+    // one reading of the folder; when any were, the skipped note tells how many for
+    // skippedNoteTicks. A step where nothing loads (every item an unreadable user
+    // preset) leaves the box as it was and says so the same way.
     void stepPreset (int delta);
 
     // SAVE: opens the name field, or commits it when it is open.
@@ -48,16 +54,23 @@ public:
     bool isDeleteArmed() const noexcept { return deleteArmed; }
     int deleteTicksLeft() const noexcept { return deleteCountdown; }
     int saveFailedTicksLeft() const noexcept { return saveFailedCountdown; }
+    int skippedNoteTicksLeft() const noexcept { return skippedNoteCountdown; }
 
     static constexpr int userPresetFirstId = 1001;
     static constexpr int deleteConfirmTicks = 90;  // about 3 s at 30 Hz
     static constexpr int deleteRefusedTicks = 45;  // about 1.5 s
     static constexpr int saveFailedTicks = 45;     // as long as a refused delete
     static constexpr const char* saveFailedText = "FAILED";
+    static constexpr int skippedNoteTicks = 45;    // as long as a failed save
+
+    // "SKIPPED 3 UNREADABLE": the skipped note after a step passed over `count` presets.
+    static juce::String skippedNoteText (int count);
 
 private:
     void disarmDelete();
     void followChoiceWithPendingDelete();
+    void showSkippedNote (int count);
+    void placeSkippedNote();
 
     PresetFrontEnd& presets;
 
@@ -67,11 +80,13 @@ private:
     juce::TextButton saveButton { "SAVE" };
     juce::TextButton deleteButton { "DELETE" };
     juce::TextEditor nameEditor;
+    juce::Label skippedNote;
 
     int deleteCountdown = 0;
     bool deleteArmed = false;
     juce::String deleteArmedName; // the preset the pending "SURE?" asks about
     int saveFailedCountdown = 0;
+    int skippedNoteCountdown = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
 };

@@ -391,6 +391,95 @@ TEST_F (PresetBar, ChoosingABrokenUserFileAppliesNothing)
     EXPECT_EQ (box().getSelectedId(), 1);
 }
 
+// A folder of broken files: a step reads the folder once however many it passes over,
+// lands on the first item that loads and says how many it skipped.
+TEST_F (PresetBar, AStepPassesOverBrokenFilesWithOneReadingOfTheFolder)
+{
+    constexpr int broken = 300;
+    for (int i = 0; i < broken; ++i)
+        presetDir().getChildFile ("b" + juce::String (i) + ".hlcp").replaceWithText ("<broken\n");
+    setParameter ("width", 1.9f);
+    addUserPresets ({ "Zed" }); // listed after every b<i>
+    auto& presets = processor->presetManager;
+    auto& note = child<juce::Label> ("skippedNote");
+
+    struct Step { const char* from; int delta; const char* lands; float width; int listings; int skipped; };
+    const Step steps[] = {
+        { "Trance Pluck Wide", +1, "Zed",               1.9f, 1, broken },
+        { "Zed",               -1, "Trance Pluck Wide", 1.4f, 1, broken },
+        { "Init (Neutral)",    -1, "Zed",               1.9f, 1, 0 },
+        { "Zed",               +1, "Init (Neutral)",    1.0f, 0, 0 },
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (juce::String (s.from) + (s.delta < 0 ? " <" : " >"));
+        select (s.from);
+        setParameter ("width", 0.5f);
+        const int before = presets.folderListings();
+        bar->stepPreset (s.delta);
+        EXPECT_EQ (presets.folderListings() - before, s.listings);
+        EXPECT_EQ (presetName(), s.lands);
+        EXPECT_EQ (shownText (box()), s.lands);
+        EXPECT_NEAR (processor->apvts.getRawParameterValue ("width")->load(), s.width, 1e-5f);
+        EXPECT_EQ (note.isVisible(), s.skipped > 0);
+        if (s.skipped > 0)
+        {
+            EXPECT_EQ (note.getText(), VTX::PresetBar::skippedNoteText (s.skipped));
+        }
+    }
+
+    // Shown for 45 ticks after the step that skipped, over the box's right end.
+    select ("Trance Pluck Wide");
+    bar->stepPreset (+1);
+    EXPECT_TRUE (box().getBounds().contains (note.getBounds()));
+    EXPECT_EQ (bar->skippedNoteTicksLeft(), 45);
+    ticks (44);
+    EXPECT_TRUE (note.isVisible());
+    ticks (1);
+    EXPECT_FALSE (note.isVisible());
+
+    // The note for the most files a folder would plausibly hold fits beside the box's
+    // arrow, in the look's label font.
+    const auto width = VTX::makeFont (12.0f, true, 0.12f).getStringWidthFloat (VTX::PresetBar::skippedNoteText (99999));
+    EXPECT_LT (width, (float) box().getWidth() / 2.0f) << width;
+}
+
+// A front end with only unreadable user presets (no factory list): a step tries each
+// once, changes nothing and says so.
+TEST (PresetBarStep, NothingReadableAnywhereChangesNothingAndSaysSo)
+{
+    struct OnlyBroken : VTX::PresetFrontEnd
+    {
+        juce::StringArray factoryPresetNames() const override { return {}; }
+        juce::StringArray userPresetNames() const override { return { "a", "b", "c" }; }
+        juce::String currentPresetName() const override { return "b"; }
+        void applyFactoryPreset (int) override { ADD_FAILURE(); }
+        bool loadUserPreset (const juce::String&) override { return false; }
+        int loadFirstReadableUserPreset (const juce::StringArray& names) override
+        {
+            tried.add (names.joinIntoString (","));
+            return -1;
+        }
+        bool userPresetExists (const juce::String&) const override { return true; }
+        juce::String nameToOfferForSaving() const override { return "b"; }
+        VTX::PresetSaveResult saveUserPreset (const juce::String&) override { return {}; }
+        bool deleteUserPreset (const juce::String&) override { return false; }
+
+        juce::StringArray tried;
+    } presets;
+
+    VTX::PresetBar bar (presets);
+    bar.setBounds (0, 0, 772, 32);
+    auto& box = findById<juce::ComboBox> (bar, "presetBox");
+    ASSERT_EQ (box.getText(), "b");
+
+    bar.stepPreset (+1);
+    bar.stepPreset (-1);
+    EXPECT_EQ (presets.tried, juce::StringArray ({ "c,a,b", "a,c,b" }));
+    EXPECT_EQ (box.getText(), "b");
+    EXPECT_EQ (findById<juce::Label> (bar, "skippedNote").getText(), VTX::PresetBar::skippedNoteText (3));
+}
+
 namespace
 {
 // Files are made from raw bytes: a name that is not UTF-8 cannot pass through

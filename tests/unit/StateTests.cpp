@@ -1,6 +1,7 @@
 // The host state block: what is saved, what a restore accepts, and that everything
 // else leaves the instance exactly as it was.
 #include "StateTestSupport.h"
+#include "state/XmlInput.h"
 
 using namespace VTX;
 using namespace VTX::test;
@@ -23,6 +24,33 @@ juce::String nestedDocument (int levels)
     return paramsDocument (" presetName=\"Odd\"", paramElement ("width", "0.25")
                                                       + juce::String::repeatedString ("<a>", levels - 1)
                                                       + juce::String::repeatedString ("</a>", levels - 1));
+}
+
+// ` a<first>="" a<first + 1>="" ...`: `count` attributes, each with a name of its own.
+juce::String distinctAttributes (int first, int count)
+{
+    std::string text; // juce::String copies itself on every append
+    for (int i = first; i < first + count; ++i)
+        text += " a" + std::to_string (i) + "=\"\"";
+    return text;
+}
+
+// `count` attributes with names of their own, sixteen on each of as many elements.
+juce::String spreadAttributes (int count)
+{
+    std::string text;
+    for (int i = 0; i < count; i += maxXmlAttributesPerElement)
+        text += "<e" + distinctAttributes (i, maxXmlAttributesPerElement).toStdString() + "/>";
+    return text;
+}
+
+// `document` with a comment after its root's start tag that makes its UTF-8 text
+// exactly `bytes` long.
+juce::String withCommentToSize (const juce::String& document, size_t bytes)
+{
+    const auto at = document.indexOf ("<PARAMS") + document.substring (document.indexOf ("<PARAMS")).indexOfChar ('>') + 1;
+    const auto fill = (int) (bytes - document.getNumBytesAsUTF8() - 7);
+    return document.substring (0, at) + "<!--" + juce::String::repeatedString ("x", fill) + "-->" + document.substring (at);
 }
 
 // A processor away from every default, with a recognisable preset name.
@@ -156,19 +184,63 @@ TEST (State, RestoredValuesFollowTheParameterRules)
     }
 }
 
+// A restored preset name stays when the preset box could show it as an item (a
+// factory preset's name, any name a user preset file can be listed under); any other
+// comes back as "Custom", the values as usual, so later saves stay small.
+TEST (State, RestoredPresetNamesAreNamesThePresetBoxCouldShow)
+{
+    const auto longest = juce::String::repeatedString ("n", 250);
+    const auto longestTwoByte = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 125);
+    struct Case { const char* what; juce::String attribute; juce::String restored; };
+    const Case cases[] = {
+        { "a factory preset's name", "Init (Neutral)", "Init (Neutral)" },
+        { "a hand-named file's name that saving would not make", "Lead: Big", "Lead: Big" },
+        { "white space at the ends, as a file name may have", " Pad ", " Pad " },
+        { "250 bytes, the longest a file name allows", longest, longest },
+        { "250 bytes of two-byte characters", longestTwoByte, longestTwoByte },
+        { "the name after a deletion", "Custom", "Custom" },
+        { "251 bytes", longest + "n", "Custom" },
+        { "60,000 characters", juce::String::repeatedString ("n", 60000), "Custom" },
+        { "a line break", "Lead&#10;Big", "Custom" },
+        { "a raw line break", "Lead\nBig", "Custom" },
+        { "a carriage return", "Lead&#13;Big", "Custom" },
+        { "a tab", "Lead&#9;Big", "Custom" },
+        { "a next-line character (U+0085)", "Lead&#x85;Big", "Custom" },
+        { "a slash", "Lead/Big", "Custom" },
+        { "empty", "", "Custom" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        WidenerProcessor p;
+        moveAwayFromDefaults (p);
+        restoreState (p, containerBlock (paramsDocument (" presetName=\"" + c.attribute + "\"", paramElement ("width", "0.25"))));
+        EXPECT_EQ (presetName (p).toString(), c.restored);
+        EXPECT_NEAR (value (p, "width"), 0.25f, 1e-6f);
+        EXPECT_NEAR (value (p, "monoFreq"), 200.0f, 1e-3f); // not named: kept
+        if (c.restored == "Custom")
+        {
+            EXPECT_LT (saveState (p).getSize(), 1000u);
+        }
+    }
+}
+
 // A restored state keeps what the state format defines, the parameters and the preset
 // name, and nothing else: a block stuffed with attributes and elements of no meaning
-// must not be written back on every save (a host autosaves often, and writing 80,000
-// kept attributes took JUCE's writer seconds each time).
+// (as many as a block may carry) must not be written back on every save (a host
+// autosaves often).
 TEST (State, NothingUnknownSurvivesARestore)
 {
     juce::StringArray attributes;
-    for (int i = 0; i < 40000; ++i)
+    for (int i = 0; i < maxXmlAttributesPerElement - 1; ++i)
         attributes.add ("x" + juce::String (i) + "=\"" + juce::String (i) + "\"");
     const auto junk = " " + attributes.joinIntoString (" ");
-    const auto children = paramElement ("width", "0.5") + paramElement ("slope", "2")
-                          + "<PARAM id=\"air\" value=\"0.25\" colour=\"red\"><INNER/>text</PARAM>"
-                          + paramElement ("unknown", "3") + "<EXTRA note=\"a &amp; b\"><DEEPER/></EXTRA>";
+    auto children = (paramElement ("width", "0.5") + paramElement ("slope", "2")
+                     + "<PARAM id=\"air\" value=\"0.25\" colour=\"red\"><INNER/>text</PARAM>"
+                     + paramElement ("unknown", "3") + "<EXTRA note=\"a &amp; b\"><DEEPER/></EXTRA>")
+                        .toStdString();
+    for (int i = 0; children.size() < maxXmlDocumentBytes - 1000; ++i)
+        children += "<E" + std::to_string (i) + junk.toStdString() + "/>";
 
     WidenerProcessor stuffed;
     restoreState (stuffed, containerBlock (paramsDocument (" presetName=\"Z\"" + junk, children)));
@@ -207,6 +279,8 @@ TEST (State, BlocksTheContainerRulesAcceptDespiteTheirOddities)
         { "no closing zero byte", withoutZero },
         { "text after the root element", containerBlock (doc + "<<< not read") },
         { "nested 64 deep", containerBlock (nestedDocument (64)) },
+        { "16 attributes on one element", containerBlock (paramsDocument (" presetName=\"Odd\"" + distinctAttributes (0, 15), paramElement ("width", "0.25"))) },
+        { "text of exactly 64 KiB", containerBlock (withCommentToSize (paramsDocument (" presetName=\"Odd\"", paramElement ("width", "0.25")), maxXmlDocumentBytes)) },
     };
     for (const auto& c : cases)
     {
@@ -267,6 +341,11 @@ TEST (State, RefusedBlocksChangeNothingAndTellTheHostNothing)
         { "nested 65 deep", containerBlock (nestedDocument (65)) },
         { "nested 200000 deep (would overflow the parser's stack)", containerBlock (nestedDocument (200000)) },
         { "deep nesting behind a stray quote", containerBlock ("<PARAMS presetName=\"New\"><x \"" + juce::String::repeatedString ("<a>", 200000) + "\"/></PARAMS>") },
+        { "17 attributes on one element", containerBlock (paramsDocument (" presetName=\"New\"", "<PARAM id=\"width\" value=\"0.1\"" + distinctAttributes (0, 15) + "/>")) },
+        { "400,000 attributes on the root", containerBlock (paramsDocument (" presetName=\"New\"" + distinctAttributes (0, 400000), paramElement ("width", "0.1"))) },
+        { "100,000 attributes, 16 on each of many elements", containerBlock (paramsDocument (" presetName=\"New\"", spreadAttributes (100000) + paramElement ("width", "0.1"))) },
+        { "text one byte over 64 KiB", containerBlock (withCommentToSize (good, maxXmlDocumentBytes + 1)) },
+        { "a preset name of 20,000,000 characters", containerBlock (paramsDocument (" presetName=\"" + juce::String::repeatedString ("n", 20000000) + "\"", paramElement ("width", "0.1"))) },
     };
 
     for (const auto& c : cases)
@@ -275,11 +354,13 @@ TEST (State, RefusedBlocksChangeNothingAndTellTheHostNothing)
         WidenerProcessor p;
         moveAwayFromDefaults (p);
         const Snapshot before (p);
+        const auto savedBefore = saveState (p);
         HostRecorder host (p);
 
         p.setStateInformation (c.block.getData(), (int) c.block.getSize());
 
         EXPECT_EQ (Snapshot (p), before);
+        EXPECT_TRUE (saveState (p) == savedBefore);
         EXPECT_TRUE (host.events.empty());
     }
 

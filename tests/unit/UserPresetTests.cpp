@@ -1,5 +1,6 @@
 // User preset files: the folder, the file names, the list, write, read and apply, delete.
 #include "StateTestSupport.h"
+#include "state/XmlInput.h"
 #include "../support/ConfigHome.h"
 #include "../support/TempFolder.h"
 
@@ -22,6 +23,15 @@ std::string presetDocument (const juce::String& root, const juce::String& childr
 juce::String paramLine (const char* id, const juce::String& valueText)
 {
     return juce::String ("  <PARAM id=\"") + id + "\" value=\"" + valueText + "\"/>\n";
+}
+
+// ` a0="" a1="" ...`: `count` attributes, each with a name of its own.
+juce::String distinctAttributes (int count)
+{
+    std::string text; // juce::String copies itself on every append
+    for (int i = 0; i < count; ++i)
+        text += " a" + std::to_string (i) + "=\"\"";
+    return text;
 }
 } // namespace
 
@@ -200,8 +210,13 @@ TEST_F (UserPresets, HandWrittenFilesApplyWhatTheyName)
                   bytes += std::string { ch, '\0' };
               return bytes;
           }(), { { "width", 0.7f } } },
-        { "a large file (3 MiB of comment)", "<PARAMS><!--" + std::string (3 << 20, 'x') + "-->" + paramLine ("width", "0.8").toStdString() + "</PARAMS>",
-          { { "width", 0.8f } } },
+        { "the largest file (64 KiB, nearly all of it a comment)", [] {
+              const auto element = paramLine ("width", "0.8").toStdString();
+              const std::string frame = "<PARAMS><!---->" + element + "</PARAMS>";
+              return "<PARAMS><!--" + std::string (maxXmlDocumentBytes - frame.size(), 'x') + "-->" + element + "</PARAMS>";
+          }(), { { "width", 0.8f } } },
+        { "16 attributes on an element", presetDocument ("PARAMS", "  <PARAM id=\"width\" value=\"0.9\"" + distinctAttributes (14) + "/>\n"),
+          { { "width", 0.9f } } },
     };
 
     for (const auto& c : cases)
@@ -248,8 +263,16 @@ TEST_F (UserPresets, FilesThatCannotBeReadChangeNothing)
               f.replaceWithText ("<PARAMS>" + paramLine ("width", "0.5") + juce::String::repeatedString ("<a>", 100000)
                                  + juce::String::repeatedString ("</a>", 100000) + "</PARAMS>");
           } },
-        { "over 4 MiB", [] (const juce::File& f) {
-              f.replaceWithText ("<PARAMS><!--" + juce::String::repeatedString ("x", 4 << 20) + "-->" + paramLine ("width", "0.5") + "</PARAMS>");
+        { "one byte over 64 KiB", [] (const juce::File& f) {
+              const auto element = paramLine ("width", "0.5");
+              const auto frame = "<PARAMS><!---->" + element + "</PARAMS>";
+              f.replaceWithText ("<PARAMS><!--" + juce::String::repeatedString ("x", (int) (maxXmlDocumentBytes + 1 - (size_t) frame.length())) + "-->" + element + "</PARAMS>");
+          } },
+        { "17 attributes on an element", [] (const juce::File& f) {
+              f.replaceWithText (presetDocument ("PARAMS", "  <PARAM id=\"width\" value=\"0.5\"" + distinctAttributes (15) + "/>\n"));
+          } },
+        { "100,000 attributes on the root", [] (const juce::File& f) {
+              f.replaceWithText ("<PARAMS" + distinctAttributes (100000) + ">" + paramLine ("width", "0.5") + "</PARAMS>");
           } },
         { "a processing instruction before text inside the root (hangs the framework's parser)", [] (const juce::File& f) {
               f.replaceWithText ("<PARAMS>" + paramLine ("width", "0.5") + "<?x?>y</PARAMS>");
@@ -360,8 +383,11 @@ TEST_F (UserPresets, TheListIsTheHlcpFilesInNaturalOrder)
     ASSERT_TRUE (dir.getChildFile ("sub/Inner.hlcp").replaceWithText ("<PARAMS/>"));
     dir.getChildFile ("Pad 2.hlcp").createSymbolicLink (dir.getChildFile ("Linked.hlcp"), true);
 
-    // Left out: a name that is not UTF-8, and a factory preset's name.
+    // Left out: a name that is not UTF-8, a factory preset's name, and names with a
+    // control character (no restored state could keep them as the current preset).
     writeFile ("Init (Neutral).hlcp", presetDocument ("PARAMS", paramLine ("width", "1.5")));
+    writeFile ("Line\nBreak.hlcp", presetDocument ("PARAMS", paramLine ("width", "1.5")));
+    writeFile ("Tab\tbed.hlcp", presetDocument ("PARAMS", paramLine ("width", "1.5")));
     {
         const auto bad = dir.getFullPathName().toStdString() + "/Bad\xff\xfeUtf.hlcp";
         std::FILE* f = std::fopen (bad.c_str(), "w");
@@ -382,7 +408,7 @@ TEST_F (UserPresets, TheListIsTheHlcpFilesInNaturalOrder)
     // Names that are not listed reach nothing: not the factory twin, not the file the
     // legal-name rule would make of a listed name, not a file name with another case.
     set (p, "width", 1.2f);
-    for (auto* name : { "Init (Neutral)", "BadUtf", "Lead Big", "Loud", "loud", "Folder", "sub/Inner" })
+    for (auto* name : { "Init (Neutral)", "BadUtf", "Lead Big", "Loud", "loud", "Folder", "sub/Inner", "Line\nBreak", "Tab\tbed" })
     {
         EXPECT_FALSE (presets.loadUserPreset (name)) << name;
         EXPECT_FALSE (presets.userPresetExists (name)) << name;
@@ -442,6 +468,8 @@ TEST_F (UserPresets, SavingFollowsTheNamingRules)
         { "  Lead: Big  ",          Outcome::saved,     "Lead Big" },
         { "Pad :",                  Outcome::saved,     "Pad" },                   // trimmed after the rule too
         { juce::String::repeatedString ("n", 200), Outcome::saved, juce::String::repeatedString ("n", 128) },
+        { "Tab\tand\x7f" "delete",  Outcome::saved,     "Tabanddelete" },          // control characters go
+        { "\t",                     Outcome::emptyName, "" },
         { "",                       Outcome::emptyName, "" },
         { "    ",                   Outcome::emptyName, "" },
         { ": :",                    Outcome::emptyName, "" },

@@ -83,6 +83,8 @@ TEST_F (WindowSettingsFile, ReadsOnlyAPlainlyWrittenOfferedScale)
         { "not XML", "scale=1.5", 1.0f },
         { "cut short", document ("<WINDOW scale=\"1.5"), 1.0f },
         { "another root", document ("<PARAMS scale=\"1.5\"/>"), 1.0f },
+        { "the root in lower case", document ("<window scale=\"2\"/>"), 1.0f },
+        { "the root in mixed case", document ("<Window scale=\"1.5\"/>"), 1.0f },
         { "no scale", document ("<WINDOW/>"), 1.0f },
         { "empty scale", document ("<WINDOW scale=\"\"/>"), 1.0f },
         { "not offered", document ("<WINDOW scale=\"1.3\"/>"), 1.0f },

@@ -57,9 +57,18 @@ TEST (XmlInput, NestingIsMeasuredAsTheParserWillNestIt)
     const auto deep = [] (int levels) {
         return juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels);
     };
+    const auto attributes = [] (int count) {
+        juce::String text;
+        for (int i = 0; i < count; ++i)
+            text << " a" << i << "=''";
+        return text;
+    };
     struct Case { const char* what; juce::String text; int depth; };
     const Case cases[] = {
         { "empty root", "<PARAMS/>", 1 },
+        { "16 attributes on each element", "<R" + attributes (16) + "><a" + attributes (16) + "/></R>", 2 },
+        { "17 attributes on the root", "<R" + attributes (17) + "/>", -1 },
+        { "17 attributes on a child", "<R><a/><a" + attributes (17) + "></a></R>", -1 },
         { "what the plug-in writes", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMS presetName=\"Init (Neutral)\">\n  <PARAM id=\"air\" value=\"0.0\"/>\n</PARAMS>\n", 2 },
         { "comments, processing instructions before the root, CDATA, text",
           "<!-- c --><?pi x?>\n<R a='1' b = \"2\">text <!-- <x> --> <![CDATA[<z>]]> more</R>", 1 },

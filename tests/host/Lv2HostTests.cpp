@@ -109,20 +109,26 @@ TEST_F (Lv2Host, ScanFindsTheBundleByItsUri)
     EXPECT_EQ (host::loadedLv2Libraries().joinIntoString (", "), host::lv2Bundle().getChildFile ("libHalcyra.so").getFullPathName());
 }
 
-// The host lists the table's parameters in its order: first its own bypass switch,
-// which is the plug-in's lv2:enabled port and so its Bypass, then one parameter per
-// control port, named as in the VST3 edition.
-TEST_F (Lv2Host, TheHostListsTheTablesParametersInItsOrderWithBypassAsItsOwnSwitch)
+// The host lists one parameter per control port, named as in the VST3 edition and in
+// the table's order, except Bypass: that is the host's own switch on the plug-in's
+// lv2:enabled port, which keeps the index earlier releases gave it (between Width and
+// Air).
+TEST_F (Lv2Host, TheHostListsTheTablesParametersWithBypassAsItsOwnSwitch)
 {
     auto vst3 = host::createVst3Instance (host::vst3Bundle(), sampleRate, blockSize);
     ASSERT_NE (vst3, nullptr);
-    const auto& lv2Params = lv2->getParameters();
-    const auto& vst3Params = vst3->getParameters();
-    ASSERT_EQ (lv2Params.size(), vst3Params.size());
-    EXPECT_EQ (lv2->getBypassParameter(), lv2Params[0]);
-    EXPECT_EQ (lv2Params[0]->getCurrentValueAsText(), "Off");
-    for (int i = 0; i < lv2Params.size(); ++i)
-        EXPECT_EQ (lv2Params[i]->getName (100), vst3Params[i]->getName (100)) << i;
+    const auto namesBesideBypass = [] (juce::AudioPluginInstance& instance) {
+        juce::StringArray names;
+        for (auto* p : instance.getParameters())
+            if (p != instance.getBypassParameter())
+                names.add (p->getName (100));
+        return names.joinIntoString (", ");
+    };
+    EXPECT_EQ (lv2->getParameters().size(), vst3->getParameters().size());
+    EXPECT_EQ (namesBesideBypass (*lv2), namesBesideBypass (*vst3));
+    ASSERT_NE (lv2->getBypassParameter(), nullptr);
+    EXPECT_EQ (lv2->getBypassParameter()->getName (100), "Bypass");
+    EXPECT_EQ (lv2->getBypassParameter()->getCurrentValueAsText(), "Off");
     EXPECT_EQ (lv2->getTotalNumInputChannels(), 2);
     EXPECT_EQ (lv2->getTotalNumOutputChannels(), 2);
 }

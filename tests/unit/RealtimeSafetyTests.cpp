@@ -339,10 +339,12 @@ TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
         auto* handle = descriptor->instantiate (descriptor, rate, "", features);
         ASSERT_NE (handle, nullptr);
         std::vector<float> in (2 * 4096), out (2 * 4096);
-        // enabled, monoFreq, slope, width, air, output, monoCheck, delta
-        float controls[8] { 1.0f, 120.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-        for (uint32_t port = 0; port < 8; ++port)
-            descriptor->connect_port (handle, 4 + port, &controls[port]);
+        // enabled, monoFreq, slope, width, air, output, monoCheck, delta, and the
+        // free-wheeling port, by their port indices.
+        float controls[9] { 1.0f, 120.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        const uint32_t ports[9] { 8, 4, 5, 6, 9, 10, 11, 12, 7 };
+        for (size_t i = 0; i < 9; ++i)
+            descriptor->connect_port (handle, ports[i], &controls[i]);
         descriptor->activate (handle);
 
         juce::Random random (7);

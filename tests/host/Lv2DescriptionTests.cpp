@@ -138,9 +138,8 @@ TEST_F (Lv2Description, ControlPortsWithTheNamesRangesUnitsAndDefaultsOfTheParam
 
     const auto control = uri (juce::String (lv2Core) + "ControlPort");
     const auto input = uri (juce::String (lv2Core) + "InputPort");
-    // One per parameter and the host's free-wheeling port, all inputs.
-    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, control.get(), nullptr), params::all().size() + 1);
-    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, control.get(), input.get(), nullptr), params::all().size() + 1);
+    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, control.get(), nullptr), params::all().size());
+    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, control.get(), input.get(), nullptr), params::all().size());
 
     // What each parameter's port is beyond its range; the properties it must not have
     // are the other ones of the list.
@@ -150,18 +149,18 @@ TEST_F (Lv2Description, ControlPortsWithTheNamesRangesUnitsAndDefaultsOfTheParam
     const juce::String logarithmic ("http://lv2plug.in/ns/ext/port-props#logarithmic");
     const juce::StringArray allProperties { toggled, integer, enumeration, logarithmic };
 
-    // Indices 7 and 8 are the free-wheeling and enabled ports of every earlier release,
-    // which sessions store values by.
+    // Earlier releases' sessions hold values by index for their free-wheeling port (7,
+    // saved as 0: here a parameter whose default is 0) and their enabled port (8).
     struct Port { Param param; uint32_t index; const char* symbol; const char* unit; juce::StringArray properties; };
     const Port ports[] = {
         { Param::bypass, 8, "enabled", nullptr, { toggled } },
         { Param::monoFreq, 4, "monoFreq", "hz", { logarithmic } },
         { Param::slope, 5, "slope", nullptr, { integer, enumeration } },
         { Param::width, 6, "width", nullptr, {} },
-        { Param::air, 9, "air", nullptr, {} },
-        { Param::output, 10, "output", "db", {} },
-        { Param::monoCheck, 11, "monoCheck", nullptr, { toggled } },
-        { Param::delta, 12, "delta", nullptr, { toggled } },
+        { Param::air, 7, "air", nullptr, {} },
+        { Param::output, 9, "output", "db", {} },
+        { Param::monoCheck, 10, "monoCheck", nullptr, { toggled } },
+        { Param::delta, 11, "delta", nullptr, { toggled } },
     };
     ASSERT_EQ (std::size (ports), params::all().size());
 
@@ -200,16 +199,6 @@ TEST_F (Lv2Description, ControlPortsWithTheNamesRangesUnitsAndDefaultsOfTheParam
             EXPECT_EQ (lilv_port_has_property (plugin, port, uri (property).get()), expected.properties.contains (property))
                 << property;
     }
-}
-
-TEST_F (Lv2Description, TheFreeWheelingPortKeepsItsIndexForTheHost)
-{
-    const Node symbol (lilv_new_string (world, "freeWheeling"));
-    const auto* port = lilv_plugin_get_port_by_symbol (plugin, symbol.get());
-    ASSERT_NE (port, nullptr);
-    EXPECT_EQ (lilv_port_get_index (plugin, port), 7u);
-    const auto designation = get (lilv_port_get_node (plugin, port), juce::String (lv2Core) + "designation");
-    EXPECT_EQ (text (designation.get()), juce::String (lv2Core) + "freeWheeling");
 }
 
 TEST_F (Lv2Description, SlopeScalePointsAreItsChoiceIndices)

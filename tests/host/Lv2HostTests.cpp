@@ -111,8 +111,7 @@ TEST_F (Lv2Host, ScanFindsTheBundleByItsUri)
 
 // The host lists one parameter per control port, named as in the VST3 edition and in
 // the table's order, except Bypass: that is the host's own switch on the plug-in's
-// lv2:enabled port, which keeps the index earlier releases gave it (between Width and
-// Air).
+// lv2:enabled port, which keeps the index earlier releases gave it (after Air).
 TEST_F (Lv2Host, TheHostListsTheTablesParametersWithBypassAsItsOwnSwitch)
 {
     auto vst3 = host::createVst3Instance (host::vst3Bundle(), sampleRate, blockSize);

@@ -339,11 +339,11 @@ TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
         auto* handle = descriptor->instantiate (descriptor, rate, "", features);
         ASSERT_NE (handle, nullptr);
         std::vector<float> in (2 * 4096), out (2 * 4096);
-        // enabled, monoFreq, slope, width, air, output, monoCheck, delta, and the
-        // free-wheeling port, by their port indices.
-        float controls[9] { 1.0f, 120.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-        const uint32_t ports[9] { 8, 4, 5, 6, 9, 10, 11, 12, 7 };
-        for (size_t i = 0; i < 9; ++i)
+        // enabled, monoFreq, slope, width, air, output, monoCheck, delta, by their port
+        // indices.
+        float controls[8] { 1.0f, 120.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        const uint32_t ports[8] { 8, 4, 5, 6, 7, 9, 10, 11 };
+        for (size_t i = 0; i < 8; ++i)
             descriptor->connect_port (handle, ports[i], &controls[i]);
         descriptor->activate (handle);
 

@@ -205,15 +205,6 @@ juce::String dspTtl()
     ports.add (node (audioPort (audioOutRight, false, false)));
     for (const auto& row : params::all())
         ports.add (node (controlPort (row)));
-    ports.add (node ("\t\ta lv2:InputPort , lv2:ControlPort ;\n"
-                     "\t\tlv2:index " + juce::String (freeWheeling) + " ;\n"
-                     "\t\tlv2:symbol \"freeWheeling\" ;\n"
-                     "\t\tlv2:name \"Free Wheeling\" ;\n"
-                     "\t\tlv2:designation lv2:freeWheeling ;\n"
-                     "\t\tlv2:portProperty lv2:toggled , pprop:notOnGUI ;\n"
-                     "\t\tlv2:default 0.0 ;\n"
-                     "\t\tlv2:minimum 0.0 ;\n"
-                     "\t\tlv2:maximum 1.0 ;\n"));
     ttl << ports.joinIntoString (" , ") << " .\n";
     return ttl;
 }

@@ -21,18 +21,17 @@ inline constexpr const char* factoryPresetUri = HALCYRA_LV2_URI ":FactoryPreset"
 // The ports, by index: the stereo audio pairs, then one control input per parameter.
 // Bypass is the host's lv2:enabled port, with the opposite sense (1 = processing).
 //
-// Indices 7 and 8 keep what they were in every earlier release, the free-wheeling and
-// the enabled port, with the same symbols: hosts store control values by index
-// (Ardour's sessions do), and an earlier release's session must find the same
-// meaning there, its bypass included. The free-wheeling port is the host's to set;
-// the plug-in sounds the same either way and does not read it.
+// Hosts store control values by index (Ardour's sessions do). Every earlier release
+// had two control inputs: index 7, free-wheeling, which hosts save as 0, and index 8,
+// enabled. Index 8 is still the enabled port with its symbol, so an earlier session's
+// bypass comes back; index 7 is Air, whose default is 0, so the 0 such a session
+// holds there changes nothing.
 enum Port : std::uint32_t
 {
     audioInLeft,
     audioInRight,
     audioOutLeft,
-    audioOutRight,
-    freeWheeling = 7
+    audioOutRight
 };
 
 // Each parameter's port, in the order of Param.
@@ -41,13 +40,13 @@ inline constexpr std::array<std::uint32_t, numParams> controlPorts {
     4,  // monoFreq
     5,  // slope
     6,  // width
-    9,  // air
-    10, // output
-    11, // monoCheck
-    12, // delta
+    7,  // air
+    9,  // output
+    10, // monoCheck
+    11, // delta
 };
 
-constexpr std::uint32_t numPorts = 13;
+constexpr std::uint32_t numPorts = 12;
 
 constexpr std::uint32_t portOf (Param p) noexcept
 {

@@ -38,3 +38,6 @@ add_custom_command(TARGET Halcyra_LV2 POST_BUILD
     COMMAND halcyra_lv2_description "$<TARGET_FILE_DIR:Halcyra_LV2>" "$<TARGET_FILE_NAME:Halcyra_LV2>"
     VERBATIM)
 add_dependencies(Halcyra_LV2 halcyra_lv2_description)
+# A new description program is a new bundle: the library is linked again, so the
+# step above runs again.
+set_property(TARGET Halcyra_LV2 APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:halcyra_lv2_description>")

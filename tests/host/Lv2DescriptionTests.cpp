@@ -7,6 +7,8 @@
 #include <lilv/lilv.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 using namespace VTX;
 using namespace VTX::test;
@@ -204,19 +206,20 @@ TEST_F (Lv2Description, ControlPortsWithTheNamesRangesUnitsAndDefaultsOfTheParam
 TEST_F (Lv2Description, SlopeScalePointsAreItsChoiceIndices)
 {
     // A host sends the value of the scale point the user picks, which the plug-in
-    // reads as the choice index.
+    // reads as the choice index. lilv hands them over in the order of their values,
+    // which hosts that search them (Audacity) rely on.
     const Node symbol (lilv_new_string (world, "slope"));
     const auto* port = lilv_plugin_get_port_by_symbol (plugin, symbol.get());
     ASSERT_NE (port, nullptr);
-    std::map<juce::String, float> points;
+    std::vector<std::pair<juce::String, float>> points;
     auto* found = lilv_port_get_scale_points (plugin, port);
     LILV_FOREACH (scale_points, i, found)
     {
         const auto* point = lilv_scale_points_get (found, i);
-        points[text (lilv_scale_point_get_label (point))] = lilv_node_as_float (lilv_scale_point_get_value (point));
+        points.emplace_back (text (lilv_scale_point_get_label (point)), lilv_node_as_float (lilv_scale_point_get_value (point)));
     }
     lilv_scale_points_free (found);
-    const std::map<juce::String, float> expected { { "12 dB/oct", 0.0f }, { "24 dB/oct", 1.0f }, { "48 dB/oct", 2.0f } };
+    const std::vector<std::pair<juce::String, float>> expected { { "12 dB/oct", 0.0f }, { "24 dB/oct", 1.0f }, { "48 dB/oct", 2.0f } };
     EXPECT_EQ (points, expected);
 }
 

@@ -58,6 +58,8 @@ juce::String audioPort (std::uint32_t index, bool input, bool left)
            "\t\tlv2:designation pg:" + (left ? "left" : "right") + " ;\n";
 }
 
+juce::String scalePointNode (const ParameterInfo& row, int index);
+
 juce::String controlPort (const ParameterInfo& row)
 {
     const auto p = row.param;
@@ -112,9 +114,32 @@ juce::String controlPort (const ParameterInfo& row)
             ttl << "\t\tunits:unit units:db ;\n";
     }
 
-    for (int i = 0; i < row.numChoices; ++i)
-        ttl << "\t\tlv2:scalePoint [ rdfs:label " << literal (row.choices[i]) << " ; rdf:value " << number ((float) i)
-            << " ] ;\n";
+    if (row.numChoices > 0)
+    {
+        juce::StringArray points;
+        for (int i = 0; i < row.numChoices; ++i)
+            points.add (scalePointNode (row, i));
+        ttl << "\t\tlv2:scalePoint " << points.joinIntoString (" , ") << " ;\n";
+    }
+    return ttl;
+}
+
+// The scale points of a choice parameter, each a named node ("_:slope_0") described
+// after the plug-in. Hosts get them in the order their names sort in, and some
+// (Audacity) take that for the order of their values: anonymous nodes would come in
+// the order of the reader's own names for them ("b10" before "b9").
+juce::String scalePointNode (const ParameterInfo& row, int index)
+{
+    return "_:" + juce::String (row.id) + "_" + juce::String (index);
+}
+
+juce::String scalePoints()
+{
+    juce::String ttl;
+    for (const auto& row : params::all())
+        for (int i = 0; i < row.numChoices; ++i)
+            ttl << scalePointNode (row, i) << "\n\trdfs:label " << literal (row.choices[i]) << " ;\n\trdf:value "
+                << number ((float) i) << " .\n\n";
     return ttl;
 }
 
@@ -205,7 +230,7 @@ juce::String dspTtl()
     ports.add (node (audioPort (audioOutRight, false, false)));
     for (const auto& row : params::all())
         ports.add (node (controlPort (row)));
-    ttl << ports.joinIntoString (" , ") << " .\n";
+    ttl << ports.joinIntoString (" , ") << " .\n\n" << scalePoints();
     return ttl;
 }
 

@@ -439,7 +439,8 @@ TEST_F (ClapHostCalls, AHostWithoutExtensions)
     ASSERT_TRUE (bare.activate (sampleRate, 512));
     const auto* gui = bare.gui();
     ASSERT_NE (gui, nullptr);
-    EXPECT_FALSE (gui->is_api_supported (bare.plugin, CLAP_WINDOW_API_X11, false));
+    // It can show an editor, but not in a host without timers to run it.
+    EXPECT_TRUE (gui->is_api_supported (bare.plugin, CLAP_WINDOW_API_X11, false));
     EXPECT_FALSE (gui->create (bare.plugin, CLAP_WINDOW_API_X11, false));
 
     ASSERT_TRUE (clap->activate (sampleRate, 512));

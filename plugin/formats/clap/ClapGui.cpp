@@ -80,16 +80,17 @@ struct GuiCalls
         return plugin != nullptr ? plugin->gui().get() : nullptr;
     }
 
+    // What the plug-in can show, whatever this host offers: hosts keep the answer their
+    // scanner got (Qtractor's scanner offers no timers), so it must not depend on the
+    // host's extensions. Whether this host can drive the editor is create's question.
     static bool supported (const clap_plugin_t* p, const char* api, bool isFloating)
     {
-        const auto* plugin = onMainThread (p);
-        return plugin != nullptr && api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating
-               && Gui::hostCanShowEditor (*plugin);
+        return onMainThread (p) != nullptr && api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating;
     }
 
     static bool create (const clap_plugin_t* p, const char* api, bool isFloating)
     {
-        if (! supported (p, api, isFloating))
+        if (! supported (p, api, isFloating) || ! Gui::hostCanShowEditor (*Plugin::from (p)))
             return false;
         auto& window = Plugin::from (p)->gui();
         if (window != nullptr)

@@ -15,7 +15,8 @@ class Plugin;
 // the framework's message thread, and the host's timer (timer-support, about 30 times
 // a second) runs the framework's messages, settles the window's size, brings the
 // host's values into the editor and hands the editor's changes on. A host without
-// timer-support gets no editor; everything else works without one.
+// timer-support gets no editor (create fails; is_api_supported still says what the
+// plug-in can show); everything else works without one.
 //
 // Main thread only; a call the host's thread-check places elsewhere is refused.
 class Gui

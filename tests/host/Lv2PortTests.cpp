@@ -14,6 +14,17 @@
 using namespace VTX;
 using namespace VTX::test;
 
+#if defined(__SANITIZE_ADDRESS__)
+ #define HALCYRA_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define HALCYRA_SANITIZED_BUILD 1
+ #endif
+#endif
+#ifndef HALCYRA_SANITIZED_BUILD
+ #define HALCYRA_SANITIZED_BUILD 0
+#endif
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -206,6 +217,9 @@ TEST_F (Lv2Ports, Lv2ApplyRendersAsTheVst3Edition)
     const juce::File tool ("/usr/bin/lv2apply");
     if (! tool.existsAsFile())
         GTEST_SKIP() << "lv2apply not installed (lilv-utils)";
+#if HALCYRA_SANITIZED_BUILD
+    GTEST_SKIP() << "lv2apply, built without the sanitizers, cannot load a library built with them";
+#endif
 
     const juce::TemporaryFile in (".wav"), out (".wav");
     const auto input = testSignal (24 * blockSize);

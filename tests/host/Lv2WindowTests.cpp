@@ -272,8 +272,19 @@ TEST_F (Lv2Window, TheEditorsBypassAndTheHostsSwitchCrossfadeAlike)
         runBlocks (*i, 2);
     }
 
+    // The emblem glows red once the editor has taken the click (a sanitizer build may
+    // take seconds): from then on the plug-in plays bypassed from its next block.
+    const auto emblem = juce::Rectangle<int> (750, 530, 46, 36);
+    const auto before = shown().getClippedImage (emblem);
     clickAt (atoms.display, window->editor->getScreenPosition() + bypassEmblem, Button1);
-    pumpMessages (300);
+    shownWhen ([&] (const juce::Image& now) {
+        const auto e = now.getClippedImage (emblem);
+        for (int y = 0; y < e.getHeight(); ++y)
+            for (int x = 0; x < e.getWidth(); ++x)
+                if (e.getPixelAt (x, y) != before.getPixelAt (x, y))
+                    return true;
+        return false;
+    });
     other->getBypassParameter()->setValueNotifyingHost (1.0f);
 
     auto fromEditor = noise (8 * 512);

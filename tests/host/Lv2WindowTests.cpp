@@ -217,9 +217,11 @@ TEST_F (Lv2Window, AnEditorClickReachesTheHostsPortInsideAGesture)
 
     instance->prepareToPlay (48000.0, 512);
     clickAt (atoms.display, window->editor->getScreenPosition() + monoCheckButton, Button1);
-    pumpMessages (300);
     // The host hands the plug-in window's port writes over with its next block.
-    runBlocks (*instance, 1);
+    pumpUntil ([&] {
+        runBlocks (*instance, 1);
+        return heard.events.contains ("end") && monoCheck->getCurrentValueAsText() == "On";
+    });
     instance->releaseResources();
 
     EXPECT_EQ (monoCheck->getCurrentValueAsText(), "On");
@@ -245,15 +247,16 @@ TEST_F (Lv2Window, AHostsValueTurnsTheEditorsKnob)
     const auto before = knob();
 
     width->setValueNotifyingHost (width->getValueForText ("2"));
-    runBlocks (*instance, 2);
-    pumpMessages (300);
-    const auto after = knob();
-
-    int changed = 0;
-    for (int y = 0; y < before.getHeight(); ++y)
-        for (int x = 0; x < before.getWidth(); ++x)
-            changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_GT (changed, 200) << "the WIDTH knob looks the same at 1 and at 2";
+    const auto changedPixels = [&] {
+        runBlocks (*instance, 1);
+        const auto after = knob();
+        int changed = 0;
+        for (int y = 0; y < before.getHeight(); ++y)
+            for (int x = 0; x < before.getWidth(); ++x)
+                changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        return changed;
+    };
+    EXPECT_TRUE (pumpUntil ([&] { return changedPixels() > 200; })) << "the WIDTH knob looks the same at 1 and at 2";
     instance->releaseResources();
 }
 
@@ -324,9 +327,12 @@ TEST (Lv2WindowRestore, OpeningTheEditorBringsTheHostsControlsToARestoredProject
     {
         HostWindow window (*instance);
         ASSERT_NE (window.editor, nullptr);
-        pumpMessages (500);
+        // The host takes the editor's writes with its blocks.
+        pumpUntil ([&] {
+            runBlocks (*instance, 1);
+            return host::findParameter (*instance, "Width")->getCurrentValueAsText() == "1.8";
+        });
     }
-    runBlocks (*instance, 1);
     const std::pair<const char*, const char*> shown[] = {
         { "Mono Maker", "160" }, { "Slope", "48 dB/oct" }, { "Width", "1.8" }, { "Air", "0.4" }, { "Output", "-1.5" },
     };

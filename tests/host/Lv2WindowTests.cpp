@@ -216,6 +216,8 @@ TEST_F (Lv2Window, AnEditorClickReachesTheHostsPortInsideAGesture)
     ParameterEvents heard (*monoCheck);
 
     instance->prepareToPlay (48000.0, 512);
+    // On screen and painted (a sanitizer build takes seconds), so the click lands on it.
+    shownWithRuleAt (410, 68, 76, 72);
     clickAt (atoms.display, window->editor->getScreenPosition() + monoCheckButton, Button1);
     // The host hands the plug-in window's port writes over with its next block.
     pumpUntil ([&] {
@@ -278,7 +280,7 @@ TEST_F (Lv2Window, TheEditorsBypassAndTheHostsSwitchCrossfadeAlike)
     // The emblem glows red once the editor has taken the click (a sanitizer build may
     // take seconds): from then on the plug-in plays bypassed from its next block.
     const auto emblem = juce::Rectangle<int> (750, 530, 46, 36);
-    const auto before = shown().getClippedImage (emblem);
+    const auto before = shownWithRuleAt (410, 68, 76, 72).getClippedImage (emblem);
     clickAt (atoms.display, window->editor->getScreenPosition() + bypassEmblem, Button1);
     shownWhen ([&] (const juce::Image& now) {
         const auto e = now.getClippedImage (emblem);

@@ -1,22 +1,43 @@
-# The LV2 edition: the same shared code as the VST3 edition, wrapped by JUCE's LV2
-# client in Halcyra_LV2. Included after juce_add_plugin.
+# The LV2 edition: the project's own LV2 client (plugin/formats/lv2) around the same
+# shared code as the VST3 edition, one library with the plug-in and its X11 editor,
+# and the bundle's Turtle files, which a program of the build writes from the
+# parameter table and the factory presets. Included after plugin/ (halcyra_formats).
 
-# Debian's JUCE 7.0.5 checks for JucePlugin_LV2URI before it reads the generated
-# JuceLV2Defines.h, and without a definition falls back to the plug-in name: the
-# description then names the relative URI <Halcyra>, which hosts resolve to a path
-# inside the bundle. Defining it on the target makes every unit see the absolute URI.
-target_compile_definitions(Halcyra PUBLIC JucePlugin_LV2URI="${HALCYRA_LV2_URI}")
+pkg_check_modules(HALCYRA_LV2_HEADERS REQUIRED IMPORTED_TARGET lv2)
 
-# JUCE's post-build step has just run the plug-in once (juce_lv2_helper) to write
-# manifest.ttl, dsp.ttl and ui.ttl next to the library. Its description writer gives
-# discrete parameters their range in plain units but their scale points in normalised
-# units; this step rewrites the scale points in plain units. POST_BUILD commands run
-# in the order they are added, so this one follows JUCE's.
+set(_halcyra_lv2_bundle "${CMAKE_BINARY_DIR}/Halcyra_artefacts/$<CONFIG>/LV2/Halcyra.lv2")
+
+add_library(Halcyra_LV2 MODULE
+    plugin/formats/lv2/Lv2Plugin.cpp
+    plugin/formats/lv2/Lv2Plugin.h
+    plugin/formats/lv2/Lv2Ports.h
+    plugin/formats/lv2/Lv2Ui.cpp)
+target_link_libraries(Halcyra_LV2 PRIVATE halcyra_formats PkgConfig::HALCYRA_LV2_HEADERS)
+set_target_properties(Halcyra_LV2 PROPERTIES
+    OUTPUT_NAME Halcyra
+    PREFIX lib
+    LIBRARY_OUTPUT_DIRECTORY "${_halcyra_lv2_bundle}"
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+target_link_options(Halcyra_LV2 PRIVATE
+    "LINKER:--version-script=${PROJECT_SOURCE_DIR}/plugin/formats/lv2/exports.map"
+    "LINKER:--no-undefined")
+set_property(TARGET Halcyra_LV2 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/plugin/formats/lv2/exports.map")
+halcyra_warn_own_sources(Halcyra_LV2)
+
+# The description program and its Turtle files, written beside the library on every
+# build of it.
+add_executable(halcyra_lv2_description
+    plugin/formats/lv2/Lv2Description.cpp
+    plugin/formats/lv2/Lv2Description.h
+    plugin/formats/lv2/Lv2DescriptionMain.cpp)
+target_link_libraries(halcyra_lv2_description PRIVATE halcyra_formats)
+halcyra_warn_own_sources(halcyra_lv2_description)
+
 add_custom_command(TARGET Halcyra_LV2 POST_BUILD
-    COMMAND "${CMAKE_COMMAND}"
-        "-DDSP_TTL=$<TARGET_FILE_DIR:Halcyra_LV2>/dsp.ttl"
-        -P "${CMAKE_CURRENT_LIST_DIR}/Lv2Description.cmake"
+    COMMAND halcyra_lv2_description "$<TARGET_FILE_DIR:Halcyra_LV2>" "$<TARGET_FILE_NAME:Halcyra_LV2>"
     VERBATIM)
-
-# The LV2 wrapper's state restore, mended in the build (see that file).
-include("${CMAKE_CURRENT_LIST_DIR}/Lv2Client.cmake")
+add_dependencies(Halcyra_LV2 halcyra_lv2_description)
+# A new description program is a new bundle: the library is linked again, so the
+# step above runs again.
+set_property(TARGET Halcyra_LV2 APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:halcyra_lv2_description>")

@@ -50,8 +50,7 @@ macro(halcyra_add_package_rules)
     install(TARGETS Halcyra_LV2
         LIBRARY DESTINATION "${_halcyra_lv2}"
         PERMISSIONS ${_halcyra_library_mode})
-    # The descriptions JUCE's helper and cmake/Lv2Description.cmake wrote beside the
-    # LV2 library at build time.
+    # The descriptions the build's description program wrote beside the LV2 library.
     install(DIRECTORY "$<TARGET_FILE_DIR:Halcyra_LV2>/"
         DESTINATION "${_halcyra_lv2}"
         FILES_MATCHING PATTERN "*.ttl")

@@ -13,7 +13,7 @@
 # posted restart tells every other host to read them again. It is a restart, not an
 # edit: no performEdit, nothing a host records as automation.
 #
-# Mechanism, as in Lv2Client.cmake: JUCE hands the wrapper to Halcyra_VST3 as a source
+# Mechanism: JUCE hands the wrapper to Halcyra_VST3 as a source
 # of the interface target juce_audio_plugin_client_VST3 (its INTERFACE_SOURCES hold
 # juce_audio_plugin_client_VST3.cpp, which includes VST3/juce_VST3_Wrapper.cpp). At
 # configure time the wrapper is copied into the build tree with two texts replaced

@@ -50,7 +50,17 @@ ChainInputs WidenerProcessor::readParameters() const noexcept
 
 void WidenerProcessor::prepareToPlay (double sampleRate, int)
 {
-    chain.prepare (sampleRate, readParameters());
+    prepareChain (sampleRate, readParameters());
+}
+
+void WidenerProcessor::prepareChain (double sampleRate, const ChainInputs& values)
+{
+    chain.prepare (sampleRate, values);
+}
+
+void WidenerProcessor::resetChain (const ChainInputs& values) noexcept
+{
+    chain.reset (values);
 }
 
 void WidenerProcessor::releaseResources() {}
@@ -65,7 +75,12 @@ void WidenerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     if (buffer.getNumChannels() < 2)
         return;
 
-    chain.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), readParameters());
+    processChain (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), readParameters());
+}
+
+void WidenerProcessor::processChain (float* left, float* right, int numSamples, const ChainInputs& values) noexcept
+{
+    chain.process (left, right, numSamples, values);
 }
 
 bool WidenerProcessor::acceptsMidi() const { return false; }
@@ -94,7 +109,12 @@ void WidenerProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void WidenerProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    hostState::restore (apvts, data, sizeInBytes);
+    restoreState (data, sizeInBytes);
+}
+
+bool WidenerProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    return hostState::restore (apvts, data, sizeInBytes);
 }
 
 juce::AudioProcessorParameter* WidenerProcessor::getBypassParameter() const

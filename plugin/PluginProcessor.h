@@ -49,6 +49,18 @@ public:
 
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
+    // setStateInformation's answer for the clients that can pass it on to a host:
+    // whether the block was taken (anything else restores nothing).
+    bool restoreState (const void* data, int sizeInBytes);
+
+    // The entry points of the format clients the project writes itself (LV2, CLAP),
+    // which hold the parameter values the host sees and hand them in with every call.
+    // They mean what prepareToPlay, processBlock on two channels and a fresh start of
+    // the sound mean; processChain and resetChain follow the audio thread's rules.
+    void prepareChain (double sampleRate, const ChainInputs& values);
+    void processChain (float* left, float* right, int numSamples, const ChainInputs& values) noexcept;
+    void resetChain (const ChainInputs& values) noexcept;
+
     // What the audio thread publishes for the editor.
     const AnalysisFeed& analysisFeed() const noexcept { return feed; }
 

@@ -4,12 +4,11 @@
 
 // JUCE's base64 text of a memory block, "<size>.<characters>" as
 // juce::MemoryBlock::toBase64Encoding writes it (its own alphabet, six bits a
-// character, least significant bits first). JUCE's LV2 wrapper stores the plug-in's
-// state block in this form and reads it back with MemoryBlock::fromBase64Encoding,
-// which sizes the block from the prefix without a check: "-1." or
-// "9000000000000000000." asks for more memory than exists, and the std::bad_alloc
-// ends the host. The build makes the LV2 wrapper call this decoder instead
-// (cmake/Lv2Client.cmake).
+// character, least significant bits first). The LV2 edition stores the plug-in's state
+// block in this form, as every release has. MemoryBlock::fromBase64Encoding would size
+// the block from the prefix without a check: "-1." or "9000000000000000000." asks for
+// more memory than exists, and the std::bad_alloc ends the host. The LV2 edition reads
+// it with this decoder instead.
 namespace VTX
 {
 // Decodes `text` into `block` when it is a block's base64 text: a size of decimal

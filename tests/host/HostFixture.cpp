@@ -1,5 +1,10 @@
 #include "HostFixture.h"
 
+#include <cstring>
+
+#include "state/Parameters.h"
+#include "state/PresetManager.h"
+
 using namespace VTX;
 using namespace VTX::test;
 
@@ -112,5 +117,49 @@ juce::MemoryBlock handMadeBlock (const juce::String& xmlText)
     out.writeByte (0);
     out.flush();
     return block;
+}
+
+std::unique_ptr<ParameterHome> afterPresetBox (int index, const std::vector<std::pair<Param, float>>& start)
+{
+    auto home = std::make_unique<ParameterHome> (params::createLayout());
+    for (auto [param, value] : start)
+        if (auto* p = home->apvts.getParameter (params::id (param)))
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+    PresetManager presets (home->apvts, juce::File());
+    presets.applyFactoryPreset (index);
+    return home;
+}
+
+juce::StringArray factoryPresetNames()
+{
+    ParameterHome home (params::createLayout());
+    return PresetManager (home.apvts, juce::File()).factoryPresetNames();
+}
+juce::AudioBuffer<float> stereoTestSignal (int samples)
+{
+    constexpr float rate = 48000.0f;
+    juce::Random random (29);
+    juce::AudioBuffer<float> buffer (2, samples);
+    for (int i = 0; i < samples; ++i)
+    {
+        const auto t = (float) i / rate;
+        buffer.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 110.0f * t) + 0.2f * (random.nextFloat() - 0.5f));
+        buffer.setSample (1, i, 0.3f * std::sin (juce::MathConstants<float>::twoPi * 3500.0f * t) + 0.2f * (random.nextFloat() - 0.5f));
+    }
+    return buffer;
+}
+
+Difference firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int ch = 0; ch < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++ch)
+        for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
+            if (std::memcmp (a.getReadPointer (ch) + i, b.getReadPointer (ch) + i, sizeof (float)) != 0)
+                return { ch, i, a.getSample (ch, i), b.getSample (ch, i) };
+    return {};
+}
+
+std::ostream& operator<< (std::ostream& os, const Difference& d)
+{
+    return os << "channel " << d.channel << ", sample " << d.sample << ": " << d.a << " against " << d.b;
 }
 } // namespace VTX::test::host

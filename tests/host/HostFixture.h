@@ -2,9 +2,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../support/ParameterHome.h"
+#include "dsp/ChainControls.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace VTX::test::host
 {
@@ -43,6 +48,29 @@ void restoreComponentState (juce::AudioPluginInstance& instance, const juce::Mem
 
 // A state block written by hand: the XML text in the container.
 juce::MemoryBlock handMadeBlock (const juce::String& xmlText);
+
+// What the editor's preset box leaves after choosing factory preset `index` from
+// parameters holding the plain values `start` (the others at their defaults): the
+// plug-in's own preset code on a parameter state of its own.
+std::unique_ptr<ParameterHome> afterPresetBox (int index, const std::vector<std::pair<Param, float>>& start);
+
+// The factory presets' names, in the preset box's order.
+juce::StringArray factoryPresetNames();
+
+// Two seconds' worth of test signal at 48 kHz or less: different material on each side
+// (a low tone on the left, a high one on the right, noise on both), so a channel swap
+// or a fold to mono shows.
+juce::AudioBuffer<float> stereoTestSignal (int samples);
+
+// The first sample whose bits differ between two buffers (channel -1 when none does),
+// with both values for the message.
+struct Difference
+{
+    int channel = -1, sample = -1;
+    float a = 0, b = 0;
+};
+Difference firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+std::ostream& operator<< (std::ostream& os, const Difference& d);
 
 // Runs a buffer through an instance in blocks of blockSize samples.
 void processInBlocks (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer, int blockSize);

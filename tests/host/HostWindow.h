@@ -10,6 +10,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -113,6 +114,28 @@ inline juce::Image grabScreen (Display* display, juce::Rectangle<int> area)
         }
     XDestroyImage (x);
     return image;
+}
+
+// Whether the server takes made-up input (the XTEST extension).
+inline bool hasXTest (Display* display)
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    return XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor);
+}
+
+// A click with the real pointer at a screen point, as a user makes it, with the
+// message loop run between the steps so the window sees each.
+inline void clickAt (Display* display, juce::Point<int> screen, unsigned int button)
+{
+    XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
+    XFlush (display);
+    pumpMessages (150);
+    XTestFakeButtonEvent (display, button, True, CurrentTime);
+    XFlush (display);
+    pumpMessages (50);
+    XTestFakeButtonEvent (display, button, False, CurrentTime);
+    XFlush (display);
+    pumpMessages (300);
 }
 
 #define HALCYRA_NEEDS_DISPLAY(atoms)                                                                                    \

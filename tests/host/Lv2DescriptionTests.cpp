@@ -1,11 +1,14 @@
 // Reads the LV2 bundle's Turtle files the way a host's scanner does, with lilv (the
 // copy JUCE compiles into its LV2 hosting), before any instance exists.
+#include "HostFixture.h"
 #include "Lv2Fixture.h"
 #include "state/Parameters.h"
 
 #include <lilv/lilv.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 using namespace VTX;
 using namespace VTX::test;
@@ -14,7 +17,6 @@ namespace
 {
 constexpr const char* lv2Core = "http://lv2plug.in/ns/lv2core#";
 constexpr const char* rdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
-constexpr const char* rdfValue = "http://www.w3.org/1999/02/22-rdf-syntax-ns#value";
 constexpr const char* patchWritable = "http://lv2plug.in/ns/ext/patch#writable";
 constexpr const char* patchReadable = "http://lv2plug.in/ns/ext/patch#readable";
 constexpr const char* portGroups = "http://lv2plug.in/ns/ext/port-groups#";
@@ -62,27 +64,6 @@ protected:
     juce::String text (const LilvNode* node) const
     {
         return node == nullptr ? juce::String() : juce::String::fromUTF8 (lilv_node_as_string (node));
-    }
-
-    std::map<juce::String, float> scalePoints (const LilvNode* parameter) const
-    {
-        std::map<juce::String, float> points;
-        Nodes found (lilv_world_find_nodes (world, parameter, uri (juce::String (lv2Core) + "scalePoint").get(), nullptr));
-        LILV_FOREACH (nodes, i, found.get())
-        {
-            const auto* point = lilv_nodes_get (found.get(), i);
-            const auto label = get (point, rdfsLabel);
-            const auto value = get (point, rdfValue);
-            if (label != nullptr && value != nullptr)
-                points[text (label.get())] = lilv_node_as_float (value.get());
-        }
-        return points;
-    }
-
-    bool hasPortProperty (const LilvNode* subject, const char* property) const
-    {
-        return lilv_world_ask (world, subject, uri (juce::String (lv2Core) + "portProperty").get(),
-                               uri (juce::String (lv2Core) + property).get());
     }
 
     LilvWorld* world = nullptr;
@@ -145,60 +126,130 @@ TEST_F (Lv2Description, StereoAudioInAndOutAsLeftAndRight)
     }
 }
 
-// Every parameter of the plug-in's table, with its name, plain range and default.
-TEST_F (Lv2Description, PatchParametersWithTheNamesRangesAndDefaultsOfTheParameterTable)
+// Every parameter of the plug-in's table as a control input port, in its order: the
+// ID as symbol (bypass: the host's lv2:enabled port, 1 while processing), name, plain
+// range and default, unit and properties. Nothing is published twice as a patch
+// property.
+TEST_F (Lv2Description, ControlPortsWithTheNamesRangesUnitsAndDefaultsOfTheParameterTable)
 {
-    const auto& rows = params::all();
-
-    // JUCE publishes parameters as patch properties, not as control ports.
-    const Nodes writable (lilv_world_find_nodes (world, pluginUri.get(), uri (patchWritable).get(), nullptr));
-    const Nodes readable (lilv_world_find_nodes (world, pluginUri.get(), uri (patchReadable).get(), nullptr));
-    EXPECT_EQ (lilv_nodes_size (writable.get()), std::size (rows));
-    EXPECT_EQ (lilv_nodes_size (readable.get()), std::size (rows));
-
-    for (const auto& row : rows)
+    for (const auto* patch : { patchWritable, patchReadable })
     {
+        const Nodes published (lilv_world_find_nodes (world, pluginUri.get(), uri (patch).get(), nullptr));
+        EXPECT_EQ (lilv_nodes_size (published.get()), 0u) << patch;
+    }
+
+    const auto control = uri (juce::String (lv2Core) + "ControlPort");
+    const auto input = uri (juce::String (lv2Core) + "InputPort");
+    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, control.get(), nullptr), params::all().size());
+    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, control.get(), input.get(), nullptr), params::all().size());
+
+    // What each parameter's port is beyond its range; the properties it must not have
+    // are the other ones of the list.
+    const auto toggled = juce::String (lv2Core) + "toggled";
+    const auto integer = juce::String (lv2Core) + "integer";
+    const auto enumeration = juce::String (lv2Core) + "enumeration";
+    const juce::String logarithmic ("http://lv2plug.in/ns/ext/port-props#logarithmic");
+    const juce::StringArray allProperties { toggled, integer, enumeration, logarithmic };
+
+    // Earlier releases' sessions hold values by index for their free-wheeling port (7,
+    // saved as 0: here a parameter whose default is 0) and their enabled port (8).
+    struct Port { Param param; uint32_t index; const char* symbol; const char* unit; juce::StringArray properties; };
+    const Port ports[] = {
+        { Param::bypass, 8, "enabled", nullptr, { toggled } },
+        { Param::monoFreq, 4, "monoFreq", "hz", { logarithmic } },
+        { Param::slope, 5, "slope", nullptr, { integer, enumeration } },
+        { Param::width, 6, "width", nullptr, {} },
+        { Param::air, 7, "air", nullptr, {} },
+        { Param::output, 9, "output", "db", {} },
+        { Param::monoCheck, 10, "monoCheck", nullptr, { toggled } },
+        { Param::delta, 11, "delta", nullptr, { toggled } },
+    };
+    ASSERT_EQ (std::size (ports), params::all().size());
+
+    const auto enabledDesignation = uri (juce::String (lv2Core) + "enabled");
+    for (const auto& expected : ports)
+    {
+        const auto& row = params::info (expected.param);
         SCOPED_TRACE (row.id);
-        const auto parameter = uri (host::lv2Uri() + ":" + row.id);
-        EXPECT_TRUE (lilv_nodes_contains (writable.get(), parameter.get()));
-        EXPECT_TRUE (lilv_nodes_contains (readable.get(), parameter.get()));
-        EXPECT_TRUE (lilv_world_ask (world, parameter.get(), uri ("http://www.w3.org/1999/02/22-rdf-syntax-ns#type").get(),
-                                     uri (juce::String (lv2Core) + "Parameter").get()));
-        EXPECT_EQ (text (get (parameter.get(), rdfsLabel).get()), juce::String (row.name));
-        const auto minimum = get (parameter.get(), juce::String (lv2Core) + "minimum");
-        const auto maximum = get (parameter.get(), juce::String (lv2Core) + "maximum");
-        const auto defaultValue = get (parameter.get(), juce::String (lv2Core) + "default");
-        ASSERT_TRUE (minimum != nullptr && maximum != nullptr && defaultValue != nullptr);
-        EXPECT_FLOAT_EQ (lilv_node_as_float (minimum.get()), row.minimum);
-        EXPECT_FLOAT_EQ (lilv_node_as_float (maximum.get()), row.maximum);
-        EXPECT_FLOAT_EQ (lilv_node_as_float (defaultValue.get()), row.defaultValue);
+        const Node symbol (lilv_new_string (world, expected.symbol));
+        const auto* port = lilv_plugin_get_port_by_symbol (plugin, symbol.get());
+        ASSERT_NE (port, nullptr);
+        EXPECT_EQ (lilv_port_get_index (plugin, port), expected.index);
+        EXPECT_TRUE (lilv_port_is_a (plugin, port, control.get()));
+        EXPECT_TRUE (lilv_port_is_a (plugin, port, input.get()));
+
+        LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+        lilv_port_get_range (plugin, port, &def, &min, &max);
+        const Node d (def), lo (min), hi (max);
+        ASSERT_TRUE (d != nullptr && lo != nullptr && hi != nullptr);
+        const bool isEnabled = expected.param == Param::bypass;
+        // The enabled port has the opposite sense of Bypass: 1 while processing.
+        EXPECT_FLOAT_EQ (lilv_node_as_float (d.get()), isEnabled ? 1.0f - row.defaultValue : row.defaultValue);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (lo.get()), row.minimum);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (hi.get()), row.maximum);
+
+        const Node name (lilv_port_get_name (plugin, port));
+        EXPECT_EQ (text (name.get()), isEnabled ? juce::String ("Enabled") : juce::String (row.name));
+        const auto designation = get (lilv_port_get_node (plugin, port), juce::String (lv2Core) + "designation");
+        EXPECT_EQ (designation != nullptr && lilv_node_equals (designation.get(), enabledDesignation.get()), isEnabled);
+
+        const auto unit = get (lilv_port_get_node (plugin, port), "http://lv2plug.in/ns/extensions/units#unit");
+        EXPECT_EQ (text (unit.get()),
+                   expected.unit != nullptr ? "http://lv2plug.in/ns/extensions/units#" + juce::String (expected.unit) : juce::String());
+
+        for (const auto& property : allProperties)
+            EXPECT_EQ (lilv_port_has_property (plugin, port, uri (property).get()), expected.properties.contains (property))
+                << property;
     }
 }
 
-TEST_F (Lv2Description, ScalePointsOfDiscreteParametersAreInPlainUnits)
+TEST_F (Lv2Description, SlopeScalePointsAreItsChoiceIndices)
 {
-    // A host sends the value of the scale point the user picks; the plug-in reads it
-    // in the same plain units as the range, so "24 dB/oct" must be 1, not 0.5.
-    const auto slope = uri (host::lv2Uri() + ":slope");
-    const std::map<juce::String, float> slopePoints { { "12 dB/oct", 0.0f }, { "24 dB/oct", 1.0f }, { "48 dB/oct", 2.0f } };
-    EXPECT_EQ (scalePoints (slope.get()), slopePoints);
-    EXPECT_TRUE (hasPortProperty (slope.get(), "enumeration"));
-
-    const std::map<juce::String, float> switchPoints { { "Off", 0.0f }, { "On", 1.0f } };
-    for (const auto& row : params::all())
+    // A host sends the value of the scale point the user picks, which the plug-in
+    // reads as the choice index. lilv hands them over in the order of their values,
+    // which hosts that search them (Audacity) rely on.
+    const Node symbol (lilv_new_string (world, "slope"));
+    const auto* port = lilv_plugin_get_port_by_symbol (plugin, symbol.get());
+    ASSERT_NE (port, nullptr);
+    std::vector<std::pair<juce::String, float>> points;
+    auto* found = lilv_port_get_scale_points (plugin, port);
+    LILV_FOREACH (scale_points, i, found)
     {
-        SCOPED_TRACE (row.id);
-        const auto parameter = uri (host::lv2Uri() + ":" + row.id);
-        if (row.type == ParameterType::toggle)
-        {
-            EXPECT_EQ (scalePoints (parameter.get()), switchPoints);
-            EXPECT_TRUE (hasPortProperty (parameter.get(), "toggled"));
-        }
-        else if (row.type == ParameterType::continuous)
-        {
-            EXPECT_TRUE (scalePoints (parameter.get()).empty());
-        }
+        const auto* point = lilv_scale_points_get (found, i);
+        points.emplace_back (text (lilv_scale_point_get_label (point)), lilv_node_as_float (lilv_scale_point_get_value (point)));
     }
+    lilv_scale_points_free (found);
+    const std::vector<std::pair<juce::String, float>> expected { { "12 dB/oct", 0.0f }, { "24 dB/oct", 1.0f }, { "48 dB/oct", 2.0f } };
+    EXPECT_EQ (points, expected);
+}
+
+// The factory presets in hosts' own preset menus: one pset:Preset each, named as in
+// the editor's box, setting the sound's ports only (never the monitoring switches or
+// the host's bypass).
+TEST_F (Lv2Description, TheFactoryPresetsAreListedWithTheSoundsPortsOnly)
+{
+    const auto presetClass = uri ("http://lv2plug.in/ns/ext/presets#Preset");
+    const Nodes related (lilv_plugin_get_related (plugin, presetClass.get()));
+    juce::StringArray labels;
+    LILV_FOREACH (nodes, i, related.get())
+    {
+        const auto* preset = lilv_nodes_get (related.get(), i);
+        lilv_world_load_resource (world, preset);
+        const auto label = get (preset, rdfsLabel);
+        labels.add (text (label.get()));
+        SCOPED_TRACE (labels.strings.getLast());
+
+        juce::StringArray symbols;
+        const Nodes ports (lilv_world_find_nodes (world, preset, uri (juce::String (lv2Core) + "port").get(), nullptr));
+        LILV_FOREACH (nodes, p, ports.get())
+            symbols.add (text (get (lilv_nodes_get (ports.get(), p), juce::String (lv2Core) + "symbol").get()));
+        symbols.sort (false);
+        EXPECT_EQ (symbols.joinIntoString (" "), "air monoFreq output slope width");
+    }
+    labels.sort (false);
+    auto expected = host::factoryPresetNames();
+    expected.sort (false);
+    EXPECT_EQ (labels, expected);
 }
 
 TEST_F (Lv2Description, TheEditorIsAnX11UiInTheSameLibrary)

@@ -4,8 +4,6 @@
 #include "Lv2Fixture.h"
 #include "state/Parameters.h"
 
-#include <cstring>
-
 using namespace VTX;
 using namespace VTX::test;
 
@@ -14,34 +12,6 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-juce::AudioBuffer<float> stereoTestSignal (int samples)
-{
-    // Different material on each side, so a channel swap or a fold to mono shows.
-    juce::Random random (29);
-    juce::AudioBuffer<float> buffer (2, samples);
-    for (int i = 0; i < samples; ++i)
-    {
-        const auto t = (float) i / (float) sampleRate;
-        buffer.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 110.0f * t) + 0.2f * (random.nextFloat() - 0.5f));
-        buffer.setSample (1, i, 0.3f * std::sin (juce::MathConstants<float>::twoPi * 3500.0f * t) + 0.2f * (random.nextFloat() - 0.5f));
-    }
-    return buffer;
-}
-
-// The plug-in's parameter names as a host lists them, sorted: LV2 gives parameters
-// no order (JUCE's LV2 host sorts them by property URI). JUCE's LV2 host adds a
-// "Bypass" of its own in front, its host bypass on the plug-in's lv2:enabled port;
-// it is not the plug-in's parameter and is left out.
-juce::StringArray sortedNames (juce::AudioPluginInstance& instance, const juce::AudioProcessorParameter* hostsOwn = nullptr)
-{
-    juce::StringArray names;
-    for (auto* p : instance.getParameters())
-        if (p != hostsOwn)
-            names.add (p->getName (100));
-    names.sort (false);
-    return names;
-}
-
 // One block of silence: the host hands queued parameter changes to the plug-in, and
 // the plug-in reports its own changes back, only while it runs.
 void runOneBlock (juce::AudioPluginInstance& instance)
@@ -49,24 +19,6 @@ void runOneBlock (juce::AudioPluginInstance& instance)
     juce::AudioBuffer<float> silence (2, blockSize);
     silence.clear();
     host::processInBlocks (instance, silence, blockSize);
-}
-
-// Index of the first sample whose bits differ between the two buffers in a channel,
-// or -1 when both are identical, with the two values for the message.
-struct Difference { int channel = -1, sample = -1; float a = 0, b = 0; };
-
-Difference firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (std::memcmp (a.getReadPointer (ch) + i, b.getReadPointer (ch) + i, sizeof (float)) != 0)
-                return { ch, i, a.getSample (ch, i), b.getSample (ch, i) };
-    return {};
-}
-
-std::ostream& operator<< (std::ostream& os, const Difference& d)
-{
-    return os << "channel " << d.channel << ", sample " << d.sample << ": VST3 " << d.a << ", LV2 " << d.b;
 }
 
 juce::MemoryBlock hostState (juce::AudioPluginInstance& instance)
@@ -123,17 +75,25 @@ TEST_F (Lv2Host, ScanFindsTheBundleByItsUri)
     EXPECT_EQ (host::loadedLv2Libraries().joinIntoString (", "), host::lv2Bundle().getChildFile ("libHalcyra.so").getFullPathName());
 }
 
-TEST_F (Lv2Host, ParameterNamesMatchTheVst3EditionBesideTheHostsBypass)
+// The host lists one parameter per control port, named as in the VST3 edition and in
+// the table's order, except Bypass: that is the host's own switch on the plug-in's
+// lv2:enabled port, which keeps the index earlier releases gave it (after Air).
+TEST_F (Lv2Host, TheHostListsTheTablesParametersWithBypassAsItsOwnSwitch)
 {
     auto vst3 = host::createVst3Instance (host::vst3Bundle(), sampleRate, blockSize);
     ASSERT_NE (vst3, nullptr);
-    EXPECT_EQ (sortedNames (*lv2, lv2->getBypassParameter()).joinIntoString (", "), sortedNames (*vst3).joinIntoString (", "));
-
-    const auto& params = lv2->getParameters();
-    ASSERT_EQ (params.size(), vst3->getParameters().size() + 1);
-    EXPECT_EQ (lv2->getBypassParameter(), params[0]);
-    EXPECT_EQ (params[0]->getName (100), "Bypass");
-    EXPECT_EQ (params[0]->getCurrentValueAsText(), "Off");
+    const auto namesBesideBypass = [] (juce::AudioPluginInstance& instance) {
+        juce::StringArray names;
+        for (auto* p : instance.getParameters())
+            if (p != instance.getBypassParameter())
+                names.add (p->getName (100));
+        return names.joinIntoString (", ");
+    };
+    EXPECT_EQ (lv2->getParameters().size(), vst3->getParameters().size());
+    EXPECT_EQ (namesBesideBypass (*lv2), namesBesideBypass (*vst3));
+    ASSERT_NE (lv2->getBypassParameter(), nullptr);
+    EXPECT_EQ (lv2->getBypassParameter()->getName (100), "Bypass");
+    EXPECT_EQ (lv2->getBypassParameter()->getCurrentValueAsText(), "Off");
     EXPECT_EQ (lv2->getTotalNumInputChannels(), 2);
     EXPECT_EQ (lv2->getTotalNumOutputChannels(), 2);
 }
@@ -144,7 +104,7 @@ TEST_F (Lv2Host, DefaultSettingsGiveTheVst3EditionsOutputSampleForSample)
     ASSERT_NE (vst3, nullptr);
     vst3->prepareToPlay (sampleRate, blockSize);
 
-    const auto input = stereoTestSignal (48 * blockSize);
+    const auto input = host::stereoTestSignal (48 * blockSize);
     auto throughVst3 = input;
     auto throughLv2 = input;
     host::processInBlocks (*vst3, throughVst3, blockSize);
@@ -152,7 +112,7 @@ TEST_F (Lv2Host, DefaultSettingsGiveTheVst3EditionsOutputSampleForSample)
     vst3->releaseResources();
 
     ASSERT_EQ (throughLv2.getNumChannels(), 2);
-    const auto difference = firstDifference (throughVst3, throughLv2);
+    const auto difference = host::firstDifference (throughVst3, throughLv2);
     EXPECT_EQ (difference.sample, -1) << difference;
 }
 
@@ -199,12 +159,12 @@ TEST_F (Lv2Host, EachSlopeSetByLabelSoundsAsInTheVst3Edition)
             // Either host hands the change over with the next block; one block of
             // silence delivers it before the signal comes, whatever block it lands in.
             runOneBlock (*instance);
-            auto signal = stereoTestSignal (16 * blockSize);
+            auto signal = host::stereoTestSignal (16 * blockSize);
             host::processInBlocks (*instance, signal, blockSize);
             (instance == vst3.get() ? throughVst3 : throughLv2) = std::move (signal);
             instance->releaseResources();
         }
-        const auto difference = firstDifference (throughVst3, throughLv2);
+        const auto difference = host::firstDifference (throughVst3, throughLv2);
         EXPECT_EQ (difference.sample, -1) << difference;
     }
 }
@@ -294,8 +254,24 @@ TEST_F (Lv2HostState, StateSavedByTheHostRestoresIntoAFreshInstanceWithMonitorin
         // What the plug-in reported back: the value the first host set.
         EXPECT_NEAR (host::findParameter (*fresh, row.name)->getValue(), host::findParameter (*lv2, row.name)->getValue(), 1e-5);
     }
-    for (const auto* row : monitoring)
-        EXPECT_EQ (host::findParameter (*fresh, row->name)->getCurrentValueAsText(), "Off") << row->name;
+    // The monitoring switches play off, as in the VST3 edition given the same block,
+    // although the host's own two controls still hold the positions it saved (the
+    // editor brings them in line when it opens).
+    auto vst3 = host::createVst3Instance (host::vst3Bundle(), sampleRate, blockSize);
+    ASSERT_NE (vst3, nullptr);
+    vst3->prepareToPlay (sampleRate, blockSize);
+    host::restoreComponentState (*vst3, *restored);
+    // Silence until every glide of either history has ended.
+    for (auto* instance : { fresh.get(), vst3.get() })
+        for (int i = 0; i < 8; ++i)
+            runOneBlock (*instance);
+    auto throughLv2 = host::stereoTestSignal (8 * blockSize);
+    auto throughVst3 = throughLv2;
+    host::processInBlocks (*fresh, throughLv2, blockSize);
+    host::processInBlocks (*vst3, throughVst3, blockSize);
+    const auto difference = host::firstDifference (throughVst3, throughLv2);
+    EXPECT_EQ (difference.sample, -1) << difference;
+    vst3->releaseResources();
     fresh->releaseResources();
 }
 

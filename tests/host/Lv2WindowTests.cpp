@@ -2,6 +2,7 @@
 // (ctest runs these under xvfb-run): the UI wrapper hands every size the host sets to
 // the editor through setBoundsConstrained, and the host's display scale through the
 // ui:scaleFactor option.
+#include "HostFixture.h"
 #include "HostWindow.h"
 #include "Lv2Fixture.h"
 
@@ -160,4 +161,184 @@ TEST_F (Lv2Window, TheHostsScaleFactorDoublesTheWindow)
     EXPECT_EQ (editor.getHeight(), 1140);
     const auto image = shownWithRuleAt (820, 136, 152, 144);
     EXPECT_EQ (goldRuleRow (image, 820, 136, 152), 144);
+}
+
+namespace
+{
+// Places on the window at 100 %, in design pixels.
+const juce::Point<int> monoCheckButton { 719, 434 };
+const juce::Point<int> bypassEmblem { 773, 548 };
+const juce::Rectangle<int> widthKnobArea { 228, 384, 140, 114 };
+
+// What a host's parameter hears: each value, and the gestures around them.
+struct ParameterEvents final : juce::AudioProcessorParameter::Listener
+{
+    explicit ParameterEvents (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~ParameterEvents() override { parameter.removeListener (this); }
+    void parameterValueChanged (int, float value) override { events.add ("value " + juce::String (value)); }
+    void parameterGestureChanged (int, bool starting) override { events.add (starting ? "begin" : "end"); }
+
+    juce::AudioProcessorParameter& parameter;
+    juce::StringArray events;
+};
+
+void runBlocks (juce::AudioPluginInstance& instance, int blocks)
+{
+    juce::AudioBuffer<float> silence (2, 512);
+    for (int i = 0; i < blocks; ++i)
+    {
+        silence.clear();
+        juce::MidiBuffer midi;
+        instance.processBlock (silence, midi);
+    }
+}
+
+juce::AudioBuffer<float> noise (int samples)
+{
+    juce::Random random (5);
+    juce::AudioBuffer<float> buffer (2, samples);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+    return buffer;
+}
+} // namespace
+
+// A click on the editor's MONO CHECK reaches the host as a port write inside a gesture
+// (LV2's touch), so the host's control, its automation and a Touch pass follow it.
+TEST_F (Lv2Window, AnEditorClickReachesTheHostsPortInsideAGesture)
+{
+    if (! hasXTest (atoms.display))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+    auto* monoCheck = host::findParameter (*instance, "Mono Check");
+    ASSERT_NE (monoCheck, nullptr);
+    ASSERT_EQ (monoCheck->getCurrentValueAsText(), "Off");
+    ParameterEvents heard (*monoCheck);
+
+    instance->prepareToPlay (48000.0, 512);
+    // On screen and painted (a sanitizer build takes seconds), so the click lands on it.
+    shownWithRuleAt (410, 68, 76, 72);
+    clickAt (atoms.display, window->editor->getScreenPosition() + monoCheckButton, Button1);
+    // The host hands the plug-in window's port writes over with its next block.
+    pumpUntil ([&] {
+        runBlocks (*instance, 1);
+        return heard.events.contains ("end") && monoCheck->getCurrentValueAsText() == "On";
+    });
+    instance->releaseResources();
+
+    EXPECT_EQ (monoCheck->getCurrentValueAsText(), "On");
+    // JUCE's host passes the touches on at once and the written value with its next
+    // block, so the value follows the gesture here.
+    const auto begin = heard.events.indexOf ("begin");
+    EXPECT_GE (begin, 0) << heard.events.joinIntoString (", ");
+    EXPECT_GT (heard.events.indexOf ("end"), begin) << heard.events.joinIntoString (", ");
+    EXPECT_TRUE (heard.events.contains ("value 1")) << heard.events.joinIntoString (", ");
+}
+
+// A value the host sets on a port reaches the editor: the knob turns.
+TEST_F (Lv2Window, AHostsValueTurnsTheEditorsKnob)
+{
+    auto* width = host::findParameter (*instance, "Width");
+    ASSERT_NE (width, nullptr);
+    const auto knob = [&] {
+        return shown().getClippedImage (widthKnobArea);
+    };
+    instance->prepareToPlay (48000.0, 512);
+    runBlocks (*instance, 2);
+    pumpMessages (300);
+    const auto before = knob();
+
+    width->setValueNotifyingHost (width->getValueForText ("2"));
+    const auto changedPixels = [&] {
+        runBlocks (*instance, 1);
+        const auto after = knob();
+        int changed = 0;
+        for (int y = 0; y < before.getHeight(); ++y)
+            for (int x = 0; x < before.getWidth(); ++x)
+                changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        return changed;
+    };
+    EXPECT_TRUE (pumpUntil ([&] { return changedPixels() > 200; })) << "the WIDTH knob looks the same at 1 and at 2";
+    instance->releaseResources();
+}
+
+// Bypass from the editor's emblem and from the host's own switch (the lv2:enabled
+// port) start the same crossfade at the next block, and the host's switch shows the
+// editor's.
+TEST_F (Lv2Window, TheEditorsBypassAndTheHostsSwitchCrossfadeAlike)
+{
+    if (! hasXTest (atoms.display))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+    auto other = host::createLv2Instance (host::lv2Bundle());
+    ASSERT_NE (other, nullptr);
+    for (auto* i : { instance.get(), other.get() })
+    {
+        i->prepareToPlay (48000.0, 512);
+        runBlocks (*i, 2);
+    }
+
+    // The emblem glows red once the editor has taken the click (a sanitizer build may
+    // take seconds): from then on the plug-in plays bypassed from its next block.
+    const auto emblem = juce::Rectangle<int> (750, 530, 46, 36);
+    const auto before = shownWithRuleAt (410, 68, 76, 72).getClippedImage (emblem);
+    clickAt (atoms.display, window->editor->getScreenPosition() + bypassEmblem, Button1);
+    shownWhen ([&] (const juce::Image& now) {
+        const auto e = now.getClippedImage (emblem);
+        for (int y = 0; y < e.getHeight(); ++y)
+            for (int x = 0; x < e.getWidth(); ++x)
+                if (e.getPixelAt (x, y) != before.getPixelAt (x, y))
+                    return true;
+        return false;
+    });
+    other->getBypassParameter()->setValueNotifyingHost (1.0f);
+
+    auto fromEditor = noise (8 * 512);
+    auto fromHost = fromEditor;
+    host::processInBlocks (*instance, fromEditor, 512);
+    host::processInBlocks (*other, fromHost, 512);
+    int firstDifferent = -1;
+    for (int i = 0; i < fromHost.getNumSamples() && firstDifferent < 0; ++i)
+        if (fromHost.getSample (0, i) != fromEditor.getSample (0, i) || fromHost.getSample (1, i) != fromEditor.getSample (1, i))
+            firstDifferent = i;
+    EXPECT_EQ (firstDifferent, -1);
+    EXPECT_EQ (instance->getBypassParameter()->getCurrentValueAsText(), "On");
+    // The crossfade ends on the dry signal.
+    const auto dry = noise (8 * 512);
+    EXPECT_EQ (fromHost.getSample (0, fromHost.getNumSamples() - 1), dry.getSample (0, dry.getNumSamples() - 1));
+    for (auto* i : { instance.get(), other.get() })
+        i->releaseResources();
+}
+
+// A project of the release without control ports restores its values, but the host's
+// controls show their defaults (the project holds none for them) until the editor
+// opens and hands the host every value that plays.
+TEST (Lv2WindowRestore, OpeningTheEditorBringsTheHostsControlsToARestoredProject)
+{
+    WindowManagerAtoms atoms;
+    HALCYRA_NEEDS_DISPLAY (atoms);
+    if (host::lv2Bundle() == juce::File())
+        GTEST_SKIP() << "no LV2 bundle given (--lv2-bundle=)";
+    const auto fixture = juce::File (HALCYRA_HOST_FIXTURES).getChildFile ("lv2-1.2.0-state.ttl").loadFileAsString();
+    auto instance = host::createLv2Instance (host::lv2Bundle());
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    instance->setStateInformation (fixture.toRawUTF8(), (int) fixture.getNumBytesAsUTF8());
+    runBlocks (*instance, 2);
+    EXPECT_EQ (host::findParameter (*instance, "Width")->getCurrentValueAsText(), "1");
+
+    {
+        HostWindow window (*instance);
+        ASSERT_NE (window.editor, nullptr);
+        // The host takes the editor's writes with its blocks.
+        pumpUntil ([&] {
+            runBlocks (*instance, 1);
+            return host::findParameter (*instance, "Width")->getCurrentValueAsText() == "1.8";
+        });
+    }
+    const std::pair<const char*, const char*> shown[] = {
+        { "Mono Maker", "160" }, { "Slope", "48 dB/oct" }, { "Width", "1.8" }, { "Air", "0.4" }, { "Output", "-1.5" },
+    };
+    for (auto [name, text] : shown)
+        EXPECT_EQ (host::findParameter (*instance, name)->getCurrentValueAsText(), text) << name;
+    instance->releaseResources();
 }

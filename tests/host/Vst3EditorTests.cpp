@@ -4,8 +4,6 @@
 #include "HostWindow.h"
 #include "../support/MessagePump.h"
 
-#include <X11/extensions/XTest.h>
-
 #include <functional>
 
 using namespace VTX;
@@ -85,8 +83,7 @@ TEST (Vst3Editor, SizeMenuReachesTheHostAsAResizeRequest)
 {
     WindowManagerAtoms atoms;
     HALCYRA_NEEDS_DISPLAY (atoms);
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (! XTestQueryExtension (atoms.display, &eventBase, &errorBase, &major, &minor))
+    if (! hasXTest (atoms.display))
         GTEST_SKIP() << "the X server has no XTEST extension";
     windowSettingsFile().deleteFile(); // 100 %
 
@@ -98,28 +95,19 @@ TEST (Vst3Editor, SizeMenuReachesTheHostAsAResizeRequest)
     pumpMessages (300);
     ASSERT_EQ (host.editor->getWidth(), 820);
 
-    const auto click = [&] (juce::Point<int> screen, unsigned int button) {
-        XTestFakeMotionEvent (atoms.display, -1, screen.x, screen.y, CurrentTime);
-        XFlush (atoms.display);
-        pumpMessages (150);
-        XTestFakeButtonEvent (atoms.display, button, True, CurrentTime);
-        XFlush (atoms.display);
-        pumpMessages (50);
-        XTestFakeButtonEvent (atoms.display, button, False, CurrentTime);
-        XFlush (atoms.display);
-        pumpMessages (300);
-    };
+    const auto click = [&] (juce::Point<int> screen, unsigned int button) { clickAt (atoms.display, screen, button); };
 
     const auto before = mappedTopLevelWindows (atoms.display);
     // The left margin beside the graph: background, no control.
     click (host.editor->getScreenPosition() + juce::Point<int> (10, 300), Button3);
+    pumpUntil ([&] { return ! newWindows (atoms.display, before).empty(); });
 
     const auto menus = newWindows (atoms.display, before);
     ASSERT_EQ (menus.size(), 1u) << "the right-click opened no menu";
     const auto menu = menus.front();
     // "200 %" is the last item: a few pixels above the menu's lower edge.
     click ({ menu.getCentreX(), menu.getBottom() - 8 }, Button1);
-    pumpMessages (300);
+    pumpUntil ([&] { return host.editor->getWidth() == 1640; });
 
     EXPECT_EQ (host.editor->getWidth(), 1640);
     EXPECT_EQ (host.editor->getHeight(), 1140);

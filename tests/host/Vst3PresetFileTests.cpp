@@ -36,16 +36,10 @@ juce::String startBlockXml()
 // normalised values in the order of Param.
 std::vector<float> editorResult (int index)
 {
-    ParameterHome home (params::createLayout());
-    for (auto [param, value] : startValues)
-        if (auto* p = home.apvts.getParameter (params::id (param)))
-            p->setValueNotifyingHost (p->convertTo0to1 (value));
-    PresetManager presets (home.apvts, juce::File());
-    presets.applyFactoryPreset (index);
-
+    const auto home = host::afterPresetBox (index, { std::begin (startValues), std::end (startValues) });
     std::vector<float> values;
     for (const auto& row : params::all())
-        values.push_back (home.apvts.getParameter (row.id)->getValue());
+        values.push_back (home->apvts.getParameter (row.id)->getValue());
     return values;
 }
 

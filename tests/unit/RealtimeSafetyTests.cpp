@@ -14,6 +14,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <lv2/core/lv2.h>
+#include <lv2/urid/urid.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -306,4 +309,86 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
     EXPECT_GT (blocks, 700);
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_EQ (blockingCalls.load(), 0);
+}
+
+// The LV2 edition's run, loaded from its library as a host loads it: ports the host
+// changes between blocks (every parameter, bypass included), odd block sizes, in and
+// out apart and in place, a NaN sample.
+TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the library's sanitizer allocator and this program's counting one cannot share its blocks";
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the library's sanitizer allocator and this program's counting one cannot share its blocks";
+ #endif
+#endif
+    void* library = dlopen (HALCYRA_LV2_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (library, nullptr) << dlerror();
+    const auto entry = reinterpret_cast<const LV2_Descriptor* (*) (uint32_t)> (dlsym (library, "lv2_descriptor"));
+    ASSERT_NE (entry, nullptr);
+    const auto* descriptor = entry (0);
+    ASSERT_NE (descriptor, nullptr);
+
+    static std::vector<std::string> uris;
+    LV2_URID_Map map { nullptr, [] (LV2_URID_Map_Handle, const char* uri) {
+                          const auto it = std::find (uris.begin(), uris.end(), uri);
+                          if (it != uris.end())
+                              return (LV2_URID) (it - uris.begin() + 1);
+                          uris.emplace_back (uri);
+                          return (LV2_URID) uris.size();
+                      } };
+    const LV2_Feature mapFeature { LV2_URID__map, &map };
+    const LV2_Feature* features[] { &mapFeature, nullptr };
+
+    for (double rate : { 48000.0, 44100.0, 96000.0 })
+    {
+        auto* handle = descriptor->instantiate (descriptor, rate, "", features);
+        ASSERT_NE (handle, nullptr);
+        std::vector<float> in (2 * 4096), out (2 * 4096);
+        // enabled, monoFreq, slope, width, air, output, monoCheck, delta, by their port
+        // indices.
+        float controls[8] { 1.0f, 120.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        const uint32_t ports[8] { 8, 4, 5, 6, 7, 9, 10, 11 };
+        for (size_t i = 0; i < 8; ++i)
+            descriptor->connect_port (handle, ports[i], &controls[i]);
+        descriptor->activate (handle);
+
+        juce::Random random (7);
+        const uint32_t blockSizes[] = { 1, 7, 64, 255, 256, 257, 512, 1000, 4096 };
+        allocations = 0;
+        blockingCalls = 0;
+        for (int round = 0; round < 200; ++round)
+        {
+            controls[0] = (float) (round / 13 % 2 == 0);
+            controls[1] = 20.0f + 480.0f * random.nextFloat();
+            controls[2] = (float) (round / 7 % 3);
+            controls[3] = 2.0f * random.nextFloat();
+            controls[4] = random.nextFloat();
+            controls[5] = 24.0f * random.nextFloat() - 12.0f;
+            controls[6] = (float) (round / 5 % 2);
+            controls[7] = (float) (round / 11 % 2);
+            const auto n = blockSizes[round % (int) std::size (blockSizes)];
+            for (auto& s : in)
+                s = random.nextFloat() - 0.5f;
+            if (round % 17 == 0)
+                in[n / 2] = std::numeric_limits<float>::quiet_NaN();
+            // Apart, and every third block in place.
+            const bool inPlace = round % 3 == 0;
+            float* outs[2] = { inPlace ? in.data() : out.data(), inPlace ? in.data() + 4096 : out.data() + 4096 };
+            descriptor->connect_port (handle, 0, in.data());
+            descriptor->connect_port (handle, 1, in.data() + 4096);
+            descriptor->connect_port (handle, 2, outs[0]);
+            descriptor->connect_port (handle, 3, outs[1]);
+            {
+                CountingScope scope;
+                descriptor->run (handle, n);
+            }
+        }
+        EXPECT_EQ (allocations.load(), 0) << rate;
+        EXPECT_EQ (blockingCalls.load(), 0) << rate;
+        descriptor->deactivate (handle);
+        descriptor->cleanup (handle);
+    }
+    dlclose (library);
 }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "HostParameters.h"
+#include "MessageLoop.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace VTX
+{
+class WidenerProcessor;
+
+// One instance of the plug-in as a format client the project writes itself (LV2,
+// CLAP) holds it: the framework set up for a GUI and its message loop, the processor,
+// and the parameters the host sees (HostParameters). It owns the processor's life
+// cycle and translates nothing of a host API; each client does that.
+//
+// Threads: construction, prepare, state and destruction on the host's main thread;
+// process and reset on its audio thread, never at the same time as prepare.
+class ClientProcessor
+{
+public:
+    ClientProcessor();
+    ~ClientProcessor();
+
+    WidenerProcessor& processor() noexcept { return *widener; }
+    HostParameters& parameters() noexcept { return *hostParameters; }
+
+    // The rate and the longest block the host will hand in; clears the sound.
+    void prepare (double sampleRate, int maximumBlockSize);
+
+    // Clears the sound's memory without a new rate.
+    void reset() noexcept;
+
+    // One block of stereo audio. The outputs may be the inputs (in place); an input
+    // the host left out is silence, an output it left out is not written. Allocates
+    // nothing, locks nothing.
+    void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
+
+    // The processor's state block with every value the host has set, the same bytes
+    // the VST3 edition saves.
+    juce::MemoryBlock saveState();
+
+    // Restores a block saved by saveState (or by either other edition); anything else
+    // restores nothing and leaves the instance as it was. Returns whether it was taken.
+    bool restoreState (const void* data, size_t size);
+
+private:
+    juce::ScopedJuceInitialiser_GUI juce;
+    JuceMessages messages;
+    std::unique_ptr<WidenerProcessor> widener;
+    std::unique_ptr<HostParameters> hostParameters;
+
+    JUCE_DECLARE_NON_COPYABLE (ClientProcessor)
+};
+} // namespace VTX

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+namespace VTX
+{
+// The plug-in's editor inside a window the host owns, as LV2's X11 UIs and CLAP's
+// embedded X11 windows are: one X window of the plug-in's, a child of the host's,
+// holding the editor. Sizes are in the host's pixels.
+//
+// Size rules, the same as the VST3 edition's:
+// - The window opens at the size the user chose last (the editor's own), times the
+//   host's display scale.
+// - A size the host imposes (setSizeFromHost) is taken as it is; the editor draws its
+//   design scaled uniformly and centred in it, never stretched.
+// - The editor's own size changes (its size menu) are asked of the host
+//   (`askHostToResize`) and shown at once.
+// - The window tells the X server the sizes it accepts, 100 % to 200 % of the design
+//   at the host's scale, so hosts that read the window's size hints can shrink it
+//   back as well as grow it.
+//
+// Message thread (the host's UI thread) only.
+class EmbeddedEditor
+{
+public:
+    EmbeddedEditor (juce::AudioProcessor& processor, std::function<void (int width, int height)> askHostToResize);
+    ~EmbeddedEditor();
+
+    // Puts the window into the host's X window `parent` (an X11 Window id) and shows
+    // it. Returns false, with nothing shown, when there is no editor or no parent.
+    bool embedInto (unsigned long parent);
+
+    // The plug-in's own X window, 0 before embedInto.
+    unsigned long windowId() const;
+
+    juce::Rectangle<int> size() const;
+    void setSizeFromHost (int width, int height);
+
+    // The size nearest to `width` x `height` that shows the whole design without
+    // bands: the design's aspect ratio, between 100 % and 200 % at the host's scale.
+    juce::Rectangle<int> adjustedSize (int width, int height) const;
+
+    // The host's display scale: the window grows by it, and the editor draws sharper.
+    void setHostScale (float scale);
+    float hostScale() const noexcept;
+
+    void setVisible (bool shouldBeVisible);
+
+    // Called whenever the host gives the window time (its idle or timer callback).
+    void settle();
+
+    juce::AudioProcessorEditor* editor() const;
+
+private:
+    class Holder;
+    std::unique_ptr<Holder> holder;
+};
+} // namespace VTX

@@ -1,0 +1,112 @@
+#include "HostParameters.h"
+
+#include "state/Parameters.h"
+
+#include <cmath>
+
+namespace VTX
+{
+HostParameters::HostParameters (juce::AudioProcessor& processor)
+{
+    const auto& list = processor.getParameters();
+    jassert ((size_t) list.size() == numParams);
+
+    for (const auto& row : params::all())
+    {
+        const auto i = (size_t) row.param;
+        parameters[i] = dynamic_cast<juce::RangedAudioParameter*> (list[(int) i]);
+        jassert (parameters[i] != nullptr && parameters[i]->getParameterID() == row.id);
+        current[i].store (parameters[i]->convertFrom0to1 (parameters[i]->getValue()));
+        parameters[i]->addListener (this);
+    }
+}
+
+HostParameters::~HostParameters()
+{
+    for (auto* parameter : parameters)
+        parameter->removeListener (this);
+}
+
+bool HostParameters::setFromHost (Param p, float plainValue) noexcept
+{
+    const auto i = (size_t) p;
+    if (std::isnan (plainValue) || editorGesture[i].load (std::memory_order_acquire))
+        return false;
+
+    // The parameter's own range limits and snaps, as when the host's value reaches
+    // the parameter object, so the sound is what the parameter will hold.
+    const auto& range = parameters[i]->getNormalisableRange();
+    current[i].store (range.convertFrom0to1 (range.convertTo0to1 (plainValue)), std::memory_order_release);
+    hostValueWaits[i].store (true, std::memory_order_release);
+    return true;
+}
+
+float HostParameters::value (Param p) const noexcept
+{
+    return current[(size_t) p].load (std::memory_order_acquire);
+}
+
+ChainInputs HostParameters::values() const noexcept
+{
+    ChainInputs inputs;
+    for (size_t i = 0; i < numParams; ++i)
+        inputs.values[i] = current[i].load (std::memory_order_acquire);
+    return inputs;
+}
+
+void HostParameters::updateProcessor()
+{
+    const juce::ScopedValueSetter<bool> updating (updatingProcessor, true);
+
+    for (size_t i = 0; i < numParams; ++i)
+    {
+        if (! hostValueWaits[i].exchange (false, std::memory_order_acq_rel))
+            continue;
+        // The latest value, whoever set it last: an editor change since then is newer
+        // than the host's and stays.
+        auto& parameter = *parameters[i];
+        const auto normalised = parameter.convertTo0to1 (current[i].load (std::memory_order_acquire));
+        if (parameter.getValue() != normalised)
+            parameter.setValueNotifyingHost (normalised);
+    }
+}
+
+bool HostParameters::hasChanges() const noexcept
+{
+    for (const auto& bits : pending)
+        if (bits.load (std::memory_order_acquire) != 0)
+            return true;
+    return false;
+}
+
+void HostParameters::reportAllValues() noexcept
+{
+    for (size_t i = 0; i < numParams; ++i)
+        pending[i].fetch_or (valueBit, std::memory_order_acq_rel);
+}
+
+void HostParameters::note (size_t index, std::uint32_t bits) noexcept
+{
+    pending[index].fetch_or (bits, std::memory_order_acq_rel);
+    if (onChange)
+        onChange();
+}
+
+void HostParameters::parameterValueChanged (int parameterIndex, float normalisedValue)
+{
+    if (updatingProcessor || ! juce::isPositiveAndBelow (parameterIndex, (int) numParams))
+        return;
+    const auto i = (size_t) parameterIndex;
+    current[i].store (parameters[i]->convertFrom0to1 (normalisedValue), std::memory_order_release);
+    note (i, valueBit);
+}
+
+void HostParameters::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
+{
+    if (! juce::isPositiveAndBelow (parameterIndex, (int) numParams))
+        return;
+    const auto i = (size_t) parameterIndex;
+    editorGesture[i].store (gestureIsStarting, std::memory_order_release);
+    note (i, gestureIsStarting ? gestureBeganBit : gestureEndedBit);
+}
+} // namespace VTX

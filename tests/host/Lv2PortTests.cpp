@@ -1,0 +1,237 @@
+// The LV2 edition through the simplest kind of host (a bare lilv host, the command-line
+// runners): control ports the host writes, states and presets restored through lilv,
+// compared with the VST3 edition through JUCE's hosting.
+#include "HostFixture.h"
+#include "LilvHost.h"
+#include "Lv2Fixture.h"
+
+#include "state/Parameters.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+
+using namespace VTX;
+using namespace VTX::test;
+
+#if defined(__SANITIZE_ADDRESS__)
+ #define HALCYRA_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define HALCYRA_SANITIZED_BUILD 1
+ #endif
+#endif
+#ifndef HALCYRA_SANITIZED_BUILD
+ #define HALCYRA_SANITIZED_BUILD 0
+#endif
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+// One silent block, then the signal: whatever a host set before is delivered with the
+// first block in either edition.
+juce::AudioBuffer<float> renderLv2 (host::LilvHost& lv2)
+{
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    lv2.process (silence, blockSize);
+    auto signal = host::stereoTestSignal (24 * blockSize);
+    lv2.process (signal, blockSize);
+    return signal;
+}
+
+juce::AudioBuffer<float> renderVst3 (juce::AudioPluginInstance& vst3)
+{
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    host::processInBlocks (vst3, silence, blockSize);
+    auto signal = host::stereoTestSignal (24 * blockSize);
+    host::processInBlocks (vst3, signal, blockSize);
+    return signal;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> vst3Instance()
+{
+    auto vst3 = host::createVst3Instance (host::vst3Bundle(), sampleRate, blockSize);
+    if (vst3 != nullptr)
+        vst3->prepareToPlay (sampleRate, blockSize);
+    return vst3;
+}
+
+class Lv2Ports : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (host::lv2Bundle() == juce::File())
+            GTEST_SKIP() << "no LV2 bundle given (--lv2-bundle=)";
+    }
+};
+} // namespace
+
+// A value the host writes on a port sounds from the next block as the same value set
+// on the VST3 edition's parameter. (Values that both hosts' own conversions keep
+// exact: the VST3 host's normalised value can land a float step beside a plain one.)
+TEST_F (Lv2Ports, PortValuesSoundAsTheVst3EditionsParameters)
+{
+    struct Setting { const char* symbol; float portValue; const char* name; const char* text; };
+    const std::vector<std::vector<Setting>> cases {
+        {},
+        { { "width", 2.0f, "Width", "2" } },
+        { { "monoFreq", 250.0f, "Mono Maker", "250" }, { "slope", 2.0f, "Slope", "48 dB/oct" },
+          { "air", 0.5f, "Air", "0.5" }, { "output", -3.0f, "Output", "-3" } },
+        { { "monoCheck", 1.0f, "Mono Check", "On" }, { "delta", 1.0f, "Delta", "On" } },
+        // The host's bypass: the enabled port at 0.
+        { { "enabled", 0.0f, "Bypass", "On" } },
+    };
+    for (const auto& settings : cases)
+    {
+        SCOPED_TRACE (settings.empty() ? "defaults" : settings.front().symbol);
+        host::LilvHost lv2 (host::lv2Bundle(), sampleRate);
+        ASSERT_TRUE (lv2.ok());
+        auto vst3 = vst3Instance();
+        ASSERT_NE (vst3, nullptr);
+        for (const auto& s : settings)
+        {
+            lv2.set (s.symbol, s.portValue);
+            host::setParameterText (*vst3, s.name, s.text);
+        }
+        const auto throughLv2 = renderLv2 (lv2);
+        const auto throughVst3 = renderVst3 (*vst3);
+        EXPECT_EQ (host::firstDifference (throughLv2, throughVst3).sample, -1) << host::firstDifference (throughLv2, throughVst3);
+        vst3->releaseResources();
+    }
+}
+
+// Each preset in the host's menu leaves what choosing it in the editor's preset box
+// leaves, from an instance whose every parameter is off its default: the preset's
+// values, its name as the current preset, monitoring and bypass as they were.
+TEST_F (Lv2Ports, EachBundledPresetAppliesAsTheEditorsPresetBox)
+{
+    const std::vector<std::pair<Param, float>> start {
+        { Param::bypass, 1.0f }, { Param::monoFreq, 333.0f }, { Param::slope, 0.0f },     { Param::width, 0.33f },
+        { Param::air, 0.77f },   { Param::output, 4.4f },     { Param::monoCheck, 1.0f }, { Param::delta, 1.0f },
+    };
+    const auto names = host::factoryPresetNames();
+    const auto menu = host::LilvHost (host::lv2Bundle(), sampleRate).presets();
+    ASSERT_EQ (menu.size(), (size_t) names.size());
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        SCOPED_TRACE (names[i]);
+        ASSERT_EQ (menu.count (names[i]), 1u);
+        host::LilvHost lv2 (host::lv2Bundle(), sampleRate);
+        ASSERT_TRUE (lv2.ok());
+        for (auto [param, value] : start)
+            lv2.set (param == Param::bypass ? "enabled" : params::id (param), param == Param::bypass ? 1.0f - value : value);
+        juce::AudioBuffer<float> silence (2, blockSize);
+        silence.clear();
+        lv2.process (silence, blockSize);
+
+        ASSERT_TRUE (lv2.applyPreset (menu.at (names[i])));
+        lv2.process (silence, blockSize);
+
+        const auto block = lv2.pluginBlock();
+        const auto values = host::LilvHost::valuesIn (block);
+        EXPECT_EQ (host::LilvHost::presetNameIn (block), names[i]);
+        const auto expected = host::afterPresetBox (i, start);
+        for (const auto& row : params::all())
+        {
+            SCOPED_TRACE (row.id);
+            // Saved state holds the monitoring switches as off; the ports show what plays.
+            if (params::savedAsOff (row.param))
+                EXPECT_EQ (lv2.get (row.id), expected->apvts.getRawParameterValue (row.id)->load());
+            else
+                EXPECT_FLOAT_EQ ((float) values.at (row.id), expected->apvts.getRawParameterValue (row.id)->load());
+        }
+        EXPECT_EQ (lv2.get ("enabled"), 0.0f) << "bypass stays on";
+    }
+}
+
+// A project saved by the release whose LV2 edition had no control ports: its state
+// (the fixture, saved by lilv from that release) restores every value, whether the
+// host sets the ports, which the project holds no values for, to their defaults
+// before or after restoring it; and it sounds as the VST3 edition given the same block.
+TEST_F (Lv2Ports, AnEarlierReleasesProjectRestoresEveryValueWhicheverOrderTheHostSetsPorts)
+{
+    const auto fixture = juce::File (HALCYRA_HOST_FIXTURES).getChildFile ("lv2-1.2.0-state.ttl").loadFileAsString();
+    ASSERT_TRUE (fixture.isNotEmpty());
+    const auto savedBlock = host::pluginBlockFromHostState (juce::MemoryBlock (fixture.toRawUTF8(), fixture.getNumBytesAsUTF8()));
+    ASSERT_TRUE (savedBlock.has_value());
+    const auto saved = host::LilvHost::valuesIn (*savedBlock);
+    ASSERT_NEAR (saved.at ("width"), 1.8, 1e-6);
+
+    for (const bool defaultsAfter : { true, false })
+    {
+        SCOPED_TRACE (defaultsAfter ? "ports set after the restore" : "ports set before the restore");
+        host::LilvHost lv2 (host::lv2Bundle(), sampleRate);
+        ASSERT_TRUE (lv2.ok());
+        if (! defaultsAfter)
+            lv2.setAllToDefaults();
+        ASSERT_TRUE (lv2.restoreState (fixture.toStdString()));
+        if (defaultsAfter)
+            lv2.setAllToDefaults();
+        const auto throughLv2 = renderLv2 (lv2);
+
+        const auto block = lv2.pluginBlock();
+        EXPECT_EQ (host::LilvHost::valuesIn (block), saved);
+        EXPECT_EQ (host::LilvHost::presetNameIn (block), host::LilvHost::presetNameIn (*savedBlock));
+
+        auto vst3 = vst3Instance();
+        ASSERT_NE (vst3, nullptr);
+        host::restoreComponentState (*vst3, *savedBlock);
+        const auto throughVst3 = renderVst3 (*vst3);
+        EXPECT_EQ (host::firstDifference (throughLv2, throughVst3).sample, -1) << host::firstDifference (throughLv2, throughVst3);
+        vst3->releaseResources();
+    }
+}
+
+// lv2apply (Debian's lilv-utils) runs the plug-in on a file with a control value, and
+// the file comes out as the VST3 edition renders it.
+TEST_F (Lv2Ports, Lv2ApplyRendersAsTheVst3Edition)
+{
+    const juce::File tool ("/usr/bin/lv2apply");
+    if (! tool.existsAsFile())
+        GTEST_SKIP() << "lv2apply not installed (lilv-utils)";
+#if HALCYRA_SANITIZED_BUILD
+    GTEST_SKIP() << "lv2apply, built without the sanitizers, cannot load a library built with them";
+#endif
+
+    const juce::TemporaryFile in (".wav"), out (".wav");
+    const auto input = host::stereoTestSignal (24 * blockSize);
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (in.getFile()), sampleRate, 2, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples()));
+    }
+
+    juce::ChildProcess run;
+    const juce::StringArray command { "env", "LV2_PATH=" + host::lv2Bundle().getParentDirectory().getFullPathName(),
+                                      tool.getFullPathName(), "-i", in.getFile().getFullPathName(), "-o",
+                                      out.getFile().getFullPathName(), "-c", "width", "2", host::lv2Uri() };
+    ASSERT_TRUE (run.start (command));
+    const auto output = run.readAllProcessOutput();
+    ASSERT_EQ (run.getExitCode(), 0u) << output;
+
+    juce::AudioBuffer<float> throughLv2apply;
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (out.getFile()), true));
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->lengthInSamples, input.getNumSamples());
+        throughLv2apply.setSize (2, input.getNumSamples());
+        reader->read (&throughLv2apply, 0, input.getNumSamples(), 0, true, true);
+    }
+
+    auto vst3 = vst3Instance();
+    ASSERT_NE (vst3, nullptr);
+    host::setParameterText (*vst3, "Width", "2");
+    auto throughVst3 = input;
+    host::processInBlocks (*vst3, throughVst3, blockSize);
+    vst3->releaseResources();
+    EXPECT_EQ (host::firstDifference (throughLv2apply, throughVst3).sample, -1) << host::firstDifference (throughLv2apply, throughVst3);
+}
+

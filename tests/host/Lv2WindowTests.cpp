@@ -6,6 +6,8 @@
 #include "HostWindow.h"
 #include "Lv2Fixture.h"
 
+#include <optional>
+
 using namespace VTX;
 using namespace VTX::test;
 using namespace VTX::test::host;
@@ -341,4 +343,62 @@ TEST (Lv2WindowRestore, OpeningTheEditorBringsTheHostsControlsToARestoredProject
     for (auto [name, text] : shown)
         EXPECT_EQ (host::findParameter (*instance, name)->getCurrentValueAsText(), text) << name;
     instance->releaseResources();
+}
+
+namespace
+{
+// The size hints of the plug-in's own X window (the one below the host's window whose
+// largest size is the design's 200 %), or nothing.
+std::optional<XSizeHints> pluginWindowHints (Display* display, Window window)
+{
+    XSizeHints hints {};
+    long supplied = 0;
+    if (XGetWMNormalHints (display, window, &hints, &supplied) != 0 && (hints.flags & PMaxSize) != 0
+        && hints.max_width == 1640 && hints.max_height == 1140)
+        return hints;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return std::nullopt;
+    std::optional<XSizeHints> found;
+    for (unsigned int i = 0; i < count && ! found; ++i)
+        found = pluginWindowHints (display, children[i]);
+    XFree (children);
+    return found;
+}
+} // namespace
+
+// After the size menu grew the window to 200 % and brought it back to 100 %, the
+// plug-in's window still tells the host it can be as small as 100 %, so a host that
+// embeds it by its size hints (suil in jalv) can shrink it again.
+TEST_F (Lv2Window, AfterGrowingTheWindowStillAcceptsEverySizeDownTo100Percent)
+{
+    if (! hasXTest (atoms.display))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+    shownWithRuleAt (410, 68, 76, 72);
+    // The menu opens scaled with the window: its items are 22 design pixels apart.
+    const auto chooseSize = [&] (int itemsAboveTheBottom, int windowScale) {
+        const auto before = mappedTopLevelWindows (atoms.display);
+        // The left margin beside the graph: background, no control.
+        clickAt (atoms.display, window->editor->getScreenPosition() + juce::Point<int> (10, 300), Button3);
+        pumpUntil ([&] { return ! newWindows (atoms.display, before).empty(); });
+        const auto menus = newWindows (atoms.display, before);
+        ASSERT_EQ (menus.size(), 1u) << "the right-click opened no menu";
+        // "200 %" is the last item.
+        clickAt (atoms.display,
+                 { menus.front().getCentreX(), menus.front().getBottom() - (8 + 22 * itemsAboveTheBottom) * windowScale }, Button1);
+    };
+    const auto smallestSize = [&] {
+        const auto hints = pluginWindowHints (atoms.display, DefaultRootWindow (atoms.display));
+        return hints && (hints->flags & PMinSize) != 0 ? juce::Point<int> (hints->min_width, hints->min_height) : juce::Point<int>();
+    };
+
+    chooseSize (0, 1); // 200 %
+    ASSERT_TRUE (pumpUntil ([&] { return window->editor->getWidth() == 1640; })) << window->editor->getWidth();
+    EXPECT_TRUE (pumpUntil ([&] { return smallestSize() == juce::Point<int> (820, 570); })) << smallestSize().toString();
+
+    chooseSize (4, 2); // 100 %
+    ASSERT_TRUE (pumpUntil ([&] { return window->editor->getWidth() == 820; })) << window->editor->getWidth();
+    EXPECT_EQ (smallestSize(), juce::Point<int> (820, 570));
+    windowSettingsFile().deleteFile();
 }

@@ -1,5 +1,7 @@
 #include "HostFixture.h"
 
+#include <cstring>
+
 #include "state/Parameters.h"
 #include "state/PresetManager.h"
 
@@ -132,5 +134,32 @@ juce::StringArray factoryPresetNames()
 {
     ParameterHome home (params::createLayout());
     return PresetManager (home.apvts, juce::File()).factoryPresetNames();
+}
+juce::AudioBuffer<float> stereoTestSignal (int samples)
+{
+    constexpr float rate = 48000.0f;
+    juce::Random random (29);
+    juce::AudioBuffer<float> buffer (2, samples);
+    for (int i = 0; i < samples; ++i)
+    {
+        const auto t = (float) i / rate;
+        buffer.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 110.0f * t) + 0.2f * (random.nextFloat() - 0.5f));
+        buffer.setSample (1, i, 0.3f * std::sin (juce::MathConstants<float>::twoPi * 3500.0f * t) + 0.2f * (random.nextFloat() - 0.5f));
+    }
+    return buffer;
+}
+
+Difference firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int ch = 0; ch < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++ch)
+        for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
+            if (std::memcmp (a.getReadPointer (ch) + i, b.getReadPointer (ch) + i, sizeof (float)) != 0)
+                return { ch, i, a.getSample (ch, i), b.getSample (ch, i) };
+    return {};
+}
+
+std::ostream& operator<< (std::ostream& os, const Difference& d)
+{
+    return os << "channel " << d.channel << ", sample " << d.sample << ": " << d.a << " against " << d.b;
 }
 } // namespace VTX::test::host

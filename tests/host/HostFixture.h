@@ -57,6 +57,21 @@ std::unique_ptr<ParameterHome> afterPresetBox (int index, const std::vector<std:
 // The factory presets' names, in the preset box's order.
 juce::StringArray factoryPresetNames();
 
+// Two seconds' worth of test signal at 48 kHz or less: different material on each side
+// (a low tone on the left, a high one on the right, noise on both), so a channel swap
+// or a fold to mono shows.
+juce::AudioBuffer<float> stereoTestSignal (int samples);
+
+// The first sample whose bits differ between two buffers (channel -1 when none does),
+// with both values for the message.
+struct Difference
+{
+    int channel = -1, sample = -1;
+    float a = 0, b = 0;
+};
+Difference firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+std::ostream& operator<< (std::ostream& os, const Difference& d);
+
 // Runs a buffer through an instance in blocks of blockSize samples.
 void processInBlocks (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer, int blockSize);
 } // namespace VTX::test::host

@@ -4,8 +4,6 @@
 #include "Lv2Fixture.h"
 #include "state/Parameters.h"
 
-#include <cstring>
-
 using namespace VTX;
 using namespace VTX::test;
 
@@ -14,20 +12,6 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-juce::AudioBuffer<float> stereoTestSignal (int samples)
-{
-    // Different material on each side, so a channel swap or a fold to mono shows.
-    juce::Random random (29);
-    juce::AudioBuffer<float> buffer (2, samples);
-    for (int i = 0; i < samples; ++i)
-    {
-        const auto t = (float) i / (float) sampleRate;
-        buffer.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 110.0f * t) + 0.2f * (random.nextFloat() - 0.5f));
-        buffer.setSample (1, i, 0.3f * std::sin (juce::MathConstants<float>::twoPi * 3500.0f * t) + 0.2f * (random.nextFloat() - 0.5f));
-    }
-    return buffer;
-}
-
 // One block of silence: the host hands queued parameter changes to the plug-in, and
 // the plug-in reports its own changes back, only while it runs.
 void runOneBlock (juce::AudioPluginInstance& instance)
@@ -35,24 +19,6 @@ void runOneBlock (juce::AudioPluginInstance& instance)
     juce::AudioBuffer<float> silence (2, blockSize);
     silence.clear();
     host::processInBlocks (instance, silence, blockSize);
-}
-
-// Index of the first sample whose bits differ between the two buffers in a channel,
-// or -1 when both are identical, with the two values for the message.
-struct Difference { int channel = -1, sample = -1; float a = 0, b = 0; };
-
-Difference firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (std::memcmp (a.getReadPointer (ch) + i, b.getReadPointer (ch) + i, sizeof (float)) != 0)
-                return { ch, i, a.getSample (ch, i), b.getSample (ch, i) };
-    return {};
-}
-
-std::ostream& operator<< (std::ostream& os, const Difference& d)
-{
-    return os << "channel " << d.channel << ", sample " << d.sample << ": VST3 " << d.a << ", LV2 " << d.b;
 }
 
 juce::MemoryBlock hostState (juce::AudioPluginInstance& instance)
@@ -138,7 +104,7 @@ TEST_F (Lv2Host, DefaultSettingsGiveTheVst3EditionsOutputSampleForSample)
     ASSERT_NE (vst3, nullptr);
     vst3->prepareToPlay (sampleRate, blockSize);
 
-    const auto input = stereoTestSignal (48 * blockSize);
+    const auto input = host::stereoTestSignal (48 * blockSize);
     auto throughVst3 = input;
     auto throughLv2 = input;
     host::processInBlocks (*vst3, throughVst3, blockSize);
@@ -146,7 +112,7 @@ TEST_F (Lv2Host, DefaultSettingsGiveTheVst3EditionsOutputSampleForSample)
     vst3->releaseResources();
 
     ASSERT_EQ (throughLv2.getNumChannels(), 2);
-    const auto difference = firstDifference (throughVst3, throughLv2);
+    const auto difference = host::firstDifference (throughVst3, throughLv2);
     EXPECT_EQ (difference.sample, -1) << difference;
 }
 
@@ -193,12 +159,12 @@ TEST_F (Lv2Host, EachSlopeSetByLabelSoundsAsInTheVst3Edition)
             // Either host hands the change over with the next block; one block of
             // silence delivers it before the signal comes, whatever block it lands in.
             runOneBlock (*instance);
-            auto signal = stereoTestSignal (16 * blockSize);
+            auto signal = host::stereoTestSignal (16 * blockSize);
             host::processInBlocks (*instance, signal, blockSize);
             (instance == vst3.get() ? throughVst3 : throughLv2) = std::move (signal);
             instance->releaseResources();
         }
-        const auto difference = firstDifference (throughVst3, throughLv2);
+        const auto difference = host::firstDifference (throughVst3, throughLv2);
         EXPECT_EQ (difference.sample, -1) << difference;
     }
 }
@@ -299,11 +265,11 @@ TEST_F (Lv2HostState, StateSavedByTheHostRestoresIntoAFreshInstanceWithMonitorin
     for (auto* instance : { fresh.get(), vst3.get() })
         for (int i = 0; i < 8; ++i)
             runOneBlock (*instance);
-    auto throughLv2 = stereoTestSignal (8 * blockSize);
+    auto throughLv2 = host::stereoTestSignal (8 * blockSize);
     auto throughVst3 = throughLv2;
     host::processInBlocks (*fresh, throughLv2, blockSize);
     host::processInBlocks (*vst3, throughVst3, blockSize);
-    const auto difference = firstDifference (throughVst3, throughLv2);
+    const auto difference = host::firstDifference (throughVst3, throughLv2);
     EXPECT_EQ (difference.sample, -1) << difference;
     vst3->releaseResources();
     fresh->releaseResources();

@@ -9,38 +9,25 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <cstring>
 
 using namespace VTX;
 using namespace VTX::test;
+
+#if defined(__SANITIZE_ADDRESS__)
+ #define HALCYRA_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define HALCYRA_SANITIZED_BUILD 1
+ #endif
+#endif
+#ifndef HALCYRA_SANITIZED_BUILD
+ #define HALCYRA_SANITIZED_BUILD 0
+#endif
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-juce::AudioBuffer<float> testSignal (int samples)
-{
-    juce::Random random (17);
-    juce::AudioBuffer<float> buffer (2, samples);
-    for (int i = 0; i < samples; ++i)
-    {
-        const auto t = (float) i / (float) sampleRate;
-        buffer.setSample (0, i, 0.4f * std::sin (juce::MathConstants<float>::twoPi * 90.0f * t) + 0.2f * (random.nextFloat() - 0.5f));
-        buffer.setSample (1, i, 0.3f * std::sin (juce::MathConstants<float>::twoPi * 6000.0f * t) + 0.2f * (random.nextFloat() - 0.5f));
-    }
-    return buffer;
-}
-
-// The first sample at which the two differ bit for bit, or -1.
-int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (std::memcmp (a.getReadPointer (ch) + i, b.getReadPointer (ch) + i, sizeof (float)) != 0)
-                return i;
-    return -1;
-}
 
 // One silent block, then the signal: whatever a host set before is delivered with the
 // first block in either edition.
@@ -49,7 +36,7 @@ juce::AudioBuffer<float> renderLv2 (host::LilvHost& lv2)
     juce::AudioBuffer<float> silence (2, blockSize);
     silence.clear();
     lv2.process (silence, blockSize);
-    auto signal = testSignal (24 * blockSize);
+    auto signal = host::stereoTestSignal (24 * blockSize);
     lv2.process (signal, blockSize);
     return signal;
 }
@@ -59,7 +46,7 @@ juce::AudioBuffer<float> renderVst3 (juce::AudioPluginInstance& vst3)
     juce::AudioBuffer<float> silence (2, blockSize);
     silence.clear();
     host::processInBlocks (vst3, silence, blockSize);
-    auto signal = testSignal (24 * blockSize);
+    auto signal = host::stereoTestSignal (24 * blockSize);
     host::processInBlocks (vst3, signal, blockSize);
     return signal;
 }
@@ -112,7 +99,7 @@ TEST_F (Lv2Ports, PortValuesSoundAsTheVst3EditionsParameters)
         }
         const auto throughLv2 = renderLv2 (lv2);
         const auto throughVst3 = renderVst3 (*vst3);
-        EXPECT_EQ (firstDifference (throughLv2, throughVst3), -1);
+        EXPECT_EQ (host::firstDifference (throughLv2, throughVst3).sample, -1) << host::firstDifference (throughLv2, throughVst3);
         vst3->releaseResources();
     }
 }
@@ -194,7 +181,8 @@ TEST_F (Lv2Ports, AnEarlierReleasesProjectRestoresEveryValueWhicheverOrderTheHos
         auto vst3 = vst3Instance();
         ASSERT_NE (vst3, nullptr);
         host::restoreComponentState (*vst3, *savedBlock);
-        EXPECT_EQ (firstDifference (throughLv2, renderVst3 (*vst3)), -1);
+        const auto throughVst3 = renderVst3 (*vst3);
+        EXPECT_EQ (host::firstDifference (throughLv2, throughVst3).sample, -1) << host::firstDifference (throughLv2, throughVst3);
         vst3->releaseResources();
     }
 }
@@ -206,9 +194,12 @@ TEST_F (Lv2Ports, Lv2ApplyRendersAsTheVst3Edition)
     const juce::File tool ("/usr/bin/lv2apply");
     if (! tool.existsAsFile())
         GTEST_SKIP() << "lv2apply not installed (lilv-utils)";
+#if HALCYRA_SANITIZED_BUILD
+    GTEST_SKIP() << "lv2apply, built without the sanitizers, cannot load a library built with them";
+#endif
 
     const juce::TemporaryFile in (".wav"), out (".wav");
-    const auto input = testSignal (24 * blockSize);
+    const auto input = host::stereoTestSignal (24 * blockSize);
     {
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -241,6 +232,6 @@ TEST_F (Lv2Ports, Lv2ApplyRendersAsTheVst3Edition)
     auto throughVst3 = input;
     host::processInBlocks (*vst3, throughVst3, blockSize);
     vst3->releaseResources();
-    EXPECT_EQ (firstDifference (throughLv2apply, throughVst3), -1);
+    EXPECT_EQ (host::firstDifference (throughLv2apply, throughVst3).sample, -1) << host::firstDifference (throughLv2apply, throughVst3);
 }
 

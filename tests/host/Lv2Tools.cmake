@@ -1,6 +1,6 @@
 # Checks the LV2 bundle with Debian's lilv tools (package lilv-utils), which read the
 # description with their own lilv, as most Linux hosts do.
-#   cmake -DTOOL=lv2ls|lv2info -DLV2_FOLDER=<folder holding Halcyra.lv2> -DURI=<plug-in URI> -P Lv2Tools.cmake
+#   cmake -DTOOL=lv2ls|lv2info|lv2bench -DLV2_FOLDER=<folder holding Halcyra.lv2> -DURI=<plug-in URI> -P Lv2Tools.cmake
 cmake_minimum_required(VERSION 3.22)
 
 find_program(tool_path ${TOOL})
@@ -59,6 +59,13 @@ elseif(TOOL STREQUAL "lv2info")
         message(FATAL_ERROR "lv2info shows audio inputs '${inputs}' and outputs '${outputs}', "
                             "not stereo in and out:\n${output}")
     endif()
+elseif(TOOL STREQUAL "lv2bench")
+    # Runs the plug-in on generated input at its default settings and prints the time.
+    execute_process(COMMAND "${tool_path}" "${URI}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "lv2bench ${URI} failed (${result}):\n${output}${errors}")
+    endif()
+    expect("${output}" "^[0-9.e+-]+ ${URI}\n$" "a time for the plug-in")
 else()
-    message(FATAL_ERROR "TOOL must be lv2ls or lv2info")
+    message(FATAL_ERROR "TOOL must be lv2ls, lv2info or lv2bench")
 endif()

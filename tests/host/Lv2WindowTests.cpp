@@ -6,6 +6,8 @@
 #include "HostWindow.h"
 #include "Lv2Fixture.h"
 
+#include <optional>
+
 using namespace VTX;
 using namespace VTX::test;
 using namespace VTX::test::host;
@@ -216,10 +218,14 @@ TEST_F (Lv2Window, AnEditorClickReachesTheHostsPortInsideAGesture)
     ParameterEvents heard (*monoCheck);
 
     instance->prepareToPlay (48000.0, 512);
+    // On screen and painted (a sanitizer build takes seconds), so the click lands on it.
+    shownWithRuleAt (410, 68, 76, 72);
     clickAt (atoms.display, window->editor->getScreenPosition() + monoCheckButton, Button1);
-    pumpMessages (300);
     // The host hands the plug-in window's port writes over with its next block.
-    runBlocks (*instance, 1);
+    pumpUntil ([&] {
+        runBlocks (*instance, 1);
+        return heard.events.contains ("end") && monoCheck->getCurrentValueAsText() == "On";
+    });
     instance->releaseResources();
 
     EXPECT_EQ (monoCheck->getCurrentValueAsText(), "On");
@@ -245,15 +251,16 @@ TEST_F (Lv2Window, AHostsValueTurnsTheEditorsKnob)
     const auto before = knob();
 
     width->setValueNotifyingHost (width->getValueForText ("2"));
-    runBlocks (*instance, 2);
-    pumpMessages (300);
-    const auto after = knob();
-
-    int changed = 0;
-    for (int y = 0; y < before.getHeight(); ++y)
-        for (int x = 0; x < before.getWidth(); ++x)
-            changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_GT (changed, 200) << "the WIDTH knob looks the same at 1 and at 2";
+    const auto changedPixels = [&] {
+        runBlocks (*instance, 1);
+        const auto after = knob();
+        int changed = 0;
+        for (int y = 0; y < before.getHeight(); ++y)
+            for (int x = 0; x < before.getWidth(); ++x)
+                changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        return changed;
+    };
+    EXPECT_TRUE (pumpUntil ([&] { return changedPixels() > 200; })) << "the WIDTH knob looks the same at 1 and at 2";
     instance->releaseResources();
 }
 
@@ -272,8 +279,19 @@ TEST_F (Lv2Window, TheEditorsBypassAndTheHostsSwitchCrossfadeAlike)
         runBlocks (*i, 2);
     }
 
+    // The emblem glows red once the editor has taken the click (a sanitizer build may
+    // take seconds): from then on the plug-in plays bypassed from its next block.
+    const auto emblem = juce::Rectangle<int> (750, 530, 46, 36);
+    const auto before = shownWithRuleAt (410, 68, 76, 72).getClippedImage (emblem);
     clickAt (atoms.display, window->editor->getScreenPosition() + bypassEmblem, Button1);
-    pumpMessages (300);
+    shownWhen ([&] (const juce::Image& now) {
+        const auto e = now.getClippedImage (emblem);
+        for (int y = 0; y < e.getHeight(); ++y)
+            for (int x = 0; x < e.getWidth(); ++x)
+                if (e.getPixelAt (x, y) != before.getPixelAt (x, y))
+                    return true;
+        return false;
+    });
     other->getBypassParameter()->setValueNotifyingHost (1.0f);
 
     auto fromEditor = noise (8 * 512);
@@ -313,13 +331,74 @@ TEST (Lv2WindowRestore, OpeningTheEditorBringsTheHostsControlsToARestoredProject
     {
         HostWindow window (*instance);
         ASSERT_NE (window.editor, nullptr);
-        pumpMessages (500);
+        // The host takes the editor's writes with its blocks.
+        pumpUntil ([&] {
+            runBlocks (*instance, 1);
+            return host::findParameter (*instance, "Width")->getCurrentValueAsText() == "1.8";
+        });
     }
-    runBlocks (*instance, 1);
     const std::pair<const char*, const char*> shown[] = {
         { "Mono Maker", "160" }, { "Slope", "48 dB/oct" }, { "Width", "1.8" }, { "Air", "0.4" }, { "Output", "-1.5" },
     };
     for (auto [name, text] : shown)
         EXPECT_EQ (host::findParameter (*instance, name)->getCurrentValueAsText(), text) << name;
     instance->releaseResources();
+}
+
+namespace
+{
+// The size hints of the plug-in's own X window (the one below the host's window whose
+// largest size is the design's 200 %), or nothing.
+std::optional<XSizeHints> pluginWindowHints (Display* display, Window window)
+{
+    XSizeHints hints {};
+    long supplied = 0;
+    if (XGetWMNormalHints (display, window, &hints, &supplied) != 0 && (hints.flags & PMaxSize) != 0
+        && hints.max_width == 1640 && hints.max_height == 1140)
+        return hints;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return std::nullopt;
+    std::optional<XSizeHints> found;
+    for (unsigned int i = 0; i < count && ! found; ++i)
+        found = pluginWindowHints (display, children[i]);
+    XFree (children);
+    return found;
+}
+} // namespace
+
+// After the size menu grew the window to 200 % and brought it back to 100 %, the
+// plug-in's window still tells the host it can be as small as 100 %, so a host that
+// embeds it by its size hints (suil in jalv) can shrink it again.
+TEST_F (Lv2Window, AfterGrowingTheWindowStillAcceptsEverySizeDownTo100Percent)
+{
+    if (! hasXTest (atoms.display))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+    shownWithRuleAt (410, 68, 76, 72);
+    // The menu opens scaled with the window: its items are 22 design pixels apart.
+    const auto chooseSize = [&] (int itemsAboveTheBottom, int windowScale) {
+        const auto before = mappedTopLevelWindows (atoms.display);
+        // The left margin beside the graph: background, no control.
+        clickAt (atoms.display, window->editor->getScreenPosition() + juce::Point<int> (10, 300), Button3);
+        pumpUntil ([&] { return ! newWindows (atoms.display, before).empty(); });
+        const auto menus = newWindows (atoms.display, before);
+        ASSERT_EQ (menus.size(), 1u) << "the right-click opened no menu";
+        // "200 %" is the last item.
+        clickAt (atoms.display,
+                 { menus.front().getCentreX(), menus.front().getBottom() - (8 + 22 * itemsAboveTheBottom) * windowScale }, Button1);
+    };
+    const auto smallestSize = [&] {
+        const auto hints = pluginWindowHints (atoms.display, DefaultRootWindow (atoms.display));
+        return hints && (hints->flags & PMinSize) != 0 ? juce::Point<int> (hints->min_width, hints->min_height) : juce::Point<int>();
+    };
+
+    chooseSize (0, 1); // 200 %
+    ASSERT_TRUE (pumpUntil ([&] { return window->editor->getWidth() == 1640; })) << window->editor->getWidth();
+    EXPECT_TRUE (pumpUntil ([&] { return smallestSize() == juce::Point<int> (820, 570); })) << smallestSize().toString();
+
+    chooseSize (4, 2); // 100 %
+    ASSERT_TRUE (pumpUntil ([&] { return window->editor->getWidth() == 820; })) << window->editor->getWidth();
+    EXPECT_EQ (smallestSize(), juce::Point<int> (820, 570));
+    windowSettingsFile().deleteFile();
 }

@@ -100,13 +100,14 @@ TEST (Vst3Editor, SizeMenuReachesTheHostAsAResizeRequest)
     const auto before = mappedTopLevelWindows (atoms.display);
     // The left margin beside the graph: background, no control.
     click (host.editor->getScreenPosition() + juce::Point<int> (10, 300), Button3);
+    pumpUntil ([&] { return ! newWindows (atoms.display, before).empty(); });
 
     const auto menus = newWindows (atoms.display, before);
     ASSERT_EQ (menus.size(), 1u) << "the right-click opened no menu";
     const auto menu = menus.front();
     // "200 %" is the last item: a few pixels above the menu's lower edge.
     click ({ menu.getCentreX(), menu.getBottom() - 8 }, Button1);
-    pumpMessages (300);
+    pumpUntil ([&] { return host.editor->getWidth() == 1640; });
 
     EXPECT_EQ (host.editor->getWidth(), 1640);
     EXPECT_EQ (host.editor->getHeight(), 1140);

@@ -29,4 +29,19 @@ inline void pumpMessages (int milliseconds = 0)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     } while (std::chrono::steady_clock::now() < until);
 }
+// Pumps until `done` holds or about `milliseconds` have passed (a loaded machine or a
+// sanitizer build may take seconds for what takes milliseconds otherwise); returns
+// whether it holds.
+template <typename Predicate>
+bool pumpUntil (Predicate done, int milliseconds = 15000)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        pumpMessages (20);
+    }
+    return true;
+}
 } // namespace VTX::test

@@ -322,6 +322,13 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
 // out apart and in place, a NaN sample.
 TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the library's sanitizer allocator and this program's counting one cannot share its blocks";
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the library's sanitizer allocator and this program's counting one cannot share its blocks";
+ #endif
+#endif
     void* library = dlopen (HALCYRA_LV2_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE (library, nullptr) << dlerror();
     const auto entry = reinterpret_cast<const LV2_Descriptor* (*) (uint32_t)> (dlsym (library, "lv2_descriptor"));

@@ -356,15 +356,15 @@ TEST_F (ClapState, StateTravelsBetweenTheEditions)
     ClapHost fresh (host::clapLibrary());
     ASSERT_TRUE (fresh.ok());
     ASSERT_TRUE (fresh.loadState (vst3Block));
+    // Whatever the framework still delivers on its own message thread after the load.
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
     for (auto [p, plain] : savedValues)
         EXPECT_NEAR (fresh.value (clapIdOf (p)), plain, 1e-4) << params::id (p);
     EXPECT_EQ (fresh.valueRescans, 1);
+    // The host reads the values again; the plug-in sends none of them back as its own
+    // changes, which hosts take for an edit of the project.
     fresh.flush();
-    const auto width = std::find_if (fresh.fromPlugin.begin(), fresh.fromPlugin.end(), [] (auto& e) {
-        return e.type == CLAP_EVENT_PARAM_VALUE && e.id == clapIdOf (Param::width);
-    });
-    ASSERT_NE (width, fresh.fromPlugin.end());
-    EXPECT_EQ (width->value, 1.5);
+    EXPECT_TRUE (fresh.fromPlugin.empty());
     fresh.runMainThreadCallbacks();
     EXPECT_EQ (fresh.dirtyMarks, 0);
 }

@@ -419,8 +419,14 @@ bool Plugin::load (const clap_istream_t* stream)
         restored = instance->restoreState (block.getData(), block.getSize());
     }
     if (restored)
+    {
+        // The host reads the restored values again (rescan): they are the project's, not
+        // changes of the plug-in's own to send back as events, which a host would take
+        // for an edit (a changed project, or automation written in a Write pass).
+        instance->parameters().takeChanges ([] (const HostParameters::Change&) {});
         if (const auto* params = extensions.params; params != nullptr && params->rescan != nullptr)
             params->rescan (hostPointer, CLAP_PARAM_RESCAN_VALUES);
+    }
     return restored;
 }
 

@@ -288,7 +288,8 @@ bool ClapHost::loadState (const juce::MemoryBlock& data, std::size_t chunk, std:
                                    return -1;
                                const auto n = (std::size_t) juce::jmin<std::uint64_t> (size, from.chunk, from.data.getSize() - from.position,
                                                                                          from.failAfter - from.position);
-                               std::memcpy (buffer, static_cast<const char*> (from.data.getData()) + from.position, n);
+                               if (n > 0)
+                                   std::memcpy (buffer, static_cast<const char*> (from.data.getData()) + from.position, n);
                                from.position += n;
                                return (std::int64_t) n;
                            } };

@@ -317,10 +317,9 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
     EXPECT_EQ (blockingCalls.load(), 0);
 }
 
-// The LV2 edition's run, loaded from its library as a host loads it: ports the host
-// changes between blocks (every parameter, bypass included), odd block sizes, in and
-// out apart and in place, a NaN sample.
-TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
+// A plug-in library loaded with dlopen brings its own sanitizer allocator in a
+// sanitizer build, which cannot share its blocks with this program's counting one.
+static void skipUnderAddressSanitizer()
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the library's sanitizer allocator and this program's counting one cannot share its blocks";
@@ -329,6 +328,16 @@ TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
     GTEST_SKIP() << "the library's sanitizer allocator and this program's counting one cannot share its blocks";
  #endif
 #endif
+}
+
+// The LV2 edition's run, loaded from its library as a host loads it: ports the host
+// changes between blocks (every parameter, bypass included), odd block sizes, in and
+// out apart and in place, a NaN sample.
+TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
+{
+    skipUnderAddressSanitizer();
+    if (IsSkipped())
+        return;
     void* library = dlopen (HALCYRA_LV2_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE (library, nullptr) << dlerror();
     const auto entry = reinterpret_cast<const LV2_Descriptor* (*) (uint32_t)> (dlsym (library, "lv2_descriptor"));
@@ -406,6 +415,9 @@ TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
 // blocks.
 TEST (RealtimeSafety, ClapProcessNeitherAllocatesNorLocks)
 {
+    skipUnderAddressSanitizer();
+    if (IsSkipped())
+        return;
     void* library = dlopen (HALCYRA_CLAP_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE (library, nullptr) << dlerror();
     const auto* entry = static_cast<const clap_plugin_entry_t*> (dlsym (library, "clap_entry"));

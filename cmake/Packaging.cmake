@@ -1,5 +1,5 @@
-# The Debian package: install() rules for the two bundles, the factory .vstpreset files
-# and the documentation, and
+# The Debian package: install() rules for the two bundles, the CLAP edition's library,
+# the factory .vstpreset files and the documentation, and
 # CPack's DEB generator (scripts/package.sh runs it on a Release build). Included
 # before the plug-in's targets exist, so the path mapping below reaches every target;
 # the install rules name those targets and are added once the top-level list is done.
@@ -38,6 +38,8 @@ macro(halcyra_add_package_rules)
     # Hosts look for a VST3 plug-in's presets in share/vst3/presets/<vendor>/<name>.
     set(_halcyra_vst3_presets "share/vst3/presets/${_halcyra_company}/${_halcyra_product}")
     set(_halcyra_lv2 "lib/lv2/${_halcyra_product}.lv2")
+    # A CLAP plug-in on Linux is one file, in lib/clap.
+    set(_halcyra_clap "lib/clap")
     set(_halcyra_doc "share/doc/halcyra")
     # Plug-in libraries are loaded, never run: 0644, as Debian installs shared objects.
     set(_halcyra_library_mode OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
@@ -49,6 +51,9 @@ macro(halcyra_add_package_rules)
         PERMISSIONS ${_halcyra_library_mode})
     install(TARGETS Halcyra_LV2
         LIBRARY DESTINATION "${_halcyra_lv2}"
+        PERMISSIONS ${_halcyra_library_mode})
+    install(TARGETS Halcyra_CLAP
+        LIBRARY DESTINATION "${_halcyra_clap}"
         PERMISSIONS ${_halcyra_library_mode})
     # The descriptions the build's description program wrote beside the LV2 library.
     install(DIRECTORY "$<TARGET_FILE_DIR:Halcyra_LV2>/"
@@ -98,6 +103,9 @@ macro(halcyra_add_package_rules)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6")
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, libxinerama1, libxrandr2, fontconfig-config")
+
+    # Without the ldconfig calls CPack adds for the CLAP library (see that file).
+    set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/DebWithoutLdconfig.cmake")
 
     include(CPack)
 endmacro()

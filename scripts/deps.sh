@@ -14,7 +14,7 @@ set -euo pipefail
 
 build_packages=(
     build-essential cmake ninja-build pkg-config
-    juce-modules-source lv2-dev
+    juce-modules-source lv2-dev dpf-source
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 package_packages=(

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the plug-in in Release and installs both editions where Linux hosts look:
-#   scripts/install.sh              ~/.vst3/Halcyra.vst3 and ~/.lv2/Halcyra.lv2, and the
-#                                   factory presets as .vstpreset files in
-#                                   ~/.vst3/presets/Veltrax/Halcyra
+# Builds the plug-in in Release and installs the three editions where Linux hosts look:
+#   scripts/install.sh              ~/.vst3/Halcyra.vst3, ~/.lv2/Halcyra.lv2 and
+#                                   ~/.clap/Halcyra.clap, and the factory presets as
+#                                   .vstpreset files in ~/.vst3/presets/Veltrax/Halcyra
 #   scripts/install.sh --vst3-only  only the VST3 edition (with its .vstpreset files)
 #   scripts/install.sh --lv2-only   only the LV2 edition
-#   scripts/install.sh --system     /usr/lib/vst3, /usr/lib/lv2 and
+#   scripts/install.sh --clap-only  only the CLAP edition
+#   scripts/install.sh --system     /usr/lib/vst3, /usr/lib/lv2, /usr/lib/clap and
 #                                   /usr/share/vst3/presets/Veltrax/Halcyra instead (for all
-#                                   users); combines with --vst3-only or --lv2-only
+#                                   users); combines with --vst3-only, --lv2-only or --clap-only
 #   scripts/install.sh --from=DIR   installs what the Release build tree DIR holds instead
 #                                   of building
 # Then it loads each installed bundle once, as a host does, and prints what a host sees.
@@ -19,39 +20,45 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { echo "usage: $0 [--uninstall] [--system] [--vst3-only | --lv2-only] [--from=BUILD_DIR]" >&2; exit 2; }
+usage() { echo "usage: $0 [--uninstall] [--system] [--vst3-only | --lv2-only | --clap-only] [--from=BUILD_DIR]" >&2; exit 2; }
 
 system=false
 uninstall=false
 vst3=true
 lv2=true
+clap=true
 from=""
 for arg in "$@"; do
     case "$arg" in
         --system) system=true ;;
         --from=?*) from=${arg#--from=} ;;
         --uninstall) uninstall=true ;;
-        --vst3-only) lv2=false ;;
-        --lv2-only) vst3=false ;;
+        --vst3-only) lv2=false clap=false ;;
+        --lv2-only) vst3=false clap=false ;;
+        --clap-only) vst3=false lv2=false ;;
         *) usage ;;
     esac
 done
-[[ $vst3 == true || $lv2 == true ]] || usage
+[[ $vst3 == true || $lv2 == true || $clap == true ]] || usage
 
 # The .vstpreset folder is where hosts look for the presets of the plug-in by this
 # vendor and name (the VST3 edition's own), beside the bundles' folders.
 if [[ $system == true ]]; then
     vst3_dest=/usr/lib/vst3
     lv2_dest=/usr/lib/lv2
+    clap_dest=/usr/lib/clap
     presets_dest=/usr/share/vst3/presets/Veltrax/Halcyra
 else
     vst3_dest="${HOME}/.vst3"
     lv2_dest="${HOME}/.lv2"
+    clap_dest="${HOME}/.clap"
     presets_dest="${HOME}/.vst3/presets/Veltrax/Halcyra"
 fi
+# The bundles, and the CLAP edition's single file.
 bundles=()
 [[ $vst3 == true ]] && bundles+=("$vst3_dest/Halcyra.vst3")
 [[ $lv2 == true ]] && bundles+=("$lv2_dest/Halcyra.lv2")
+[[ $clap == true ]] && bundles+=("$clap_dest/Halcyra.clap")
 # The names of the factory .vstpreset files installed there, one a line: a host saves
 # the user's own VST3 presets in the same folder, and only the listed files are ours.
 manifest="$presets_dest/.halcyra-factory-presets"
@@ -142,11 +149,12 @@ else
     targets=(halcyra_host)
     [[ $vst3 == true ]] && targets+=(Halcyra_VST3 Halcyra_VST3_Presets)
     [[ $lv2 == true ]] && targets+=(Halcyra_LV2)
+    [[ $clap == true ]] && targets+=(Halcyra_CLAP)
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALCYRA_BUILD_BENCH=OFF
     cmake --build "$build" --target "${targets[@]}" -j "${HALCYRA_JOBS:-$(nproc)}"
 fi
 
-# Replaces dest/NAME with the built bundle of that name.
+# Replaces dest/NAME with the built bundle (or file) of that name.
 install_bundle() {
     local bundle=$1 dest=$2
     local name
@@ -189,6 +197,10 @@ fi
 if [[ $lv2 == true ]]; then
     install_bundle "$build/Halcyra_artefacts/Release/LV2/Halcyra.lv2" "$lv2_dest"
     describe+=(--lv2-bundle="$lv2_dest/Halcyra.lv2")
+fi
+if [[ $clap == true ]]; then
+    install_bundle "$build/Halcyra_artefacts/Release/CLAP/Halcyra.clap" "$clap_dest"
+    describe+=(--clap="$clap_dest/Halcyra.clap")
 fi
 
 echo

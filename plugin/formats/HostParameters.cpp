@@ -89,7 +89,7 @@ void HostParameters::note (size_t index, std::uint32_t bits) noexcept
 {
     pending[index].fetch_or (bits, std::memory_order_acq_rel);
     if (onChange)
-        onChange();
+        onChange ((Param) index);
 }
 
 void HostParameters::parameterValueChanged (int parameterIndex, float normalisedValue)

@@ -88,8 +88,9 @@ public:
     void reportAllValues() noexcept;
 
     // Called on the thread of a change of the plug-in's own (the message thread) once
-    // it waits for the host: a client asks its host for a moment to pass it on.
-    std::function<void()> onChange;
+    // it waits for the host, with the parameter it changed: a client asks its host for
+    // a moment to pass it on.
+    std::function<void (Param)> onChange;
 
 private:
     void parameterValueChanged (int parameterIndex, float normalisedValue) override;

@@ -19,15 +19,16 @@ using Type = ParameterType;
 
 // The host's parameter order. Every default lies on its parameter's step.
 constexpr std::array<ParameterInfo, numParams> table { {
-    parameterRow (Param::bypass, "bypass", "Bypass").withKind (Kind::bypass).asSwitch(),
+    parameterRow (Param::bypass, "bypass", "Bypass").withKind (Kind::bypass).asSwitch().withClapId (1),
     parameterRow (Param::monoFreq, "monoFreq", "Mono Maker").withRange (20.0f, 500.0f).withDefault (120.0f).withCentre (120.0f)
-        .withLabel ("Hz").withText (monoFreqRule),
-    parameterRow (Param::slope, "slope", "Slope").withChoices (slopeTexts).withDefault (1.0f),
-    parameterRow (Param::width, "width", "Width").withRange (0.0f, 2.0f, 0.01f).withDefault (1.0f),
-    parameterRow (Param::air, "air", "Air").withRange (0.0f, 1.0f, 0.01f).withDefault (0.0f),
-    parameterRow (Param::output, "output", "Output").withRange (-12.0f, 12.0f, 0.1f).withDefault (0.0f).withLabel ("dB"),
-    parameterRow (Param::monoCheck, "monoCheck", "Mono Check").withKind (Kind::monitoring).asSwitch(),
-    parameterRow (Param::delta, "delta", "Delta").withKind (Kind::monitoring).asSwitch(),
+        .withLabel ("Hz").withText (monoFreqRule).withClapId (2),
+    parameterRow (Param::slope, "slope", "Slope").withChoices (slopeTexts).withDefault (1.0f).withClapId (3),
+    parameterRow (Param::width, "width", "Width").withRange (0.0f, 2.0f, 0.01f).withDefault (1.0f).withClapId (4),
+    parameterRow (Param::air, "air", "Air").withRange (0.0f, 1.0f, 0.01f).withDefault (0.0f).withClapId (5),
+    parameterRow (Param::output, "output", "Output").withRange (-12.0f, 12.0f, 0.1f).withDefault (0.0f).withLabel ("dB")
+        .withClapId (6),
+    parameterRow (Param::monoCheck, "monoCheck", "Mono Check").withKind (Kind::monitoring).asSwitch().withClapId (7),
+    parameterRow (Param::delta, "delta", "Delta").withKind (Kind::monitoring).asSwitch().withClapId (8),
 } };
 
 constexpr bool rowsFollowTheEnumeration()
@@ -38,6 +39,20 @@ constexpr bool rowsFollowTheEnumeration()
     return true;
 }
 static_assert (rowsFollowTheEnumeration(), "one row per parameter, in the order of Param");
+
+constexpr bool everyRowHasItsOwnClapId()
+{
+    for (std::size_t i = 0; i < numParams; ++i)
+    {
+        if (table[i].clapId == 0)
+            return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (table[j].clapId == table[i].clapId)
+                return false;
+    }
+    return true;
+}
+static_assert (everyRowHasItsOwnClapId(), "each parameter has a CLAP ID of its own");
 
 //==============================================================================
 // The types' own text rules: what the framework's parameter objects show and read
@@ -196,6 +211,14 @@ std::optional<Param> find (const juce::String& parameterId) noexcept
 {
     for (const auto& row : table)
         if (parameterId == row.id)
+            return row.param;
+    return std::nullopt;
+}
+
+std::optional<Param> findClapId (std::uint32_t clapId) noexcept
+{
+    for (const auto& row : table)
+        if (clapId != 0 && row.clapId == clapId)
             return row.param;
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace VTX
@@ -54,6 +55,10 @@ struct ParameterInfo
     const char* const* choices = nullptr; // the choice texts of a choice parameter, else nullptr
     int numChoices = 0;
     ValueText text {};                    // empty: the type's rule, which is also the framework's text
+    // The CLAP edition's parameter ID (clap_id). Hosts store it in projects and
+    // automation lanes, so a parameter keeps its number for good and a number once used
+    // is never given to another; 0 is none.
+    std::uint32_t clapId = 0;
 
     constexpr ParameterInfo withKind (ParameterKind k) const noexcept { auto r = *this; r.kind = k; return r; }
 
@@ -70,6 +75,7 @@ struct ParameterInfo
     constexpr ParameterInfo withCentre (float v) const noexcept { auto r = *this; r.centre = v; return r; }
     constexpr ParameterInfo withLabel (const char* unit) const noexcept { auto r = *this; r.label = unit; return r; }
     constexpr ParameterInfo withText (ValueText rule) const noexcept { auto r = *this; r.text = rule; return r; }
+    constexpr ParameterInfo withClapId (std::uint32_t number) const noexcept { auto r = *this; r.clapId = number; return r; }
 
     // An off/on switch: 0 or 1.
     constexpr ParameterInfo asSwitch() const noexcept
@@ -111,6 +117,9 @@ inline const char* id (Param p) noexcept { return info (p).id; }
 
 // The parameter with this ID, if there is one (exact, case-sensitive).
 std::optional<Param> find (const juce::String& parameterId) noexcept;
+
+// The parameter with this CLAP parameter ID, if there is one.
+std::optional<Param> findClapId (std::uint32_t clapId) noexcept;
 
 // The host-facing parameter objects for the table, in its order (each ID with version
 // hint 1).

@@ -1,3 +1,4 @@
+#include "ClapHost.h"
 #include "HostFixture.h"
 #include "Lv2Fixture.h"
 #include "../support/TempFolder.h"
@@ -78,6 +79,42 @@ int describeLv2 (const juce::File& bundle)
     return 0;
 }
 
+// What a CLAP host sees: the project's own CLAP host loads the library and creates
+// the plug-in through its factory.
+int describeClap (const juce::File& library)
+{
+    host::ClapHost clap (library);
+    if (! clap.ok())
+    {
+        std::cerr << "No CLAP plug-in could be created from " << library.getFullPathName() << "\n";
+        return 1;
+    }
+    const auto& d = *clap.descriptor;
+    juce::StringArray features;
+    for (auto** f = d.features; f != nullptr && *f != nullptr; ++f)
+        features.add (*f);
+    const auto* params = clap.params();
+    const auto count = params != nullptr ? params->count (clap.plugin) : 0u;
+    std::cout << "Library:     " << library.getFullPathName() << "\n"
+              << "ID:          " << d.id << "\n"
+              << "Name:        " << d.name << "\n"
+              << "Vendor:      " << d.vendor << "\n"
+              << "Version:     " << d.version << "\n"
+              << "Features:    " << features.joinIntoString (", ") << "\n"
+              << "Parameters:  " << count << "\n";
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        clap_param_info_t info {};
+        double value = 0.0;
+        char text[128] {};
+        if (params->get_info (clap.plugin, i, &info) && params->get_value (clap.plugin, info.id, &value)
+            && params->value_to_text (clap.plugin, info.id, value, text, sizeof (text)))
+            std::cout << "  " << info.name << ": " << text << " (id " << info.id
+                      << ((info.flags & CLAP_PARAM_IS_BYPASS) != 0 ? ", the host's bypass" : "") << ")\n";
+    }
+    return 0;
+}
+
 // A private configuration folder for this run: whatever the plug-ins write under
 // the XDG configuration folder (their preset folder) never reaches ~/.config.
 struct PrivateConfigFolder
@@ -101,11 +138,13 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     bool describeOnly = false;
-    std::string bundlePath, lv2BundlePath, presetFolderPath;
+    std::string bundlePath, lv2BundlePath, clapPath, presetFolderPath;
     if (auto* env = std::getenv ("HALCYRA_VST3"))
         bundlePath = env;
     if (auto* env = std::getenv ("HALCYRA_LV2"))
         lv2BundlePath = env;
+    if (auto* env = std::getenv ("HALCYRA_CLAP"))
+        clapPath = env;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -116,17 +155,19 @@ int main (int argc, char** argv)
             bundlePath = arg.substr (9);
         else if (arg.rfind ("--lv2-bundle=", 0) == 0)
             lv2BundlePath = arg.substr (13);
+        else if (arg.rfind ("--clap=", 0) == 0)
+            clapPath = arg.substr (7);
         else if (arg.rfind ("--vst3-presets=", 0) == 0)
             presetFolderPath = arg.substr (15);
         else if (arg.rfind ("--", 0) != 0)
             bundlePath = arg;
     }
 
-    if (bundlePath.empty() && lv2BundlePath.empty())
+    if (bundlePath.empty() && lv2BundlePath.empty() && clapPath.empty())
     {
         std::cerr << "usage: halcyra_host [--describe] [--bundle=PATH/Halcyra.vst3] [--lv2-bundle=PATH/Halcyra.lv2]\n"
-                     "                    [--vst3-presets=FOLDER] [gtest options]\n"
-                     "  the LV2 tests also need the VST3 bundle, to compare the two editions;\n"
+                     "                    [--clap=PATH/Halcyra.clap] [--vst3-presets=FOLDER] [gtest options]\n"
+                     "  the LV2 and CLAP tests also need the VST3 bundle, to compare the editions;\n"
                      "  FOLDER holds the factory presets' .vstpreset files (their tests skip without it)\n";
         return 2;
     }
@@ -135,6 +176,8 @@ int main (int argc, char** argv)
         host::vst3Bundle() = resolveBundle (bundlePath);
     if (! lv2BundlePath.empty())
         host::lv2Bundle() = resolveBundle (lv2BundlePath);
+    if (! clapPath.empty())
+        host::clapLibrary() = resolveBundle (clapPath);
     if (! presetFolderPath.empty())
         host::vst3PresetFolder() = resolveBundle (presetFolderPath);
 
@@ -148,6 +191,12 @@ int main (int argc, char** argv)
             if (! bundlePath.empty())
                 std::cout << "\n";
             result |= describeLv2 (host::lv2Bundle());
+        }
+        if (! clapPath.empty())
+        {
+            if (! bundlePath.empty() || ! lv2BundlePath.empty())
+                std::cout << "\n";
+            result |= describeClap (host::clapLibrary());
         }
         return result;
     }

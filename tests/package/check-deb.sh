@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a Release build tree with CPack and reads it back as
 # a user's machine would see it: control fields, every file and where it goes, the two
-# bundles and the factory .vstpreset files against the build's own, the documentation,
-# and lintian's verdict.
-#   check-deb.sh BUILD_DIR SOURCE_DIR VERSION VST3_BUNDLE LV2_BUNDLE WORK_DIR VST3_PRESETS
+# bundles, the CLAP library and the factory .vstpreset files against the build's own,
+# the documentation, and lintian's verdict.
+#   check-deb.sh BUILD_DIR SOURCE_DIR VERSION VST3_BUNDLE LV2_BUNDLE WORK_DIR VST3_PRESETS CLAP_LIBRARY
 set -euo pipefail
 
-build=$1 source=$2 version=$3 vst3_bundle=$4 lv2_bundle=$5 work=$6 vst3_presets=$7
+build=$1 source=$2 version=$3 vst3_bundle=$4 lv2_bundle=$5 work=$6 vst3_presets=$7 clap_library=$8
 
 failures=0
 fail() {
@@ -62,18 +62,19 @@ for name in libx11-6 libxext6; do
     in_depends "$name" || fail "Depends does not name $name"
 done
 
-# --- Files: only the two bundles, the factory presets and the documentation folder
+# --- Files: only the two bundles, the CLAP library, the factory presets and the
+# documentation folder
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 presets_dir=usr/share/vst3/presets/Veltrax/Halcyra
 # The path is the listing's sixth field onwards: preset file names hold spaces.
 while read -r path; do
     case "$path" in
-        ./usr/lib/vst3/Halcyra.vst3/* | ./usr/lib/lv2/Halcyra.lv2/* | ./usr/share/doc/halcyra/*) ;;
+        ./usr/lib/vst3/Halcyra.vst3/* | ./usr/lib/lv2/Halcyra.lv2/* | ./usr/lib/clap/Halcyra.clap | ./usr/share/doc/halcyra/*) ;;
         "./$presets_dir/"*.vstpreset) ;;
-        ./ | ./usr/ | ./usr/lib/ | ./usr/lib/vst3/ | ./usr/lib/lv2/ | ./usr/share/ | ./usr/share/doc/) ;;
+        ./ | ./usr/ | ./usr/lib/ | ./usr/lib/vst3/ | ./usr/lib/lv2/ | ./usr/lib/clap/ | ./usr/share/ | ./usr/share/doc/) ;;
         ./usr/share/vst3/ | ./usr/share/vst3/presets/ | ./usr/share/vst3/presets/Veltrax/ | "./$presets_dir/") ;;
-        *) fail "the package holds $path, outside the bundles, the presets and the documentation" ;;
+        *) fail "the package holds $path, outside the bundles, the CLAP library, the presets and the documentation" ;;
     esac
 done < <(dpkg-deb --contents "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }')
 
@@ -104,7 +105,21 @@ done
 ((preset_count > 0)) || fail "the build has no .vstpreset files in $vst3_presets"
 lv2_library=$(sed -n 's/.*lv2:binary <\([^>]*\)>.*/\1/p' "$lv2/manifest.ttl" | sort -u)
 [[ -n $lv2_library && -f $lv2/$lv2_library ]] || fail "manifest.ttl names the library '$lv2_library', which the bundle lacks"
-libraries=("$vst3/Contents/x86_64-linux/Halcyra.so" "$lv2/$lv2_library")
+# The CLAP edition: one shared object, 0644 like every plug-in library, exporting only
+# its entry point, a stripped copy of the build's.
+clap=$root/usr/lib/clap/Halcyra.clap
+if [[ -f $clap ]]; then
+    mode=$(dpkg-deb --contents "$deb" | awk '$6 == "./usr/lib/clap/Halcyra.clap" { print $1 }')
+    [[ $mode == -rw-r--r-- ]] || fail "usr/lib/clap/Halcyra.clap has mode '$mode'"
+    [[ $(file -b "$clap") == ELF\ 64-bit\ LSB\ shared\ object* ]] || fail "Halcyra.clap is not a shared object: $(file -b "$clap")"
+    exported=$(nm -D --defined-only "$clap" | awk '{ print $3 }' | sort | tr '\n' ' ')
+    [[ $exported == "clap_entry " ]] || fail "Halcyra.clap exports '$exported', not just clap_entry"
+    [[ $(nm -D --defined-only "$clap_library" | awk '{ print $3 }' | sort | tr '\n' ' ') == "$exported" ]] ||
+        fail "Halcyra.clap exports other symbols than the build's $clap_library"
+else
+    fail "missing usr/lib/clap/Halcyra.clap"
+fi
+libraries=("$vst3/Contents/x86_64-linux/Halcyra.so" "$lv2/$lv2_library" "$clap")
 for lib in "${libraries[@]}"; do
     [[ -f $lib ]] || { fail "missing $lib"; continue; }
     # Every library it is linked with comes from a package that Depends names; ldd

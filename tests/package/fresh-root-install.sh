@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian package for real in a brand-new Debian 12 root (fresh-run.sh), as
 # root and with nothing preinstalled but apt's own base: apt-get install of the .deb
-# succeeds and pulls what the plug-in needs; every library of both bundles resolves;
-# the project's host program (when given) loads both editions from the system folders;
+# succeeds and pulls what the plug-in needs; every library of both bundles and the CLAP
+# library resolves; the project's host program (when given) loads the three editions
+# from the system folders;
 # the 16 factory .vstpreset files are in /usr/share/vst3/presets/Veltrax/Halcyra;
 # scripts/install.sh --uninstall --system leaves the package's folders alone; lilv's
-# lv2info shows the plug-in from /usr/lib/lv2; apt-get remove leaves neither bundle
-# nor preset folder behind and a user preset in place. Not part of the test stages: a fresh root takes a
+# lv2info shows the plug-in from /usr/lib/lv2; apt-get remove leaves no bundle, no CLAP
+# library and no preset folder behind and a user preset in place. Not part of the test stages: a fresh root takes a
 # few minutes, and this machine's /usr/lib/lv2 must never receive the package.
 #   tests/package/fresh-root-install.sh [DEB [HOST_PROGRAM]]
 # DEB: default build/package/halcyra_<version>_amd64.deb (scripts/package.sh).
@@ -38,6 +39,7 @@ uri=https://www.veltrax.example/plugins/halcyra
 vst3=/usr/lib/vst3/Halcyra.vst3
 presets=/usr/share/vst3/presets/Veltrax/Halcyra
 lv2=/usr/lib/lv2/Halcyra.lv2
+clap=/usr/lib/clap/Halcyra.clap
 preset=\$HOME/.config/Veltrax/Halcyra/Presets/Mine.hlcp
 step() { echo; echo "=== \$*"; }
 
@@ -52,8 +54,8 @@ step "the factory presets where hosts look for the VST3 edition's"
 ls "\$presets"
 test "\$(ls "\$presets"/*.vstpreset | wc -l)" -eq 16
 
-step "every library of both bundles resolves"
-for lib in "\$vst3"/Contents/x86_64-linux/Halcyra.so "\$lv2"/libHalcyra.so; do
+step "every library of both bundles and the CLAP library resolves"
+for lib in "\$vst3"/Contents/x86_64-linux/Halcyra.so "\$lv2"/libHalcyra.so "\$clap"; do
     ldd "\$lib"
     if ldd "\$lib" | grep -q 'not found'; then echo "unresolved library in \$lib" >&2; exit 1; fi
 done
@@ -63,16 +65,16 @@ ldconfig -p | grep -E 'lib(X11|Xext)\.so\.6 '
 mkdir -p "\$(dirname "\$preset")"
 echo '<PARAMS><PARAM id="width" value="1.5"/></PARAMS>' >"\$preset"
 if [[ -x ./halcyra_host ]]; then
-    step "a host loads both editions from the system folders"
+    step "a host loads the three editions from the system folders"
     # The host program's own library (XTest, for its window tests), after the
     # package's installation has been checked: the plug-in needs none of it.
     apt-get install -y --no-install-recommends libxtst6 >/dev/null
-    ./halcyra_host --describe --bundle="\$vst3" --lv2-bundle="\$lv2"
+    ./halcyra_host --describe --bundle="\$vst3" --lv2-bundle="\$lv2" --clap="\$clap"
 fi
 
 step "install.sh --uninstall --system refuses the package's folders"
 if bash ./install.sh --uninstall --system; then echo "install.sh removed the package's files" >&2; exit 1; fi
-test -d "\$vst3" && test -d "\$lv2" && test -f "\$presets/Init (Neutral).vstpreset"
+test -d "\$vst3" && test -d "\$lv2" && test -f "\$clap" && test -f "\$presets/Init (Neutral).vstpreset"
 
 step "lv2info (lilv-utils) sees the plug-in in /usr/lib/lv2"
 apt-get install -y --no-install-recommends lilv-utils >/dev/null
@@ -82,7 +84,7 @@ grep -q "Bundle: *file://\$lv2/" <<<"\$info"
 
 step "apt-get remove halcyra"
 apt-get remove -y halcyra
-for path in "\$vst3" "\$lv2" "\$presets" /usr/share/doc/halcyra; do
+for path in "\$vst3" "\$lv2" "\$clap" "\$presets" /usr/share/doc/halcyra; do
     if [[ -e \$path ]]; then echo "apt-get remove left \$path" >&2; exit 1; fi
 done
 test -f "\$preset"

@@ -5,10 +5,10 @@
 # to remove says so and succeeds. Then scripts/install.sh --from=BUILD_DIR puts the
 # factory .vstpreset files where hosts look, beside a VST3 preset a host saved there,
 # and --uninstall takes the factory ones away and keeps the host's.
-#   uninstall-test.sh SOURCE_DIR VST3_BUNDLE LV2_BUNDLE WORK_DIR BUILD_DIR
+#   uninstall-test.sh SOURCE_DIR VST3_BUNDLE LV2_BUNDLE WORK_DIR BUILD_DIR CLAP_LIBRARY
 set -euo pipefail
 
-source=$1 vst3_bundle=$2 lv2_bundle=$3 work=$4 build=$5
+source=$1 vst3_bundle=$2 lv2_bundle=$3 work=$4 build=$5 clap_library=$6
 home=$work/home
 
 failures=0
@@ -21,9 +21,10 @@ preset="$home/.config/Veltrax/Halcyra/Presets/Wide Vocal.hlcp"
 other=$home/.lv2/Other.lv2/manifest.ttl
 fresh_home() {
     rm -rf "$home"
-    mkdir -p "$home/.vst3" "$home/.lv2" "$(dirname "$preset")" "$(dirname "$other")"
+    mkdir -p "$home/.vst3" "$home/.lv2" "$home/.clap" "$(dirname "$preset")" "$(dirname "$other")"
     cp -r "$vst3_bundle" "$home/.vst3/Halcyra.vst3"
     cp -r "$lv2_bundle" "$home/.lv2/Halcyra.lv2"
+    cp "$clap_library" "$home/.clap/Halcyra.clap"
     echo '<PARAMS><PARAM id="width" value="1.5"/></PARAMS>' >"$preset"
     echo '# another plug-in' >"$other"
 }
@@ -55,15 +56,16 @@ while IFS='|' read -r options removed kept; do
     [[ -f $preset && -f $other ]] || fail "--uninstall $options removed a file it did not install"
     expect_line "Kept your presets in $(dirname "$preset")"
 done <<'EOF_CASES'
---vst3-only|.vst3/Halcyra.vst3|.lv2/Halcyra.lv2
---lv2-only|.lv2/Halcyra.lv2|.vst3/Halcyra.vst3
-|.vst3/Halcyra.vst3 .lv2/Halcyra.lv2|
+--vst3-only|.vst3/Halcyra.vst3|.lv2/Halcyra.lv2 .clap/Halcyra.clap
+--lv2-only|.lv2/Halcyra.lv2|.vst3/Halcyra.vst3 .clap/Halcyra.clap
+--clap-only|.clap/Halcyra.clap|.vst3/Halcyra.vst3 .lv2/Halcyra.lv2
+|.vst3/Halcyra.vst3 .lv2/Halcyra.lv2 .clap/Halcyra.clap|
 EOF_CASES
 
 # Again after the last case, with nothing left to remove.
 uninstall
 ((status == 0)) || fail "a second --uninstall exited $status: $output"
-expect_line "Nothing to remove: found no $home/.vst3/Halcyra.vst3 or $home/.lv2/Halcyra.lv2"
+expect_line "Nothing to remove: found no $home/.vst3/Halcyra.vst3 or $home/.lv2/Halcyra.lv2 or $home/.clap/Halcyra.clap"
 
 # --- The factory presets as .vstpreset files, where hosts look for the VST3 edition's.
 presets=$home/.vst3/presets/Veltrax/Halcyra
@@ -92,6 +94,17 @@ for name in "${factory[@]}"; do
 done
 [[ -f $hosts_own ]] || fail "--uninstall removed the host's preset"
 [[ -d $home/.lv2/Halcyra.lv2 ]] || fail "--uninstall --vst3-only removed the LV2 bundle"
+[[ -f $home/.clap/Halcyra.clap ]] || fail "--uninstall --vst3-only removed the CLAP library"
+
+# --- The CLAP edition alone, installed from the build as a file where CLAP hosts look.
+fresh_home
+rm -f "$home/.clap/Halcyra.clap"
+install_sh --from="$build" --clap-only
+((status == 0)) || fail "install.sh --from --clap-only exited $status: $output"
+expect_line "Installed $home/.clap/Halcyra.clap"
+cmp -s "$clap_library" "$home/.clap/Halcyra.clap" || fail "install.sh did not install Halcyra.clap as built"
+grep -q "^ID: *example\.veltrax\.halcyra$" <<<"$output" || fail "install.sh did not show the installed CLAP plug-in:"$'\n'"$output"
+[[ ! -e $presets ]] || fail "install.sh --clap-only installed the VST3 presets"
 
 # Without presets of the user's, nothing of the folder is left.
 rm -f "$hosts_own"

@@ -68,8 +68,10 @@ TEST (Stress, AudioThreadAgainstEverythingTheMessageThreadDoes)
 
     juce::Random random (2);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (stressSeconds());
+    // The time, and at least five rounds however slow a loaded machine or a sanitizer
+    // build makes them (a round that opens the editor can take a second there).
     int round = 0;
-    while (std::chrono::steady_clock::now() < end)
+    while (std::chrono::steady_clock::now() < end || round <= 4)
     {
         for (auto* p : processor.getParameters())
             p->setValueNotifyingHost (random.nextFloat());

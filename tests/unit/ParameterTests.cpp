@@ -16,18 +16,19 @@ struct ParamRow
     float min, max, interval, def;
     const char* label;
     const char* defaultText;
+    std::uint32_t clapId; // released with the CLAP edition: never changes
 };
 
 // The host's parameter order, with each parameter's range, default and texts.
 const ParamRow paramTable[] = {
-    { "bypass",    "Bypass",     0.0f,   1.0f,   1.0f,  0.0f,   "",   "Off" },
-    { "monoFreq",  "Mono Maker", 20.0f,  500.0f, 0.0f,  120.0f, "Hz", "120 Hz" },
-    { "slope",     "Slope",      0.0f,   2.0f,   1.0f,  1.0f,   "",   "24 dB/oct" },
-    { "width",     "Width",      0.0f,   2.0f,   0.01f, 1.0f,   "",   "1.00" },
-    { "air",       "Air",        0.0f,   1.0f,   0.01f, 0.0f,   "",   "0.00" },
-    { "output",    "Output",     -12.0f, 12.0f,  0.1f,  0.0f,   "dB", "0.0" },
-    { "monoCheck", "Mono Check", 0.0f,   1.0f,   1.0f,  0.0f,   "",   "Off" },
-    { "delta",     "Delta",      0.0f,   1.0f,   1.0f,  0.0f,   "",   "Off" },
+    { "bypass",    "Bypass",     0.0f,   1.0f,   1.0f,  0.0f,   "",   "Off",       1 },
+    { "monoFreq",  "Mono Maker", 20.0f,  500.0f, 0.0f,  120.0f, "Hz", "120 Hz",    2 },
+    { "slope",     "Slope",      0.0f,   2.0f,   1.0f,  1.0f,   "",   "24 dB/oct", 3 },
+    { "width",     "Width",      0.0f,   2.0f,   0.01f, 1.0f,   "",   "1.00",      4 },
+    { "air",       "Air",        0.0f,   1.0f,   0.01f, 0.0f,   "",   "0.00",      5 },
+    { "output",    "Output",     -12.0f, 12.0f,  0.1f,  0.0f,   "dB", "0.0",       6 },
+    { "monoCheck", "Mono Check", 0.0f,   1.0f,   1.0f,  0.0f,   "",   "Off",       7 },
+    { "delta",     "Delta",      0.0f,   1.0f,   1.0f,  0.0f,   "",   "Off",       8 },
 };
 
 juce::RangedAudioParameter& param (WidenerProcessor& p, const char* id)
@@ -52,6 +53,8 @@ TEST (Parameters, LayoutMatchesTableInHostOrder)
         ASSERT_NE (rp, nullptr);
         EXPECT_EQ (rp->getParameterID(), row.id);
         EXPECT_EQ (rp->getVersionHint(), 1);
+        EXPECT_EQ (VTX::params::all()[(size_t) i].clapId, row.clapId);
+        EXPECT_EQ (VTX::params::findClapId (row.clapId), VTX::params::all()[(size_t) i].param);
         EXPECT_EQ (rp->getName (100), row.name);
         EXPECT_EQ (rp->getLabel(), row.label);
         const auto& range = rp->getNormalisableRange();

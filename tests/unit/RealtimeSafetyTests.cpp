@@ -17,6 +17,12 @@
 #include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
 
+#include <clap/entry.h>
+#include <clap/events.h>
+#include <clap/plugin-factory.h>
+#include <clap/ext/params.h>
+#include <clap/ext/state.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -311,10 +317,9 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
     EXPECT_EQ (blockingCalls.load(), 0);
 }
 
-// The LV2 edition's run, loaded from its library as a host loads it: ports the host
-// changes between blocks (every parameter, bypass included), odd block sizes, in and
-// out apart and in place, a NaN sample.
-TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
+// A plug-in library loaded with dlopen brings its own sanitizer allocator in a
+// sanitizer build, which cannot share its blocks with this program's counting one.
+static void skipUnderAddressSanitizer()
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the library's sanitizer allocator and this program's counting one cannot share its blocks";
@@ -323,6 +328,16 @@ TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
     GTEST_SKIP() << "the library's sanitizer allocator and this program's counting one cannot share its blocks";
  #endif
 #endif
+}
+
+// The LV2 edition's run, loaded from its library as a host loads it: ports the host
+// changes between blocks (every parameter, bypass included), odd block sizes, in and
+// out apart and in place, a NaN sample.
+TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
+{
+    skipUnderAddressSanitizer();
+    if (IsSkipped())
+        return;
     void* library = dlopen (HALCYRA_LV2_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE (library, nullptr) << dlerror();
     const auto entry = reinterpret_cast<const LV2_Descriptor* (*) (uint32_t)> (dlsym (library, "lv2_descriptor"));
@@ -390,5 +405,137 @@ TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
         descriptor->deactivate (handle);
         descriptor->cleanup (handle);
     }
+    dlclose (library);
+}
+
+// The CLAP edition's process, loaded from its library as a host loads it (a host
+// offering no extensions): parameter events for every parameter at their samples in
+// each block, the plug-in's own changes after a state load going out as events,
+// odd block sizes, in and out apart and in place, a NaN sample; and flush between
+// blocks.
+TEST (RealtimeSafety, ClapProcessNeitherAllocatesNorLocks)
+{
+    skipUnderAddressSanitizer();
+    if (IsSkipped())
+        return;
+    void* library = dlopen (HALCYRA_CLAP_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (library, nullptr) << dlerror();
+    const auto* entry = static_cast<const clap_plugin_entry_t*> (dlsym (library, "clap_entry"));
+    ASSERT_NE (entry, nullptr);
+    ASSERT_TRUE (entry->init (HALCYRA_CLAP_LIBRARY));
+    const auto* factory = static_cast<const clap_plugin_factory_t*> (entry->get_factory (CLAP_PLUGIN_FACTORY_ID));
+    ASSERT_NE (factory, nullptr);
+
+    clap_host_t host {};
+    host.clap_version = CLAP_VERSION;
+    host.name = "realtime test";
+    host.version = "1";
+    host.get_extension = [] (const clap_host_t*, const char*) -> const void* { return nullptr; };
+    host.request_restart = host.request_process = host.request_callback = [] (const clap_host_t*) {};
+
+    // Fixed storage for the events both ways: nothing of the host allocates either.
+    struct Events
+    {
+        std::array<clap_event_param_value_t, 16> in {};
+        std::uint32_t count = 0;
+        int pushed = 0;
+    } events;
+    const clap_input_events_t in { &events,
+                                   [] (const clap_input_events_t* l) { return static_cast<Events*> (l->ctx)->count; },
+                                   [] (const clap_input_events_t* l, std::uint32_t i) -> const clap_event_header_t* {
+                                       return &static_cast<Events*> (l->ctx)->in[i].header;
+                                   } };
+    const clap_output_events_t out { &events, [] (const clap_output_events_t* l, const clap_event_header_t*) {
+                                        ++static_cast<Events*> (l->ctx)->pushed;
+                                        return true;
+                                    } };
+
+    const std::uint32_t ids[] { 1, 2, 3, 4, 5, 6, 7, 8 }; // bypass, monoFreq, slope, width, air, output, monoCheck, delta
+    const double lows[] { 0, 20, 0, 0, 0, -12, 0, 0 }, highs[] { 1, 500, 2, 2, 1, 12, 1, 1 };
+    for (double rate : { 48000.0, 44100.0, 96000.0 })
+    {
+        const auto* plugin = factory->create_plugin (factory, &host, factory->get_plugin_descriptor (factory, 0)->id);
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_TRUE (plugin->init (plugin));
+        ASSERT_TRUE (plugin->activate (plugin, rate, 1, 4096));
+        ASSERT_TRUE (plugin->start_processing (plugin));
+        const auto* params = static_cast<const clap_plugin_params_t*> (plugin->get_extension (plugin, CLAP_EXT_PARAMS));
+        const auto* state = static_cast<const clap_plugin_state_t*> (plugin->get_extension (plugin, CLAP_EXT_STATE));
+        ASSERT_TRUE (params != nullptr && state != nullptr);
+
+        // A state to restore now and then, so that the plug-in has changes of its own.
+        struct Saved { juce::MemoryBlock data; size_t read = 0; } saved;
+        const clap_ostream_t sink { &saved, [] (const clap_ostream_t* s, const void* b, std::uint64_t n) -> std::int64_t {
+                                       static_cast<Saved*> (s->ctx)->data.append (b, (size_t) n);
+                                       return (std::int64_t) n;
+                                   } };
+        ASSERT_TRUE (state->save (plugin, &sink));
+        const clap_istream_t source { &saved, [] (const clap_istream_t* s, void* b, std::uint64_t n) -> std::int64_t {
+                                         auto& from = *static_cast<Saved*> (s->ctx);
+                                         const auto k = std::min ((size_t) n, from.data.getSize() - from.read);
+                                         std::memcpy (b, static_cast<const char*> (from.data.getData()) + from.read, k);
+                                         from.read += k;
+                                         return (std::int64_t) k;
+                                     } };
+
+        std::vector<float> buffers (4 * 4096);
+        float* channels[4] { buffers.data(), buffers.data() + 4096, buffers.data() + 2 * 4096, buffers.data() + 3 * 4096 };
+        juce::Random random (11);
+        const std::uint32_t blockSizes[] = { 1, 7, 64, 255, 256, 257, 512, 1000, 4096 };
+        allocations = 0;
+        blockingCalls = 0;
+        for (int round = 0; round < 200; ++round)
+        {
+            const auto n = blockSizes[round % (int) std::size (blockSizes)];
+            events.count = 0;
+            for (size_t k = 0; k < 8 && events.count < events.in.size(); ++k)
+            {
+                auto& e = events.in[events.count++];
+                e = {};
+                e.header = { sizeof (e), (std::uint32_t) random.nextInt ((int) n), CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
+                e.param_id = ids[k];
+                e.note_id = -1;
+                e.port_index = e.channel = e.key = -1;
+                e.value = lows[k] + (highs[k] - lows[k]) * random.nextDouble();
+            }
+            std::sort (events.in.begin(), events.in.begin() + events.count,
+                       [] (auto& a, auto& b) { return a.header.time < b.header.time; });
+            for (auto& s : buffers)
+                s = random.nextFloat() - 0.5f;
+            if (round % 17 == 0)
+                channels[0][n / 2] = std::numeric_limits<float>::quiet_NaN();
+            if (round % 10 == 0)
+            {
+                saved.read = 0;
+                ASSERT_TRUE (state->load (plugin, &source));
+            }
+
+            // Apart, and every third block in place.
+            const bool inPlace = round % 3 == 0;
+            clap_audio_buffer_t input { channels, nullptr, 2, 0, 0 };
+            clap_audio_buffer_t output { inPlace ? channels : channels + 2, nullptr, 2, 0, 0 };
+            clap_process_t process {};
+            process.steady_time = -1;
+            process.frames_count = n;
+            process.audio_inputs = &input;
+            process.audio_outputs = &output;
+            process.audio_inputs_count = process.audio_outputs_count = 1;
+            process.in_events = &in;
+            process.out_events = &out;
+            {
+                CountingScope scope;
+                EXPECT_EQ (plugin->process (plugin, &process), CLAP_PROCESS_CONTINUE);
+                if (round % 7 == 0)
+                    params->flush (plugin, &in, &out);
+            }
+        }
+        EXPECT_GT (events.pushed, 0) << rate;
+        EXPECT_EQ (allocations.load(), 0) << rate;
+        EXPECT_EQ (blockingCalls.load(), 0) << rate;
+        plugin->stop_processing (plugin);
+        plugin->deactivate (plugin);
+        plugin->destroy (plugin);
+    }
+    entry->deinit();
     dlclose (library);
 }

@@ -1,0 +1,498 @@
+#include "ClapPlugin.h"
+
+#include "ClapGui.h"
+#include "PluginProcessor.h"
+#include "state/Parameters.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace VTX::clap
+{
+namespace
+{
+// A state larger than this is no state of the plug-in's (its blocks are a few hundred
+// bytes, and the XML inside one may hold at most 64 KiB): reading stops there.
+constexpr std::size_t maxStateBytes = 1 << 20;
+
+// CLAP's stepped parameters take the whole-number part of a value.
+float plainValueFromHost (Param p, double value) noexcept
+{
+    if (params::info (p).type != ParameterType::continuous)
+        value = std::trunc (value);
+    return (float) value;
+}
+
+clap_event_header_t header (std::uint32_t size, std::uint16_t type) noexcept
+{
+    return { size, 0, CLAP_CORE_EVENT_SPACE_ID, type, 0 };
+}
+
+// Copies text into a host's buffer of `size` bytes, cut at a character boundary and
+// always terminated.
+bool copyText (const juce::String& text, char* destination, std::uint32_t size)
+{
+    if (destination == nullptr || size == 0)
+        return false;
+    text.copyToUTF8 (destination, size);
+    return true;
+}
+} // namespace
+
+// Tells the plug-in when the preset name in the processor's state changes: a change
+// a saved state keeps, though no parameter moves.
+class Plugin::StateWatch : private juce::ValueTree::Listener
+{
+public:
+    StateWatch (juce::ValueTree& treeToWatch, std::function<void()> onPresetNameChange)
+        : tree (treeToWatch), changed (std::move (onPresetNameChange))
+    {
+        tree.addListener (this);
+    }
+
+    ~StateWatch() override { tree.removeListener (this); }
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& where, const juce::Identifier& property) override
+    {
+        if (where == tree && property.toString() == PresetManager::presetNameProperty)
+            changed();
+    }
+
+    juce::ValueTree& tree;
+    std::function<void()> changed;
+};
+
+Plugin::Plugin (const clap_host_t* host) : hostPointer (host)
+{
+    plugin.desc = &descriptor();
+    plugin.plugin_data = this;
+    plugin.init = [] (const clap_plugin_t* p) { return from (p)->init(); };
+    plugin.destroy = [] (const clap_plugin_t* p) { delete from (p); };
+    plugin.activate = [] (const clap_plugin_t* p, double rate, std::uint32_t, std::uint32_t maxFrames) {
+        return from (p)->activate (rate, maxFrames);
+    };
+    plugin.deactivate = [] (const clap_plugin_t* p) { from (p)->deactivate(); };
+    plugin.start_processing = [] (const clap_plugin_t* p) { return from (p)->startProcessing(); };
+    plugin.stop_processing = [] (const clap_plugin_t* p) { from (p)->stopProcessing(); };
+    plugin.reset = [] (const clap_plugin_t* p) { from (p)->reset(); };
+    plugin.process = [] (const clap_plugin_t* p, const clap_process_t* process) { return from (p)->process (process); };
+    plugin.get_extension = [] (const clap_plugin_t* p, const char* id) { return from (p)->extension (id); };
+    plugin.on_main_thread = [] (const clap_plugin_t* p) { from (p)->onMainThread(); };
+}
+
+Plugin::~Plugin()
+{
+    // The editor, then what watches the state, before the processor they use.
+    window.reset();
+    if (instance != nullptr)
+        instance->parameters().onChange = nullptr;
+    stateWatch.reset();
+    instance.reset();
+}
+
+Plugin* Plugin::from (const clap_plugin_t* p) noexcept
+{
+    return static_cast<Plugin*> (p->plugin_data);
+}
+
+bool Plugin::init()
+{
+    if (instance != nullptr)
+        return true;
+
+    if (hostPointer->get_extension != nullptr)
+    {
+        const auto find = [this] (auto*& pointer, const char* id) {
+            pointer = static_cast<std::remove_reference_t<decltype (pointer)>> (hostPointer->get_extension (hostPointer, id));
+        };
+        find (extensions.params, CLAP_EXT_PARAMS);
+        find (extensions.state, CLAP_EXT_STATE);
+        find (extensions.gui, CLAP_EXT_GUI);
+        find (extensions.timers, CLAP_EXT_TIMER_SUPPORT);
+        find (extensions.threadCheck, CLAP_EXT_THREAD_CHECK);
+    }
+    if (! isMainThread())
+        return false;
+
+    try
+    {
+        instance = std::make_unique<ClientProcessor>();
+    }
+    catch (...)
+    {
+        return false;
+    }
+
+    instance->parameters().onChange = [this] (Param p) {
+        // A monitoring switch is saved as off, so switching it changes no saved state.
+        if (! loading && ! params::savedAsOff (p))
+            noteChangeToSave();
+        requestFlush();
+    };
+    stateWatch = std::make_unique<StateWatch> (instance->processor().apvts.state, [this] {
+        if (! loading)
+            noteChangeToSave();
+    });
+    return true;
+}
+
+bool Plugin::isMainThread() const noexcept
+{
+    const auto* check = extensions.threadCheck;
+    return check == nullptr || check->is_main_thread == nullptr || check->is_main_thread (hostPointer);
+}
+
+bool Plugin::isAudioThread() const noexcept
+{
+    const auto* check = extensions.threadCheck;
+    return check == nullptr || check->is_audio_thread == nullptr || check->is_audio_thread (hostPointer);
+}
+
+//==============================================================================
+bool Plugin::activate (double sampleRate, std::uint32_t maxFrames)
+{
+    if (instance == nullptr || active.load() || ! isMainThread() || ! std::isfinite (sampleRate) || sampleRate <= 0.0)
+        return false;
+    instance->prepare (sampleRate, (int) juce::jlimit<std::uint32_t> (1, (std::uint32_t) std::numeric_limits<int>::max(), maxFrames));
+    active.store (true, std::memory_order_release);
+    return true;
+}
+
+void Plugin::deactivate()
+{
+    if (! isMainThread())
+        return;
+    processing.store (false, std::memory_order_release);
+    active.store (false, std::memory_order_release);
+}
+
+bool Plugin::startProcessing()
+{
+    if (! active.load (std::memory_order_acquire) || ! isAudioThread())
+        return false;
+    processing.store (true, std::memory_order_release);
+    return true;
+}
+
+void Plugin::stopProcessing()
+{
+    if (isAudioThread())
+        processing.store (false, std::memory_order_release);
+}
+
+void Plugin::reset()
+{
+    if (active.load (std::memory_order_acquire) && isAudioThread())
+        instance->reset();
+}
+
+// The block runs in pieces between the host's events: each piece continues the chain
+// where the one before ended, as the next block would, and an event's value takes
+// effect at its own sample. Nothing here allocates, locks or waits.
+clap_process_status Plugin::process (const clap_process_t* p) noexcept
+{
+    if (p == nullptr || ! active.load (std::memory_order_acquire) || ! isAudioThread())
+        return CLAP_PROCESS_ERROR;
+
+    const float* in[2] {};
+    float* out[2] {};
+    if (p->audio_inputs_count > 0 && p->audio_inputs != nullptr && p->audio_inputs[0].data32 != nullptr)
+        for (std::uint32_t ch = 0; ch < 2 && ch < p->audio_inputs[0].channel_count; ++ch)
+            in[ch] = p->audio_inputs[0].data32[ch];
+    if (p->audio_outputs_count > 0 && p->audio_outputs != nullptr && p->audio_outputs[0].data32 != nullptr)
+    {
+        for (std::uint32_t ch = 0; ch < 2 && ch < p->audio_outputs[0].channel_count; ++ch)
+            out[ch] = p->audio_outputs[0].data32[ch];
+        p->audio_outputs[0].constant_mask = 0;
+    }
+
+    const auto frames = juce::jmin (p->frames_count, (std::uint32_t) std::numeric_limits<int>::max());
+    const auto* events = p->in_events;
+    const bool hasEvents = events != nullptr && events->size != nullptr && events->get != nullptr;
+    const auto at = [] (auto* channel, std::uint32_t offset) { return channel != nullptr ? channel + offset : nullptr; };
+    std::uint32_t next = 0; // the host's next event
+    for (std::uint32_t done = 0;;)
+    {
+        // The events up to this sample take effect here, then the audio runs up to the
+        // next event's sample.
+        applyEvents (events, done, next);
+        if (done >= frames)
+            break;
+        std::uint32_t until = frames;
+        if (hasEvents && next < events->size (events))
+            if (const auto* event = events->get (events, next))
+                until = juce::jlimit (done + 1, frames, event->time);
+        instance->process (at (in[0], done), at (in[1], done), at (out[0], done), at (out[1], done), (int) (until - done));
+        done = until;
+    }
+    // Events past the block's end (a host's slip) are taken at its end.
+    applyEvents (events, std::numeric_limits<std::uint32_t>::max(), next);
+
+    sendChanges (p->out_events);
+    return CLAP_PROCESS_CONTINUE;
+}
+
+void Plugin::applyEvents (const clap_input_events_t* in, std::uint32_t upTo, std::uint32_t& next) noexcept
+{
+    if (in == nullptr || in->size == nullptr || in->get == nullptr)
+        return;
+    for (const auto count = in->size (in); next < count; ++next)
+    {
+        const auto* event = in->get (in, next);
+        if (event != nullptr && event->time > upTo)
+            return;
+        if (event != nullptr)
+            apply (*event);
+    }
+}
+
+void Plugin::apply (const clap_event_header_t& event) noexcept
+{
+    if (event.space_id != CLAP_CORE_EVENT_SPACE_ID || event.type != CLAP_EVENT_PARAM_VALUE
+        || event.size < sizeof (clap_event_param_value_t))
+        return;
+    const auto& change = reinterpret_cast<const clap_event_param_value_t&> (event);
+    if (const auto p = params::findClapId (change.param_id))
+        instance->parameters().setFromHost (*p, plainValueFromHost (*p, change.value));
+}
+
+void Plugin::sendChanges (const clap_output_events_t* out) noexcept
+{
+    if (out == nullptr || out->try_push == nullptr)
+        return;
+    instance->parameters().takeChanges ([out] (const HostParameters::Change& change) {
+        const auto id = params::info (change.param).clapId;
+        const auto gesture = [out, id] (std::uint16_t type) {
+            const clap_event_param_gesture_t event { header (sizeof (clap_event_param_gesture_t), type), id };
+            out->try_push (out, &event.header);
+        };
+        if (change.gestureBegan)
+            gesture (CLAP_EVENT_PARAM_GESTURE_BEGIN);
+        if (change.valueChanged)
+        {
+            const clap_event_param_value_t event { header (sizeof (clap_event_param_value_t), CLAP_EVENT_PARAM_VALUE),
+                                                   id, nullptr, -1, -1, -1, -1, (double) change.value };
+            out->try_push (out, &event.header);
+        }
+        if (change.gestureEnded)
+            gesture (CLAP_EVENT_PARAM_GESTURE_END);
+    });
+}
+
+// While active on the audio thread (between blocks), otherwise on the main thread.
+void Plugin::flush (const clap_input_events_t* in, const clap_output_events_t* out) noexcept
+{
+    if (instance == nullptr || ! (active.load (std::memory_order_acquire) ? isAudioThread() : isMainThread()))
+        return;
+    std::uint32_t next = 0;
+    applyEvents (in, std::numeric_limits<std::uint32_t>::max(), next);
+    sendChanges (out);
+}
+
+void Plugin::requestFlush() noexcept
+{
+    if (const auto* params = extensions.params; params != nullptr && params->request_flush != nullptr)
+        params->request_flush (hostPointer);
+}
+
+void Plugin::noteChangeToSave()
+{
+    // mark_dirty is for the main thread: on_main_thread (or the editor's timer) hands
+    // it on.
+    if (! stateChanged.exchange (true) && hostPointer->request_callback != nullptr)
+        hostPointer->request_callback (hostPointer);
+}
+
+void Plugin::passChangesToHost()
+{
+    if (instance == nullptr)
+        return;
+    if (! isProcessing() && instance->parameters().hasChanges())
+        requestFlush();
+    if (stateChanged.exchange (false))
+        if (const auto* state = extensions.state; state != nullptr && state->mark_dirty != nullptr)
+            state->mark_dirty (hostPointer);
+}
+
+void Plugin::onMainThread()
+{
+    if (isMainThread())
+        passChangesToHost();
+}
+
+//==============================================================================
+bool Plugin::parameterInfo (std::uint32_t index, clap_param_info_t* info) const
+{
+    if (info == nullptr || index >= numParams)
+        return false;
+    const auto& row = params::all()[index];
+    *info = {};
+    info->id = row.clapId;
+    info->flags = CLAP_PARAM_IS_AUTOMATABLE;
+    if (row.type != ParameterType::continuous)
+        info->flags |= CLAP_PARAM_IS_STEPPED;
+    if (row.kind == ParameterKind::bypass)
+        info->flags |= CLAP_PARAM_IS_BYPASS;
+    info->cookie = nullptr;
+    copyText (row.name, info->name, sizeof (info->name));
+    info->min_value = row.minimum;
+    info->max_value = row.maximum;
+    info->default_value = row.defaultValue;
+    return true;
+}
+
+bool Plugin::parameterValue (clap_id id, double* value) const
+{
+    const auto p = params::findClapId (id);
+    if (! p || value == nullptr || instance == nullptr)
+        return false;
+    *value = instance->parameters().value (*p);
+    return true;
+}
+
+// The parameter's text, with its unit where the text does not show it ("0.0 dB";
+// Mono Maker's text has its own "Hz").
+bool Plugin::valueToText (clap_id id, double value, char* display, std::uint32_t size) const
+{
+    const auto p = params::findClapId (id);
+    if (! p)
+        return false;
+    auto text = params::valueToText (*p, plainValueFromHost (*p, value));
+    if (const auto* unit = params::info (*p).label; unit != nullptr && ! text.endsWith (unit))
+        text << " " << unit;
+    return copyText (text, display, size);
+}
+
+bool Plugin::textToValue (clap_id id, const char* display, double* value) const
+{
+    const auto p = params::findClapId (id);
+    if (! p || display == nullptr || value == nullptr)
+        return false;
+    *value = params::textToValue (*p, juce::String::fromUTF8 (display));
+    return true;
+}
+
+//==============================================================================
+bool Plugin::save (const clap_ostream_t* stream)
+{
+    if (instance == nullptr || stream == nullptr || stream->write == nullptr || ! isMainThread())
+        return false;
+    const auto block = instance->saveState();
+    const auto* data = static_cast<const char*> (block.getData());
+    // A stream may take fewer bytes than offered: the rest goes in the next call.
+    for (std::uint64_t left = block.getSize(); left > 0;)
+    {
+        const auto written = stream->write (stream, data, left);
+        if (written <= 0 || (std::uint64_t) written > left)
+            return false;
+        data += written;
+        left -= (std::uint64_t) written;
+    }
+    return block.getSize() > 0;
+}
+
+bool Plugin::load (const clap_istream_t* stream)
+{
+    if (instance == nullptr || stream == nullptr || stream->read == nullptr || ! isMainThread())
+        return false;
+
+    // The whole stream first, however few bytes each read gives; a read error or a
+    // stream longer than any state restores nothing.
+    juce::MemoryBlock block;
+    char chunk[4096];
+    for (;;)
+    {
+        const auto n = stream->read (stream, chunk, sizeof (chunk));
+        if (n == 0)
+            break;
+        if (n < 0 || (std::uint64_t) n > sizeof (chunk) || block.getSize() + (std::size_t) n > maxStateBytes)
+            return false;
+        block.append (chunk, (std::size_t) n);
+    }
+
+    bool restored = false;
+    {
+        // What the restore changes is what the host has just loaded, not a change to save.
+        const juce::ScopedValueSetter<bool> restoring (loading, true);
+        restored = instance->restoreState (block.getData(), block.getSize());
+    }
+    if (restored)
+    {
+        // The host reads the restored values again (rescan): they are the project's, not
+        // changes of the plug-in's own to send back as events, which a host would take
+        // for an edit (a changed project, or automation written in a Write pass).
+        instance->parameters().takeChanges ([] (const HostParameters::Change&) {});
+        if (const auto* params = extensions.params; params != nullptr && params->rescan != nullptr)
+            params->rescan (hostPointer, CLAP_PARAM_RESCAN_VALUES);
+    }
+    return restored;
+}
+
+//==============================================================================
+namespace
+{
+const clap_plugin_params_t paramsExtension {
+    [] (const clap_plugin_t*) -> std::uint32_t { return numParams; },
+    [] (const clap_plugin_t* p, std::uint32_t index, clap_param_info_t* info) { return Plugin::from (p)->parameterInfo (index, info); },
+    [] (const clap_plugin_t* p, clap_id id, double* value) { return Plugin::from (p)->parameterValue (id, value); },
+    [] (const clap_plugin_t* p, clap_id id, double value, char* display, std::uint32_t size) {
+        return Plugin::from (p)->valueToText (id, value, display, size);
+    },
+    [] (const clap_plugin_t* p, clap_id id, const char* display, double* value) {
+        return Plugin::from (p)->textToValue (id, display, value);
+    },
+    [] (const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out) { Plugin::from (p)->flush (in, out); },
+};
+
+const clap_plugin_state_t stateExtension {
+    [] (const clap_plugin_t* p, const clap_ostream_t* stream) { return Plugin::from (p)->save (stream); },
+    [] (const clap_plugin_t* p, const clap_istream_t* stream) { return Plugin::from (p)->load (stream); },
+};
+
+// One stereo main input and one stereo main output, port 0 each, processed in place.
+const clap_plugin_audio_ports_t audioPortsExtension {
+    [] (const clap_plugin_t*, bool) -> std::uint32_t { return 1; },
+    [] (const clap_plugin_t*, std::uint32_t index, bool isInput, clap_audio_port_info_t* info) {
+        if (index != 0 || info == nullptr)
+            return false;
+        *info = {};
+        info->id = 0;
+        copyText (isInput ? "Input" : "Output", info->name, sizeof (info->name));
+        info->flags = CLAP_AUDIO_PORT_IS_MAIN;
+        info->channel_count = 2;
+        info->port_type = CLAP_PORT_STEREO;
+        info->in_place_pair = 0;
+        return true;
+    },
+};
+
+const clap_plugin_latency_t latencyExtension { [] (const clap_plugin_t*) -> std::uint32_t { return 0; } };
+
+// No note ports: the plug-in takes no MIDI.
+const clap_plugin_note_ports_t notePortsExtension {
+    [] (const clap_plugin_t*, bool) -> std::uint32_t { return 0; },
+    [] (const clap_plugin_t*, std::uint32_t, bool, clap_note_port_info_t*) { return false; },
+};
+} // namespace
+
+const void* Plugin::extension (const char* id) const
+{
+    if (id == nullptr)
+        return nullptr;
+    const std::pair<const char*, const void*> offered[] {
+        { CLAP_EXT_PARAMS, &paramsExtension },
+        { CLAP_EXT_STATE, &stateExtension },
+        { CLAP_EXT_AUDIO_PORTS, &audioPortsExtension },
+        { CLAP_EXT_LATENCY, &latencyExtension },
+        { CLAP_EXT_NOTE_PORTS, &notePortsExtension },
+        { CLAP_EXT_GUI, &Gui::extension },
+        { CLAP_EXT_TIMER_SUPPORT, &Gui::timerExtension },
+    };
+    for (const auto& [name, pointer] : offered)
+        if (std::strcmp (id, name) == 0)
+            return pointer;
+    return nullptr;
+}
+} // namespace VTX::clap

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <clap/entry.h>
+#include <clap/events.h>
+#include <clap/host.h>
+#include <clap/plugin-factory.h>
+#include <clap/plugin.h>
+#include <clap/process.h>
+#include <clap/stream.h>
+#include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
+#include <clap/ext/latency.h>
+#include <clap/ext/note-ports.h>
+#include <clap/ext/params.h>
+#include <clap/ext/state.h>
+#include <clap/ext/thread-check.h>
+#include <clap/ext/timer-support.h>
+
+#include <cstdint>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace VTX::test::host
+{
+// The CLAP library under test, set once by main from --clap= or $HALCYRA_CLAP; empty
+// when none was given, and the CLAP suites then skip.
+juce::File& clapLibrary();
+
+// The library's entry, loaded (dlopen) and initialised once for the process; nullptr
+// when it cannot be.
+const clap_plugin_entry_t* clapEntry (const juce::File& library);
+
+// The simplest CLAP host, the project's own: it creates the plug-in through the
+// library's factory, activates it and runs it on its own buffers, in place, with
+// parameter events at their samples. It offers the host extensions params, state,
+// gui, timer-support and thread-check (all of them, or none), and records what the
+// plug-in asks of them. Its main thread is the thread that made it; its audio thread
+// is whichever thread is inside a call this host makes as audio-thread call.
+class ClapHost
+{
+public:
+    explicit ClapHost (const juce::File& library, bool offerExtensions = true);
+    ~ClapHost();
+
+    bool ok() const noexcept { return plugin != nullptr; }
+
+    bool activate (double rate = 48000.0, std::uint32_t maxFrames = 4096);
+    void deactivate();
+
+    // The plug-in's extensions (nullptr when it offers none of that name).
+    template <typename T>
+    const T* extension (const char* id) const
+    {
+        return plugin != nullptr ? static_cast<const T*> (plugin->get_extension (plugin, id)) : nullptr;
+    }
+    const clap_plugin_params_t* params() const { return extension<clap_plugin_params_t> (CLAP_EXT_PARAMS); }
+    const clap_plugin_state_t* state() const { return extension<clap_plugin_state_t> (CLAP_EXT_STATE); }
+    const clap_plugin_gui_t* gui() const { return extension<clap_plugin_gui_t> (CLAP_EXT_GUI); }
+
+    struct ParamEvent
+    {
+        std::uint32_t time;
+        clap_id id;
+        double value;
+    };
+
+    // One process call over `n` samples of `buffer` from `start`, in place, with the
+    // events (sorted by time) in its input list; its output events are kept in
+    // `fromPlugin`. Returns the plug-in's status.
+    clap_process_status process (juce::AudioBuffer<float>& buffer, int start, int n,
+                                 const std::vector<ParamEvent>& events = {});
+    // The whole buffer in blocks of `blockSize`, the events in the first one.
+    void processInBlocks (juce::AudioBuffer<float>& buffer, int blockSize, const std::vector<ParamEvent>& events = {});
+    // params.flush with these events, without audio; output events into `fromPlugin`.
+    void flush (const std::vector<ParamEvent>& events = {});
+
+    double value (clap_id id) const;
+
+    // The plug-in's state through a stream that takes at most `chunk` bytes a call.
+    std::optional<juce::MemoryBlock> saveState (std::size_t chunk = 1 << 20);
+    // Loads `data` through a stream that gives at most `chunk` bytes a read, and after
+    // `failAfter` bytes a read error (never, by default).
+    bool loadState (const juce::MemoryBlock& data, std::size_t chunk = 1 << 20,
+                    std::size_t failAfter = std::numeric_limits<std::size_t>::max());
+
+    // The host's timers, as its main loop runs them once their period has passed
+    // (here: every call), and the plug-in's main-thread callback when it asked.
+    void runTimers();
+    void runMainThreadCallbacks();
+
+    // An event the plug-in sent.
+    struct Event
+    {
+        std::uint16_t type;
+        clap_id id;
+        double value;
+    };
+    std::vector<Event> fromPlugin;
+
+    // What the plug-in asked of the host.
+    int flushRequests = 0, callbackRequests = 0, dirtyMarks = 0, valueRescans = 0, otherRescans = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
+    std::vector<std::pair<clap_id, std::uint32_t>> timers; // id, period
+    // Set when a call this host marks as audio-thread call is running on this thread.
+    static bool& onAudioThread();
+
+    const clap_plugin_t* plugin = nullptr;
+    const clap_plugin_descriptor_t* descriptor = nullptr;
+
+private:
+    clap_host_t host {};
+    bool extensionsOffered;
+    std::thread::id mainThread = std::this_thread::get_id();
+    bool active = false;
+    bool callbackWanted = false;
+    clap_id nextTimer = 1;
+
+    clap_host_params_t hostParams {};
+    clap_host_state_t hostState {};
+    clap_host_gui_t hostGui {};
+    clap_host_timer_support_t hostTimers {};
+    clap_host_thread_check_t hostThreadCheck {};
+
+    static ClapHost& self (const clap_host_t* h) { return *static_cast<ClapHost*> (h->host_data); }
+    static const void* hostExtension (const clap_host_t* h, const char* id);
+};
+
+// A host's window for the editor: a top-level X window of its own on the display.
+struct ClapHostWindow
+{
+    ClapHostWindow();
+    ~ClapHostWindow();
+    // The plug-in windows inside it, with their sizes.
+    std::vector<juce::Rectangle<int>> children() const;
+    unsigned long window = 0;
+};
+} // namespace VTX::test::host

@@ -1,0 +1,241 @@
+// The CLAP edition's editor in the project's own CLAP host, embedded in a host window
+// on an X server (ctest runs these under xvfb-run), with the host's timer driving it.
+#include "ClapHost.h"
+#include "HostWindow.h"
+#include "state/Parameters.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace VTX;
+using namespace VTX::test;
+using namespace VTX::test::host;
+
+namespace
+{
+// Places on the window at 100 %, in design pixels.
+const juce::Point<int> bypassEmblem { 773, 548 };
+const juce::Point<int> widthKnob { 298, 430 };
+
+clap_window_t x11Window (unsigned long window)
+{
+    clap_window_t w {};
+    w.api = CLAP_WINDOW_API_X11;
+    w.x11 = window;
+    return w;
+}
+
+std::vector<ClapHost::Event> eventsFor (const ClapHost& clap, Param p)
+{
+    std::vector<ClapHost::Event> found;
+    for (const auto& e : clap.fromPlugin)
+        if (e.id == params::info (p).clapId)
+            found.push_back (e);
+    return found;
+}
+
+std::string describe (const std::vector<ClapHost::Event>& events)
+{
+    std::string text;
+    for (const auto& e : events)
+        text += e.type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? "begin "
+              : e.type == CLAP_EVENT_PARAM_GESTURE_END   ? "end "
+                                                         : "value " + std::to_string (e.value) + " ";
+    return text;
+}
+} // namespace
+
+class ClapWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (host::clapLibrary() == juce::File())
+            GTEST_SKIP() << "no CLAP library given (--clap=)";
+        HALCYRA_NEEDS_DISPLAY (atoms);
+        host::windowSettingsFile().deleteFile(); // 100 %
+        clap = std::make_unique<ClapHost> (host::clapLibrary());
+        ASSERT_TRUE (clap->ok());
+        gui = clap->gui();
+        ASSERT_NE (gui, nullptr);
+    }
+
+    // The host's main loop for a while: its timers, every 10 ms.
+    void runTimersFor (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            clap->runTimers();
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    }
+
+    std::pair<std::uint32_t, std::uint32_t> size()
+    {
+        std::uint32_t w = 0, h = 0;
+        EXPECT_TRUE (gui->get_size (clap->plugin, &w, &h));
+        return { w, h };
+    }
+
+    std::pair<std::uint32_t, std::uint32_t> adjusted (std::uint32_t w, std::uint32_t h)
+    {
+        EXPECT_TRUE (gui->adjust_size (clap->plugin, &w, &h));
+        return { w, h };
+    }
+
+    host::WindowManagerAtoms atoms;
+    std::unique_ptr<ClapHost> clap;
+    const clap_plugin_gui_t* gui = nullptr;
+};
+
+using Size = std::pair<std::uint32_t, std::uint32_t>;
+
+TEST_F (ClapWindow, EmbedsAtTheDesignSizeTimesTheHostsScale)
+{
+    EXPECT_FALSE (gui->is_api_supported (clap->plugin, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE (gui->is_api_supported (clap->plugin, CLAP_WINDOW_API_WAYLAND, false));
+    EXPECT_TRUE (gui->is_api_supported (clap->plugin, CLAP_WINDOW_API_X11, false));
+    const char* api = nullptr;
+    bool floating = true;
+    ASSERT_TRUE (gui->get_preferred_api (clap->plugin, &api, &floating));
+    EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
+    EXPECT_FALSE (floating);
+
+    for (double scale : { 1.0, 2.0 })
+    {
+        SCOPED_TRACE (scale);
+        const Size design { (std::uint32_t) (820 * scale), (std::uint32_t) (570 * scale) };
+        ASSERT_TRUE (gui->create (clap->plugin, CLAP_WINDOW_API_X11, false));
+        ASSERT_EQ (clap->timers.size(), 1u);
+        EXPECT_LE (clap->timers[0].second, 40u);
+        EXPECT_TRUE (gui->set_scale (clap->plugin, scale));
+        EXPECT_TRUE (gui->can_resize (clap->plugin));
+        clap_gui_resize_hints_t hints {};
+        ASSERT_TRUE (gui->get_resize_hints (clap->plugin, &hints));
+        EXPECT_TRUE (hints.can_resize_horizontally && hints.can_resize_vertically && hints.preserve_aspect_ratio);
+        EXPECT_EQ (hints.aspect_ratio_width * 570, hints.aspect_ratio_height * 820);
+        EXPECT_EQ (size(), design);
+
+        ClapHostWindow parent;
+        const auto window = x11Window (parent.window);
+        ASSERT_TRUE (gui->set_parent (clap->plugin, &window));
+        ASSERT_TRUE (gui->show (clap->plugin));
+        runTimersFor (200);
+        ASSERT_EQ (parent.children().size(), 1u);
+        EXPECT_EQ (parent.children()[0].getWidth(), (int) design.first);
+        EXPECT_EQ (parent.children()[0].getHeight(), (int) design.second);
+
+        // A host's drag: snapped to the design's proportions, between 100 % and 200 %.
+        EXPECT_EQ (adjusted (100, 100), design);
+        EXPECT_EQ (adjusted (5000, 5000), (Size { (std::uint32_t) (1640 * scale), (std::uint32_t) (1140 * scale) }));
+        if (scale == 1.0)
+        {
+            EXPECT_EQ (adjusted (1000, 1000), (Size { 1000, 695 }));
+            EXPECT_TRUE (gui->set_size (clap->plugin, 1000, 695));
+            runTimersFor (200);
+            EXPECT_EQ (size(), (Size { 1000, 695 }));
+            EXPECT_EQ (parent.children()[0].getWidth(), 1000);
+            EXPECT_EQ (parent.children()[0].getHeight(), 695);
+        }
+        // The window asked the host for no other size of its own accord.
+        EXPECT_TRUE (clap->resizeRequests.empty());
+
+        gui->destroy (clap->plugin);
+        EXPECT_TRUE (clap->timers.empty());
+        EXPECT_TRUE (parent.children().empty());
+    }
+}
+
+// Opening and closing, with show and hide in any order a host may call them, and an
+// instance destroyed with its editor open: no window, timer or popup stays.
+TEST_F (ClapWindow, OpeningAndClosingLeavesNothingBehind)
+{
+    ClapHostWindow parent;
+    const auto window = x11Window (parent.window);
+    const auto before = mappedTopLevelWindows (atoms.display);
+    for (int i = 0; i < 20; ++i)
+    {
+        SCOPED_TRACE (i);
+        ASSERT_TRUE (gui->create (clap->plugin, CLAP_WINDOW_API_X11, false));
+        EXPECT_FALSE (gui->create (clap->plugin, CLAP_WINDOW_API_X11, false)); // one editor at a time
+        if (i % 5 == 1)
+            gui->set_scale (clap->plugin, 1.5);
+        ASSERT_TRUE (gui->set_parent (clap->plugin, &window));
+        switch (i % 4)
+        {
+            case 0: gui->show (clap->plugin); clap->runTimers(); gui->hide (clap->plugin); break;
+            case 1: break;
+            case 2: gui->show (clap->plugin); break;
+            default: gui->hide (clap->plugin); gui->show (clap->plugin); gui->show (clap->plugin); break;
+        }
+        for (int t = 0; t < 3; ++t)
+            clap->runTimers();
+        gui->destroy (clap->plugin);
+        gui->destroy (clap->plugin);
+        EXPECT_TRUE (parent.children().empty());
+        EXPECT_TRUE (clap->timers.empty());
+    }
+    ASSERT_TRUE (gui->create (clap->plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->set_parent (clap->plugin, &window));
+    gui->show (clap->plugin);
+    clap->runTimers();
+    clap.reset();
+    EXPECT_TRUE (parent.children().empty());
+    EXPECT_EQ (mappedTopLevelWindows (atoms.display), before);
+}
+
+// The editor's own changes reach the host as gesture, value and gesture end: through
+// a flush the plug-in asks for while it does not process, and through process while
+// it does; the host hears that the project changed.
+TEST_F (ClapWindow, EditorChangesReachTheHostAsGestures)
+{
+    if (! host::hasXTest (atoms.display))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+    ClapHostWindow parent;
+    const auto window = x11Window (parent.window);
+    ASSERT_TRUE (gui->create (clap->plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->set_parent (clap->plugin, &window));
+    ASSERT_TRUE (gui->show (clap->plugin));
+    runTimersFor (500);
+
+    // A click on the bypass emblem, the plug-in inactive.
+    host::clickAt (atoms.display, bypassEmblem, Button1);
+    runTimersFor (300);
+    EXPECT_GT (clap->flushRequests, 0);
+    EXPECT_GE (clap->dirtyMarks, 1);
+    EXPECT_EQ (clap->value (params::info (Param::bypass).clapId), 1.0);
+    clap->flush();
+    auto bypass = eventsFor (*clap, Param::bypass);
+    ASSERT_EQ (describe (bypass), "begin value 1.000000 end ");
+
+    // A drag up the WIDTH knob while the plug-in processes.
+    ASSERT_TRUE (clap->activate (48000.0, 512));
+    clap->fromPlugin.clear();
+    XTestFakeMotionEvent (atoms.display, -1, widthKnob.x, widthKnob.y, CurrentTime);
+    XFlush (atoms.display);
+    runTimersFor (150);
+    XTestFakeButtonEvent (atoms.display, Button1, True, CurrentTime);
+    XFlush (atoms.display);
+    runTimersFor (100);
+    for (int step = 1; step <= 6; ++step)
+    {
+        XTestFakeMotionEvent (atoms.display, -1, widthKnob.x, widthKnob.y - 10 * step, CurrentTime);
+        XFlush (atoms.display);
+        runTimersFor (50);
+    }
+    XTestFakeButtonEvent (atoms.display, Button1, False, CurrentTime);
+    XFlush (atoms.display);
+    runTimersFor (300);
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    EXPECT_EQ (clap->process (block, 0, 512), CLAP_PROCESS_CONTINUE);
+    const auto width = eventsFor (*clap, Param::width);
+    ASSERT_GE (width.size(), 3u) << describe (width);
+    EXPECT_EQ (width.front().type, CLAP_EVENT_PARAM_GESTURE_BEGIN) << describe (width);
+    EXPECT_EQ (width.back().type, CLAP_EVENT_PARAM_GESTURE_END) << describe (width);
+    EXPECT_GT (width[1].value, 1.0) << describe (width);
+    EXPECT_EQ (clap->value (params::info (Param::width).clapId), width[1].value);
+    clap->deactivate();
+    gui->destroy (clap->plugin);
+}

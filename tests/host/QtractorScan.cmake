@@ -1,0 +1,39 @@
+# Runs Qtractor's plug-in scanner (Debian's qtractor) on the CLAP library, as Qtractor
+# does when it looks for plug-ins, and checks what it lists: one plug-in "Halcyra"
+# with two audio inputs and outputs, no MIDI, the eight parameters, an editor and
+# real-time processing. Where Qtractor is not installed it says so and is skipped.
+#   cmake -DCLAP=<path of Halcyra.clap> -P QtractorScan.cmake
+cmake_minimum_required(VERSION 3.22)
+
+find_program(scanner qtractor_plugin_scan PATHS /usr/lib/x86_64-linux-gnu/qtractor NO_DEFAULT_PATH)
+if(NOT scanner)
+    message("SKIPPED: Qtractor's plug-in scanner (/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan, "
+            "Debian package qtractor) is not installed")
+    return()
+endif()
+
+# The scanner reads "CLAP:<path>" lines on its standard input and needs no display.
+file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/qtractor-scan-input.txt" "CLAP:${CLAP}\n")
+set(ENV{QT_QPA_PLATFORM} offscreen)
+execute_process(COMMAND "${scanner}"
+    INPUT_FILE "${CMAKE_CURRENT_BINARY_DIR}/qtractor-scan-input.txt"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 60)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "qtractor_plugin_scan failed (${result}):\n${output}${errors}")
+endif()
+message("${output}")
+# CLAP|name|audio ins:outs|midi ins:outs|params:outputs|flags|path|index|id
+string(REGEX MATCHALL "CLAP\\|[^\n]*" lines "${output}")
+list(LENGTH lines count)
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "qtractor_plugin_scan lists ${count} plug-ins instead of one:\n${output}${errors}")
+endif()
+if(NOT lines MATCHES "^CLAP\\|Halcyra\\|2:2\\|0:0\\|8:0\\|([^|]*)\\|")
+    message(FATAL_ERROR "qtractor_plugin_scan does not list Halcyra with 2:2 audio, no MIDI and 8 parameters:\n${lines}")
+endif()
+set(flags "${CMAKE_MATCH_1}")
+foreach(flag EXT RT)
+    if(NOT flags MATCHES "(^|,)${flag}(,|$)")
+        message(FATAL_ERROR "qtractor_plugin_scan lists the flags '${flags}', without ${flag}:\n${lines}")
+    endif()
+endforeach()

@@ -68,10 +68,11 @@ macro(halcyra_add_package_rules)
     install(FILES "${HALCYRA_PACKAGING_DIR}/copyright" "${PROJECT_SOURCE_DIR}/README.md"
                   "${_halcyra_changelog_gz}"
         DESTINATION "${_halcyra_doc}")
-    # The README shows these pictures by their relative paths; beside it, the links
-    # work in the installed copy too.
-    install(FILES "${PROJECT_SOURCE_DIR}/docs/editor.png" "${PROJECT_SOURCE_DIR}/docs/editor-200.png"
-        DESTINATION "${_halcyra_doc}/docs")
+    # The README links the documents in docs/ and shows its pictures by their relative
+    # paths; beside it, the links work in the installed copy too.
+    install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/"
+        DESTINATION "${_halcyra_doc}/docs"
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
     set(CPACK_GENERATOR DEB)
     # Values reach CPack as written (the description quotes the control names).

@@ -151,12 +151,16 @@ done
     fail "copyright is not in the machine-readable format"
 changelog_version=$(gzip -dc "$doc/changelog.gz" | sed -n '1s/^halcyra (\([^)]*\)).*/\1/p')
 [[ $changelog_version == "$version" ]] || fail "the changelog's latest entry is '$changelog_version', the package $version"
-# Pictures and links the README names by a relative path are installed beside it.
-while read -r target; do
-    [[ -e $doc/$target ]] || fail "README.md links to $target, which the package does not install"
-done < <(grep -oE '\]\([^)#]+\)' "$doc/README.md" | sed -E 's/^\]\((.*)\)$/\1/' | grep -vE '^[a-z]+:' || true)
+# Pictures and documents the README and the installed docs name by a relative path are
+# installed where the link leads.
+while read -r page; do
+    while read -r target; do
+        [[ -e $(dirname "$page")/$target ]] ||
+            fail "${page#"$doc"/} links to $target, which the package does not install"
+    done < <(grep -oE '\]\([^)#]+\)' "$page" | sed -E 's/^\]\((.*)\)$/\1/' | grep -vE '^[a-z]+:' || true)
+done < <(find "$doc" -name '*.md')
 
-# --- lintian: no errors and no warnings (its notes at info level are in the README).
+# --- lintian: no errors and no warnings (its notes at info level are in docs/testing.md).
 if ! lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1; then
     echo "lintian:" >&2
     cat "$work/lintian.log" >&2

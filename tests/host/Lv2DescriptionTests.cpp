@@ -6,6 +6,7 @@
 
 #include <lilv/lilv.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -216,8 +217,11 @@ TEST_F (Lv2Description, ControlPortsWithTheNamesRangesUnitsAndDefaultsOfTheParam
 TEST_F (Lv2Description, SlopeScalePointsAreItsChoiceIndices)
 {
     // A host sends the value of the scale point the user picks, which the plug-in
-    // reads as the choice index. lilv hands them over in the order of their values,
-    // which hosts that search them (Audacity) rely on.
+    // reads as the choice index. The description lists them in the order of their
+    // values, which hosts that search them (Audacity) rely on. lilv's own order is
+    // that of the addresses its nodes were given (a run with another allocator hands
+    // them over in another order), so its points are compared in the order of their
+    // values.
     const Node symbol (lilv_new_string (world, "slope"));
     const auto* port = lilv_plugin_get_port_by_symbol (plugin, symbol.get());
     ASSERT_NE (port, nullptr);
@@ -229,8 +233,12 @@ TEST_F (Lv2Description, SlopeScalePointsAreItsChoiceIndices)
         points.emplace_back (text (lilv_scale_point_get_label (point)), lilv_node_as_float (lilv_scale_point_get_value (point)));
     }
     lilv_scale_points_free (found);
+    std::sort (points.begin(), points.end(), [] (auto& a, auto& b) { return a.second < b.second; });
     const std::vector<std::pair<juce::String, float>> expected { { "12 dB/oct", 0.0f }, { "24 dB/oct", 1.0f }, { "48 dB/oct", 2.0f } };
     EXPECT_EQ (points, expected);
+
+    const auto description = host::lv2Bundle().getChildFile ("dsp.ttl").loadFileAsString();
+    EXPECT_TRUE (description.contains ("lv2:scalePoint _:slope_0 , _:slope_1 , _:slope_2"));
 }
 
 // The factory presets in hosts' own preset menus: one pset:Preset each, named as in

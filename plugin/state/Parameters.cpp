@@ -41,35 +41,25 @@ constexpr bool rowsFollowTheEnumeration()
 }
 static_assert (rowsFollowTheEnumeration(), "one row per parameter, in the order of Param");
 
-constexpr bool everyRowHasItsOwnClapId()
+// Whether each row holds a number of its own in `column`, from `lowest` to `highest`.
+constexpr bool eachRowHasItsOwn (std::uint32_t ParameterInfo::*column, std::uint32_t lowest, std::uint32_t highest)
 {
     for (std::size_t i = 0; i < numParams; ++i)
     {
-        if (table[i].clapId == 0)
+        const auto number = table[i].*column;
+        if (number < lowest || number > highest)
             return false;
         for (std::size_t j = 0; j < i; ++j)
-            if (table[j].clapId == table[i].clapId)
+            if (table[j].*column == number)
                 return false;
     }
     return true;
 }
-static_assert (everyRowHasItsOwnClapId(), "each parameter has a CLAP ID of its own");
-
+static_assert (eachRowHasItsOwn (&ParameterInfo::clapId, 1, 0xffffffffu), "each parameter has a CLAP ID of its own");
 // The LV2 control ports are the indices firstLv2ControlPort to
 // firstLv2ControlPort + numParams - 1, each one parameter's.
-constexpr bool everyRowHasItsOwnLv2Port()
-{
-    for (std::size_t i = 0; i < numParams; ++i)
-    {
-        if (table[i].lv2Port < firstLv2ControlPort || table[i].lv2Port >= firstLv2ControlPort + numParams)
-            return false;
-        for (std::size_t j = 0; j < i; ++j)
-            if (table[j].lv2Port == table[i].lv2Port)
-                return false;
-    }
-    return true;
-}
-static_assert (everyRowHasItsOwnLv2Port(), "each parameter has an LV2 port of its own, the control ports following the audio ports");
+static_assert (eachRowHasItsOwn (&ParameterInfo::lv2Port, firstLv2ControlPort, firstLv2ControlPort + numParams - 1),
+               "each parameter has an LV2 port of its own, the control ports following the audio ports");
 
 //==============================================================================
 // The types' own text rules: what the framework's parameter objects show and read

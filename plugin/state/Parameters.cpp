@@ -19,16 +19,17 @@ using Type = ParameterType;
 
 // The host's parameter order. Every default lies on its parameter's step.
 constexpr std::array<ParameterInfo, numParams> table { {
-    parameterRow (Param::bypass, "bypass", "Bypass").withKind (Kind::bypass).asSwitch().withClapId (1),
+    parameterRow (Param::bypass, "bypass", "Bypass").withKind (Kind::bypass).asSwitch().withClapId (1).withLv2Port (8),
     parameterRow (Param::monoFreq, "monoFreq", "Mono Maker").withRange (20.0f, 500.0f).withDefault (120.0f).withCentre (120.0f)
-        .withLabel ("Hz").withText (monoFreqRule).withClapId (2),
-    parameterRow (Param::slope, "slope", "Slope").withChoices (slopeTexts).withDefault (1.0f).withClapId (3),
-    parameterRow (Param::width, "width", "Width").withRange (0.0f, 2.0f, 0.01f).withDefault (1.0f).withClapId (4),
-    parameterRow (Param::air, "air", "Air").withRange (0.0f, 1.0f, 0.01f).withDefault (0.0f).withClapId (5),
+        .withLabel ("Hz").withText (monoFreqRule).withClapId (2).withLv2Port (4),
+    parameterRow (Param::slope, "slope", "Slope").withChoices (slopeTexts).withDefault (1.0f).withClapId (3).withLv2Port (5),
+    parameterRow (Param::width, "width", "Width").withRange (0.0f, 2.0f, 0.01f).withDefault (1.0f).withClapId (4).withLv2Port (6),
+    parameterRow (Param::air, "air", "Air").withRange (0.0f, 1.0f, 0.01f).withDefault (0.0f).withClapId (5).withLv2Port (7),
     parameterRow (Param::output, "output", "Output").withRange (-12.0f, 12.0f, 0.1f).withDefault (0.0f).withLabel ("dB")
-        .withClapId (6),
-    parameterRow (Param::monoCheck, "monoCheck", "Mono Check").withKind (Kind::monitoring).asSwitch().withClapId (7),
-    parameterRow (Param::delta, "delta", "Delta").withKind (Kind::monitoring).asSwitch().withClapId (8),
+        .withClapId (6).withLv2Port (9),
+    parameterRow (Param::monoCheck, "monoCheck", "Mono Check").withKind (Kind::monitoring).asSwitch().withClapId (7)
+        .withLv2Port (10),
+    parameterRow (Param::delta, "delta", "Delta").withKind (Kind::monitoring).asSwitch().withClapId (8).withLv2Port (11),
 } };
 
 constexpr bool rowsFollowTheEnumeration()
@@ -40,19 +41,25 @@ constexpr bool rowsFollowTheEnumeration()
 }
 static_assert (rowsFollowTheEnumeration(), "one row per parameter, in the order of Param");
 
-constexpr bool everyRowHasItsOwnClapId()
+// Whether each row holds a number of its own in `column`, from `lowest` to `highest`.
+constexpr bool eachRowHasItsOwn (std::uint32_t ParameterInfo::*column, std::uint32_t lowest, std::uint32_t highest)
 {
     for (std::size_t i = 0; i < numParams; ++i)
     {
-        if (table[i].clapId == 0)
+        const auto number = table[i].*column;
+        if (number < lowest || number > highest)
             return false;
         for (std::size_t j = 0; j < i; ++j)
-            if (table[j].clapId == table[i].clapId)
+            if (table[j].*column == number)
                 return false;
     }
     return true;
 }
-static_assert (everyRowHasItsOwnClapId(), "each parameter has a CLAP ID of its own");
+static_assert (eachRowHasItsOwn (&ParameterInfo::clapId, 1, 0xffffffffu), "each parameter has a CLAP ID of its own");
+// The LV2 control ports are the indices firstLv2ControlPort to
+// firstLv2ControlPort + numParams - 1, each one parameter's.
+static_assert (eachRowHasItsOwn (&ParameterInfo::lv2Port, firstLv2ControlPort, firstLv2ControlPort + numParams - 1),
+               "each parameter has an LV2 port of its own, the control ports following the audio ports");
 
 //==============================================================================
 // The types' own text rules: what the framework's parameter objects show and read

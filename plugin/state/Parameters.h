@@ -27,6 +27,9 @@ enum class ParameterType
 
 struct ParameterInfo;
 
+// The LV2 edition's first control port index: its four audio ports come first.
+constexpr std::uint32_t firstLv2ControlPort = 4;
+
 // A parameter's text rule, both directions: the text a value shows as, and the value a
 // text stands for. Either left empty falls back to the parameter type's own rule (see
 // params::valueToText and params::textToValue).
@@ -59,6 +62,10 @@ struct ParameterInfo
     // automation lanes, so a parameter keeps its number for good and a number once used
     // is never given to another; 0 is none.
     std::uint32_t clapId = 0;
+    // The LV2 edition's port index for it. Hosts store control values by index, so this
+    // too is fixed for good. The control ports fill the indices from
+    // firstLv2ControlPort on, one each, in any order; 0 is none.
+    std::uint32_t lv2Port = 0;
 
     constexpr ParameterInfo withKind (ParameterKind k) const noexcept { auto r = *this; r.kind = k; return r; }
 
@@ -76,6 +83,7 @@ struct ParameterInfo
     constexpr ParameterInfo withLabel (const char* unit) const noexcept { auto r = *this; r.label = unit; return r; }
     constexpr ParameterInfo withText (ValueText rule) const noexcept { auto r = *this; r.text = rule; return r; }
     constexpr ParameterInfo withClapId (std::uint32_t number) const noexcept { auto r = *this; r.clapId = number; return r; }
+    constexpr ParameterInfo withLv2Port (std::uint32_t index) const noexcept { auto r = *this; r.lv2Port = index; return r; }
 
     // An off/on switch: 0 or 1.
     constexpr ParameterInfo asSwitch() const noexcept

@@ -1,6 +1,10 @@
 #include "HostFixture.h"
 
+#include <cmath>
 #include <cstring>
+#include <optional>
+
+#include <gtest/gtest.h>
 
 #include "state/Parameters.h"
 #include "state/PresetManager.h"
@@ -134,6 +138,55 @@ juce::StringArray factoryPresetNames()
 {
     ParameterHome home (params::createLayout());
     return PresetManager (home.apvts, juce::File()).factoryPresetNames();
+}
+
+const std::vector<std::pair<Param, float>>& valuesNoPresetLeaves()
+{
+    static const auto start = [] {
+        std::vector<std::vector<float>> presetValues;
+        for (int i = 0; i < factoryPresetNames().size(); ++i)
+        {
+            const auto home = afterPresetBox (i, {});
+            auto& preset = presetValues.emplace_back();
+            for (const auto& row : params::all())
+                preset.push_back (home->apvts.getRawParameterValue (row.id)->load());
+        }
+
+        std::vector<std::pair<Param, float>> values;
+        for (const auto& row : params::all())
+        {
+            const auto i = (size_t) row.param;
+            const float tolerance = 1.0e-4f * (row.maximum - row.minimum);
+            const auto presetsGiving = [&] (float v) {
+                int n = 0;
+                for (const auto& preset : presetValues)
+                    n += std::abs (v - preset[i]) <= tolerance ? 1 : 0;
+                return n;
+            };
+            // Twentieths of the range on the step, off the default: the one the fewest
+            // presets give (none, where there is such a value), nearest the lower end.
+            std::optional<float> found;
+            int fewest = 0;
+            for (int k = 0; k <= 20; ++k)
+            {
+                float v = row.minimum + (row.maximum - row.minimum) * (float) k / 20.0f;
+                if (row.step > 0.0f)
+                    v = juce::jmin (row.maximum, row.minimum + row.step * std::round ((v - row.minimum) / row.step));
+                if (std::abs (v - row.defaultValue) <= tolerance)
+                    continue;
+                if (! found || presetsGiving (v) < fewest)
+                {
+                    found = v;
+                    fewest = presetsGiving (v);
+                }
+            }
+            if (! found)
+                ADD_FAILURE() << row.id << ": no value off its default";
+            values.emplace_back (row.param, found.value_or (row.defaultValue));
+        }
+        return values;
+    }();
+    return start;
 }
 juce::AudioBuffer<float> stereoTestSignal (int samples)
 {

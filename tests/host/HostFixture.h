@@ -57,6 +57,12 @@ std::unique_ptr<ParameterHome> afterPresetBox (int index, const std::vector<std:
 // The factory presets' names, in the preset box's order.
 juce::StringArray factoryPresetNames();
 
+// A start that no factory preset leaves, for every parameter of the table in its
+// order: each value off its default and, where it has one, on a value no factory
+// preset gives it (else on the one the fewest give): the switches on, a number on its
+// step. Plain values.
+const std::vector<std::pair<Param, float>>& valuesNoPresetLeaves();
+
 // Two seconds' worth of test signal at 48 kHz or less: different material on each side
 // (a low tone on the left, a high one on the right, noise on both), so a channel swap
 // or a fold to mono shows.

@@ -6,6 +6,7 @@
 
 #include <lilv/lilv.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -151,20 +152,30 @@ TEST_F (Lv2Description, ControlPortsWithTheNamesRangesUnitsAndDefaultsOfTheParam
     const juce::String logarithmic ("http://lv2plug.in/ns/ext/port-props#logarithmic");
     const juce::StringArray allProperties { toggled, integer, enumeration, logarithmic };
 
-    // Earlier releases' sessions hold values by index for their free-wheeling port (7,
-    // saved as 0: here a parameter whose default is 0) and their enabled port (8).
+    // What each row's port must be beyond its range (its index, which hosts store, is
+    // pinned with the table's released rows): the ID as symbol, bypass as the host's
+    // enabled port; the unit of its label; switches toggled, choices integer
+    // enumerations, skewed ranges logarithmic. The properties it must not have are the
+    // other ones of the list.
     struct Port { Param param; uint32_t index; const char* symbol; const char* unit; juce::StringArray properties; };
-    const Port ports[] = {
-        { Param::bypass, 8, "enabled", nullptr, { toggled } },
-        { Param::monoFreq, 4, "monoFreq", "hz", { logarithmic } },
-        { Param::slope, 5, "slope", nullptr, { integer, enumeration } },
-        { Param::width, 6, "width", nullptr, {} },
-        { Param::air, 7, "air", nullptr, {} },
-        { Param::output, 9, "output", "db", {} },
-        { Param::monoCheck, 10, "monoCheck", nullptr, { toggled } },
-        { Param::delta, 11, "delta", nullptr, { toggled } },
-    };
-    ASSERT_EQ (std::size (ports), params::all().size());
+    const std::map<juce::String, const char*> units { { "Hz", "hz" }, { "dB", "db" } };
+    std::vector<Port> ports;
+    for (const auto& row : params::all())
+    {
+        Port port { row.param, row.lv2Port, row.kind == ParameterKind::bypass ? "enabled" : row.id, nullptr, {} };
+        if (row.label != nullptr)
+        {
+            ASSERT_TRUE (units.count (row.label) != 0) << row.id << ": an LV2 unit for \"" << row.label << "\"";
+            port.unit = units.at (row.label);
+        }
+        if (row.type == ParameterType::toggle)
+            port.properties.add (toggled);
+        if (row.type == ParameterType::choice)
+            port.properties.addArray ({ integer, enumeration });
+        if (row.centre > 0.0f)
+            port.properties.add (logarithmic);
+        ports.push_back (port);
+    }
 
     const auto enabledDesignation = uri (juce::String (lv2Core) + "enabled");
     for (const auto& expected : ports)
@@ -206,8 +217,11 @@ TEST_F (Lv2Description, ControlPortsWithTheNamesRangesUnitsAndDefaultsOfTheParam
 TEST_F (Lv2Description, SlopeScalePointsAreItsChoiceIndices)
 {
     // A host sends the value of the scale point the user picks, which the plug-in
-    // reads as the choice index. lilv hands them over in the order of their values,
-    // which hosts that search them (Audacity) rely on.
+    // reads as the choice index. The description lists them in the order of their
+    // values, which hosts that search them (Audacity) rely on. lilv's own order is
+    // that of the addresses its nodes were given (a run with another allocator hands
+    // them over in another order), so its points are compared in the order of their
+    // values.
     const Node symbol (lilv_new_string (world, "slope"));
     const auto* port = lilv_plugin_get_port_by_symbol (plugin, symbol.get());
     ASSERT_NE (port, nullptr);
@@ -219,8 +233,12 @@ TEST_F (Lv2Description, SlopeScalePointsAreItsChoiceIndices)
         points.emplace_back (text (lilv_scale_point_get_label (point)), lilv_node_as_float (lilv_scale_point_get_value (point)));
     }
     lilv_scale_points_free (found);
+    std::sort (points.begin(), points.end(), [] (auto& a, auto& b) { return a.second < b.second; });
     const std::vector<std::pair<juce::String, float>> expected { { "12 dB/oct", 0.0f }, { "24 dB/oct", 1.0f }, { "48 dB/oct", 2.0f } };
     EXPECT_EQ (points, expected);
+
+    const auto description = host::lv2Bundle().getChildFile ("dsp.ttl").loadFileAsString();
+    EXPECT_TRUE (description.contains ("lv2:scalePoint _:slope_0 , _:slope_1 , _:slope_2"));
 }
 
 // The factory presets in hosts' own preset menus: one pset:Preset each, named as in
@@ -230,6 +248,11 @@ TEST_F (Lv2Description, TheFactoryPresetsAreListedWithTheSoundsPortsOnly)
 {
     const auto presetClass = uri ("http://lv2plug.in/ns/ext/presets#Preset");
     const Nodes related (lilv_plugin_get_related (plugin, presetClass.get()));
+    juce::StringArray soundSymbols;
+    for (const auto& row : params::all())
+        if (row.kind == ParameterKind::sound)
+            soundSymbols.add (row.id);
+    soundSymbols.sort (false);
     juce::StringArray labels;
     LILV_FOREACH (nodes, i, related.get())
     {
@@ -244,7 +267,7 @@ TEST_F (Lv2Description, TheFactoryPresetsAreListedWithTheSoundsPortsOnly)
         LILV_FOREACH (nodes, p, ports.get())
             symbols.add (text (get (lilv_nodes_get (ports.get(), p), juce::String (lv2Core) + "symbol").get()));
         symbols.sort (false);
-        EXPECT_EQ (symbols.joinIntoString (" "), "air monoFreq output slope width");
+        EXPECT_EQ (symbols, soundSymbols);
     }
     labels.sort (false);
     auto expected = host::factoryPresetNames();

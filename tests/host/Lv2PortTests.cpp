@@ -109,10 +109,7 @@ TEST_F (Lv2Ports, PortValuesSoundAsTheVst3EditionsParameters)
 // values, its name as the current preset, monitoring and bypass as they were.
 TEST_F (Lv2Ports, EachBundledPresetAppliesAsTheEditorsPresetBox)
 {
-    const std::vector<std::pair<Param, float>> start {
-        { Param::bypass, 1.0f }, { Param::monoFreq, 333.0f }, { Param::slope, 0.0f },     { Param::width, 0.33f },
-        { Param::air, 0.77f },   { Param::output, 4.4f },     { Param::monoCheck, 1.0f }, { Param::delta, 1.0f },
-    };
+    const auto& start = host::valuesNoPresetLeaves();
     const auto names = host::factoryPresetNames();
     const auto menu = host::LilvHost (host::lv2Bundle(), sampleRate).presets();
     ASSERT_EQ (menu.size(), (size_t) names.size());
@@ -159,8 +156,11 @@ TEST_F (Lv2Ports, AnEarlierReleasesProjectRestoresEveryValueWhicheverOrderTheHos
     ASSERT_TRUE (fixture.isNotEmpty());
     const auto savedBlock = host::pluginBlockFromHostState (juce::MemoryBlock (fixture.toRawUTF8(), fixture.getNumBytesAsUTF8()));
     ASSERT_TRUE (savedBlock.has_value());
-    const auto saved = host::LilvHost::valuesIn (*savedBlock);
+    auto saved = host::LilvHost::valuesIn (*savedBlock);
     ASSERT_NEAR (saved.at ("width"), 1.8, 1e-6);
+    // A parameter that release did not have comes back at its default.
+    for (const auto& row : params::all())
+        saved.emplace (row.id, (double) row.defaultValue);
 
     for (const bool defaultsAfter : { true, false })
     {

@@ -1,8 +1,11 @@
 # Runs Qtractor's plug-in scanner (Debian's qtractor) on the CLAP library, as Qtractor
 # does when it looks for plug-ins, and checks what it lists: one plug-in "Halcyra"
-# with two audio inputs and outputs, no MIDI, the eight parameters, an editor and
+# with two audio inputs and outputs, no MIDI, every parameter, an editor and
 # real-time processing. Where Qtractor is not installed it says so and is skipped.
-#   cmake -DCLAP=<path of Halcyra.clap> -P QtractorScan.cmake
+# The parameters are counted in the build's LV2 description, which is written from
+# the same parameter table with one control port per parameter (the LV2 description
+# tests check that).
+#   cmake -DCLAP=<path of Halcyra.clap> -DLV2_DESCRIPTION=<path of Halcyra.lv2/dsp.ttl> -P QtractorScan.cmake
 cmake_minimum_required(VERSION 3.22)
 
 find_program(scanner qtractor_plugin_scan PATHS /usr/lib/x86_64-linux-gnu/qtractor NO_DEFAULT_PATH)
@@ -28,8 +31,13 @@ list(LENGTH lines count)
 if(NOT count EQUAL 1)
     message(FATAL_ERROR "qtractor_plugin_scan lists ${count} plug-ins instead of one:\n${output}${errors}")
 endif()
-if(NOT lines MATCHES "^CLAP\\|Halcyra\\|2:2\\|0:0\\|8:0\\|([^|]*)\\|")
-    message(FATAL_ERROR "qtractor_plugin_scan does not list Halcyra with 2:2 audio, no MIDI and 8 parameters:\n${lines}")
+file(STRINGS "${LV2_DESCRIPTION}" control_ports REGEX "lv2:ControlPort")
+list(LENGTH control_ports parameters)
+if(parameters EQUAL 0)
+    message(FATAL_ERROR "no control ports in the LV2 description ${LV2_DESCRIPTION}")
+endif()
+if(NOT lines MATCHES "^CLAP\\|Halcyra\\|2:2\\|0:0\\|${parameters}:0\\|([^|]*)\\|")
+    message(FATAL_ERROR "qtractor_plugin_scan does not list Halcyra with 2:2 audio, no MIDI and ${parameters} parameters:\n${lines}")
 endif()
 set(flags "${CMAKE_MATCH_1}")
 foreach(flag EXT RT)

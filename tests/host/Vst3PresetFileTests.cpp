@@ -16,17 +16,17 @@ using namespace VTX::test;
 
 namespace
 {
-// A start that no preset leaves: every parameter off its default and off every
-// preset's value, the monitoring switches and Bypass on.
-const std::pair<Param, float> startValues[] = {
-    { Param::bypass, 1.0f },  { Param::monoFreq, 333.0f }, { Param::slope, 0.0f },     { Param::width, 0.33f },
-    { Param::air, 0.77f },    { Param::output, 4.4f },     { Param::monoCheck, 1.0f }, { Param::delta, 1.0f },
-};
+// A start that no preset leaves: every parameter off its default and, where it can
+// be, off every preset's value; the monitoring switches and Bypass on.
+const std::vector<std::pair<Param, float>>& startValues()
+{
+    return host::valuesNoPresetLeaves();
+}
 
 juce::String startBlockXml()
 {
     juce::String xml = "<PARAMS presetName=\"Before\">";
-    for (auto [param, value] : startValues)
+    for (auto [param, value] : startValues())
         xml << "<PARAM id=\"" << params::id (param) << "\" value=\"" << value << "\"/>";
     return xml + "</PARAMS>";
 }
@@ -36,7 +36,7 @@ juce::String startBlockXml()
 // normalised values in the order of Param.
 std::vector<float> editorResult (int index)
 {
-    const auto home = host::afterPresetBox (index, { std::begin (startValues), std::end (startValues) });
+    const auto home = host::afterPresetBox (index, startValues());
     std::vector<float> values;
     for (const auto& row : params::all())
         values.push_back (home->apvts.getParameter (row.id)->getValue());

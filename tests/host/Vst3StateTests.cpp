@@ -27,12 +27,9 @@ TEST (Vst3State, SavedStateRestoresIntoAFreshInstanceWithTheMonitoringSwitchesOf
     // A distinctive preset name, set the way a host sets anything: by restoring a state.
     host::restoreComponentState (*source, host::handMadeBlock ("<PARAMS presetName=\"Night Drive\"/>"));
 
-    const std::pair<const char*, const char*> texts[] = {
-        { "Bypass", "On" },   { "Mono Maker", "275 Hz" }, { "Slope", "48 dB/oct" }, { "Width", "1.65" },
-        { "Air", "0.42" },    { "Output", "-5.5" },       { "Mono Check", "On" },   { "Delta", "On" },
-    };
-    for (auto [name, text] : texts)
-        host::setParameterText (*source, name, text);
+    // Every parameter off its default, set by its text as a host's generic controls do.
+    for (auto [param, value] : host::valuesNoPresetLeaves())
+        host::setParameterText (*source, params::info (param).name, params::valueToText (param, value));
 
     const auto saved = host::componentState (*source);
     const auto savedXml = host::paramsOf (saved);

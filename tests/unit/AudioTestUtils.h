@@ -61,6 +61,15 @@ inline VTX::ChainInputs rawParams (const WidenerProcessor& p)
 
 inline float rawValue (const WidenerProcessor& p, VTX::Param param) { return rawParams (p)[param]; }
 
+// A plain value anywhere in a parameter's range: a number in it, a choice's index, a
+// switch's position.
+inline float randomValue (const VTX::ParameterInfo& row, juce::Random& random)
+{
+    if (row.type == VTX::ParameterType::continuous)
+        return row.minimum + (row.maximum - row.minimum) * random.nextFloat();
+    return (float) random.nextInt ((int) row.maximum + 1);
+}
+
 inline void process (WidenerProcessor& p, juce::AudioBuffer<float>& buffer, int blockSize)
 {
     juce::MidiBuffer midi;

@@ -65,30 +65,23 @@ struct SampleRun
     }
 };
 
-// How a random run draws one sample's value of each control, one row per control in
-// the order of Control. `mode` (0 to 7, drawn once per sample) picks the bypass case:
-// with bypassVaries some samples skip the filters; without, every sample is filtered
-// (the kernel's staggered path).
-struct ControlDraw
+// One sample's value of the bypass weight. `mode` (0 to 7, drawn once per sample)
+// picks the case: with bypassVaries some samples skip the filters; without, every
+// sample is filtered (the kernel's staggered path).
+float drawBypass (juce::Random& random, int mode, bool bypassVaries)
 {
-    Control control;
-    float (*draw) (juce::Random& random, int mode, bool bypassVaries);
-};
+    if (bypassVaries)
+        return mode == 0 ? 1.0f : (mode == 1 ? 0.9995f : (mode == 2 ? random.nextFloat() : 0.0f));
+    return mode == 0 ? 0.99899f : (mode == 2 ? 0.998f * random.nextFloat() : 0.0f);
+}
 
-constexpr ControlDraw controlDraws[] = {
-    { Control::bypass, [] (juce::Random& random, int mode, bool bypassVaries)
-      {
-          if (bypassVaries)
-              return mode == 0 ? 1.0f : (mode == 1 ? 0.9995f : (mode == 2 ? random.nextFloat() : 0.0f));
-          return mode == 0 ? 0.99899f : (mode == 2 ? 0.998f * random.nextFloat() : 0.0f);
-      } },
-    { Control::width, [] (juce::Random& random, int, bool) { return 2.0f * random.nextFloat(); } },
-    { Control::air, [] (juce::Random& random, int, bool) { return random.nextFloat(); } },
-    { Control::gain, [] (juce::Random& random, int, bool) { return 4.0f * random.nextFloat(); } },
-    { Control::delta, [] (juce::Random& random, int, bool) { return random.nextInt (4) == 0 ? random.nextFloat() : 0.0f; } },
-    { Control::monoCheck, [] (juce::Random& random, int, bool) { return random.nextInt (4) == 0 ? random.nextFloat() : 0.0f; } },
-};
-static_assert (oneRowPerControl (controlDraws), "one draw per control, in the order of Control");
+// Any other control only scales or mixes what the filters gave, in the mix step the
+// kernel shares with the scalar rendering: a value from 0 to 2, a quarter of them 0
+// (a switch off, a closed gain).
+float drawControl (juce::Random& random)
+{
+    return random.nextInt (4) == 0 ? 0.0f : 2.0f * random.nextFloat();
+}
 
 // A NaN input trips the guard in mid-run, and an infinity at `infinityAt`.
 SampleRun randomRun (int n, int seed, bool bypassVaries, int infinityAt)
@@ -100,8 +93,8 @@ SampleRun randomRun (int n, int seed, bool bypassVaries, int infinityAt)
         r.left.push_back (random.nextFloat() - 0.5f);
         r.right.push_back (random.nextFloat() - 0.5f);
         const int mode = random.nextInt (8);
-        for (const auto& d : controlDraws)
-            r[d.control].push_back (d.draw (random, mode, bypassVaries));
+        for (size_t k = 0; k < numControls; ++k)
+            r.controls[k].push_back ((Control) k == Control::bypass ? drawBypass (random, mode, bypassVaries) : drawControl (random));
     }
     r.left[(size_t) n / 3] = std::numeric_limits<float>::quiet_NaN();
     r[Control::bypass][(size_t) n / 3] = 0.0f;

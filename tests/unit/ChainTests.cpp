@@ -84,23 +84,19 @@ TEST (Chain, MatchesScalarRenderingBitForBitUnderAutomation)
         for (int block = 0; block < 300; ++block)
         {
             auto maybe = [&] (double chance) { return random.nextDouble() < chance; };
-            if (maybe (0.4))
-                setParam (p, "monoFreq", maybe (0.5) ? 20.0f + 480.0f * random.nextFloat()
-                                                     : juce::jlimit (20.0f, 500.0f, rawValue (p, VTX::Param::monoFreq) + random.nextFloat() - 0.5f));
-            if (maybe (0.05))
-                setParam (p, "slope", (float) random.nextInt (3));
+            // Every parameter of the table now and then: numbers anywhere in their range,
+            // choices to any index, switches flipped.
+            for (const auto& row : VTX::params::all())
+            {
+                if (! maybe (row.type == VTX::ParameterType::continuous ? 0.2 : 0.05))
+                    continue;
+                const float now = rawValue (p, row.param);
+                setParam (p, row.id, row.type == VTX::ParameterType::toggle ? 1.0f - now : randomValue (row, random));
+            }
+            // Mono Maker also in small moves, which glide the crossover without new
+            // coefficients.
             if (maybe (0.2))
-                setParam (p, "width", 2.0f * random.nextFloat());
-            if (maybe (0.2))
-                setParam (p, "air", random.nextFloat());
-            if (maybe (0.1))
-                setParam (p, "output", 24.0f * random.nextFloat() - 12.0f);
-            if (maybe (0.05))
-                setParam (p, "monoCheck", rawValue (p, VTX::Param::monoCheck) > 0.5f ? 0.0f : 1.0f);
-            if (maybe (0.05))
-                setParam (p, "delta", rawValue (p, VTX::Param::delta) > 0.5f ? 0.0f : 1.0f);
-            if (maybe (0.04))
-                setParam (p, "bypass", rawValue (p, VTX::Param::bypass) > 0.5f ? 0.0f : 1.0f);
+                setParam (p, "monoFreq", juce::jlimit (20.0f, 500.0f, rawValue (p, VTX::Param::monoFreq) + random.nextFloat() - 0.5f));
 
             const int n = blockSizes[random.nextInt ((int) std::size (blockSizes))];
             auto buffer = noise (2, n, block + (int) rate);

@@ -9,26 +9,30 @@ using namespace VTX::test;
 
 namespace
 {
-struct ParamRow
+// The released parameters, pinned: users' projects, presets and automation hold their
+// IDs, ranges (VST3 hosts store normalised values), CLAP IDs and LV2 port indices, so
+// none of these may change. A new parameter follows them in the table and is checked
+// against its own row below; it joins this list once released.
+struct ReleasedRow
 {
     const char* id;
     const char* name;
     float min, max, interval, def;
     const char* label;
     const char* defaultText;
-    std::uint32_t clapId; // released with the CLAP edition: never changes
+    std::uint32_t clapId;
+    std::uint32_t lv2Port;
 };
 
-// The host's parameter order, with each parameter's range, default and texts.
-const ParamRow paramTable[] = {
-    { "bypass",    "Bypass",     0.0f,   1.0f,   1.0f,  0.0f,   "",   "Off",       1 },
-    { "monoFreq",  "Mono Maker", 20.0f,  500.0f, 0.0f,  120.0f, "Hz", "120 Hz",    2 },
-    { "slope",     "Slope",      0.0f,   2.0f,   1.0f,  1.0f,   "",   "24 dB/oct", 3 },
-    { "width",     "Width",      0.0f,   2.0f,   0.01f, 1.0f,   "",   "1.00",      4 },
-    { "air",       "Air",        0.0f,   1.0f,   0.01f, 0.0f,   "",   "0.00",      5 },
-    { "output",    "Output",     -12.0f, 12.0f,  0.1f,  0.0f,   "dB", "0.0",       6 },
-    { "monoCheck", "Mono Check", 0.0f,   1.0f,   1.0f,  0.0f,   "",   "Off",       7 },
-    { "delta",     "Delta",      0.0f,   1.0f,   1.0f,  0.0f,   "",   "Off",       8 },
+const ReleasedRow released[] = {
+    { "bypass",    "Bypass",     0.0f,   1.0f,   1.0f,  0.0f,   "",   "Off",       1, 8 },
+    { "monoFreq",  "Mono Maker", 20.0f,  500.0f, 0.0f,  120.0f, "Hz", "120 Hz",    2, 4 },
+    { "slope",     "Slope",      0.0f,   2.0f,   1.0f,  1.0f,   "",   "24 dB/oct", 3, 5 },
+    { "width",     "Width",      0.0f,   2.0f,   0.01f, 1.0f,   "",   "1.00",      4, 6 },
+    { "air",       "Air",        0.0f,   1.0f,   0.01f, 0.0f,   "",   "0.00",      5, 7 },
+    { "output",    "Output",     -12.0f, 12.0f,  0.1f,  0.0f,   "dB", "0.0",       6, 9 },
+    { "monoCheck", "Mono Check", 0.0f,   1.0f,   1.0f,  0.0f,   "",   "Off",       7, 10 },
+    { "delta",     "Delta",      0.0f,   1.0f,   1.0f,  0.0f,   "",   "Off",       8, 11 },
 };
 
 juce::RangedAudioParameter& param (WidenerProcessor& p, const char* id)
@@ -39,37 +43,68 @@ juce::RangedAudioParameter& param (WidenerProcessor& p, const char* id)
 }
 } // namespace
 
+// The released parameters come first in host order and keep every stored fact.
+TEST (Parameters, ReleasedParametersKeepTheirIdsRangesAndNumbers)
+{
+    WidenerProcessor p;
+    const auto& params = p.getParameters();
+    ASSERT_GE (params.size(), (int) std::size (released));
+
+    for (size_t i = 0; i < std::size (released); ++i)
+    {
+        const auto& pinned = released[i];
+        const auto& row = VTX::params::all()[i];
+        SCOPED_TRACE (pinned.id);
+        EXPECT_STREQ (row.id, pinned.id);
+        EXPECT_STREQ (row.name, pinned.name);
+        EXPECT_EQ (row.clapId, pinned.clapId);
+        EXPECT_EQ (row.lv2Port, pinned.lv2Port);
+        auto* rp = dynamic_cast<juce::RangedAudioParameter*> (params[(int) i]);
+        ASSERT_NE (rp, nullptr);
+        EXPECT_EQ (rp->getLabel(), pinned.label);
+        const auto& range = rp->getNormalisableRange();
+        EXPECT_FLOAT_EQ (range.start, pinned.min);
+        EXPECT_FLOAT_EQ (range.end, pinned.max);
+        EXPECT_FLOAT_EQ (range.interval, pinned.interval);
+        EXPECT_FLOAT_EQ (range.convertFrom0to1 (rp->getDefaultValue()), pinned.def);
+        EXPECT_EQ (rp->getCurrentValueAsText(), pinned.defaultText);
+    }
+}
+
+// Every row of the table, released or new, as the host's parameter object: its ID with
+// version hint 1, name, unit, range and default, found again by its CLAP ID,
+// automatable and plain.
 TEST (Parameters, LayoutMatchesTableInHostOrder)
 {
     WidenerProcessor p;
     const auto& params = p.getParameters();
-    ASSERT_EQ (params.size(), (int) std::size (paramTable));
+    ASSERT_EQ (params.size(), (int) VTX::params::all().size());
 
     for (int i = 0; i < params.size(); ++i)
     {
-        const auto& row = paramTable[i];
+        const auto& row = VTX::params::all()[(size_t) i];
         SCOPED_TRACE (row.id);
+        EXPECT_EQ (row.param, (Param) i);
         auto* rp = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (rp, nullptr);
         EXPECT_EQ (rp->getParameterID(), row.id);
         EXPECT_EQ (rp->getVersionHint(), 1);
-        EXPECT_EQ (VTX::params::all()[(size_t) i].clapId, row.clapId);
-        EXPECT_EQ (VTX::params::findClapId (row.clapId), VTX::params::all()[(size_t) i].param);
+        EXPECT_EQ (VTX::params::findClapId (row.clapId), row.param);
         EXPECT_EQ (rp->getName (100), row.name);
-        EXPECT_EQ (rp->getLabel(), row.label);
+        EXPECT_EQ (rp->getLabel(), juce::String (row.label));
         const auto& range = rp->getNormalisableRange();
-        EXPECT_FLOAT_EQ (range.start, row.min);
-        EXPECT_FLOAT_EQ (range.end, row.max);
-        EXPECT_FLOAT_EQ (range.interval, row.interval);
+        EXPECT_FLOAT_EQ (range.start, row.minimum);
+        EXPECT_FLOAT_EQ (range.end, row.maximum);
+        EXPECT_FLOAT_EQ (range.interval, row.step);
         EXPECT_FALSE (range.symmetricSkew);
-        EXPECT_FLOAT_EQ (range.convertFrom0to1 (rp->getDefaultValue()), row.def);
-        EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue (row.id)->load(), row.def);
-        EXPECT_EQ (rp->getCurrentValueAsText(), row.defaultText);
+        EXPECT_FLOAT_EQ (range.convertFrom0to1 (rp->getDefaultValue()), row.defaultValue);
+        EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue (row.id)->load(), row.defaultValue);
+        EXPECT_EQ (rp->getCurrentValueAsText(), VTX::params::valueToText (row.param, row.defaultValue));
         EXPECT_TRUE (rp->isAutomatable());
         EXPECT_FALSE (rp->isMetaParameter());
         EXPECT_FALSE (rp->isOrientationInverted());
         EXPECT_EQ (rp->getCategory(), juce::AudioProcessorParameter::genericParameter);
-        if (std::string (row.id) != "monoFreq")
+        if (row.centre == 0.0f)
         {
             EXPECT_FLOAT_EQ (range.skew, 1.0f);
         }

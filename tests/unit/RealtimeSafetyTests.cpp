@@ -263,6 +263,20 @@ TEST (RealtimeSafety, CountersCatchAllocationsAndLocks)
     EXPECT_GE (blockingCalls.load(), 2);
 }
 
+namespace
+{
+// A parameter's value in round `round` of a host's automation: numbers anywhere in
+// their range every round, choices and switches to their next position every few
+// rounds, each at a pace of its own.
+float automatedValue (const ParameterInfo& row, int round, juce::Random& random)
+{
+    if (row.type == ParameterType::continuous)
+        return randomValue (row, random);
+    const int pace = 5 + 2 * (int) row.param;
+    return (float) (round / pace % ((int) row.maximum + 1));
+}
+} // namespace
+
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
 {
     WidenerProcessor p;
@@ -290,15 +304,8 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
         for (int round = 0; round < 120; ++round)
         {
             // Parameter changes happen on the host's side, outside the counted calls.
-            setParam (p, "monoFreq", 20.0f + 480.0f * random.nextFloat());
-            if (round % 7 == 0)
-                setParam (p, "slope", (float) (round / 7 % 3));
-            setParam (p, "width", 2.0f * random.nextFloat());
-            setParam (p, "air", random.nextFloat());
-            setParam (p, "output", 24.0f * random.nextFloat() - 12.0f);
-            setParam (p, "monoCheck", (float) (round / 5 % 2));
-            setParam (p, "delta", (float) (round / 11 % 2));
-            setParam (p, "bypass", (float) (round / 13 % 2));
+            for (const auto& row : params::all())
+                setParam (p, row.id, automatedValue (row, round, random));
 
             const int n = blockSizes[round % (int) std::size (blockSizes)];
             for (int ch = 0; ch < 2; ++ch)
@@ -361,12 +368,17 @@ TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
         auto* handle = descriptor->instantiate (descriptor, rate, "", features);
         ASSERT_NE (handle, nullptr);
         std::vector<float> in (2 * 4096), out (2 * 4096);
-        // enabled, monoFreq, slope, width, air, output, monoCheck, delta, by their port
-        // indices.
-        float controls[8] { 1.0f, 120.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-        const uint32_t ports[8] { 8, 4, 5, 6, 7, 9, 10, 11 };
-        for (size_t i = 0; i < 8; ++i)
-            descriptor->connect_port (handle, ports[i], &controls[i]);
+        // One control port per parameter, at its index; bypass as the enabled port, 1
+        // while processing.
+        const auto portValue = [] (const ParameterInfo& row, float value) {
+            return row.kind == ParameterKind::bypass ? 1.0f - value : value;
+        };
+        std::array<float, numParams> controls {};
+        for (const auto& row : params::all())
+        {
+            controls[(size_t) row.param] = portValue (row, row.defaultValue);
+            descriptor->connect_port (handle, row.lv2Port, &controls[(size_t) row.param]);
+        }
         descriptor->activate (handle);
 
         juce::Random random (7);
@@ -375,14 +387,8 @@ TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
         blockingCalls = 0;
         for (int round = 0; round < 200; ++round)
         {
-            controls[0] = (float) (round / 13 % 2 == 0);
-            controls[1] = 20.0f + 480.0f * random.nextFloat();
-            controls[2] = (float) (round / 7 % 3);
-            controls[3] = 2.0f * random.nextFloat();
-            controls[4] = random.nextFloat();
-            controls[5] = 24.0f * random.nextFloat() - 12.0f;
-            controls[6] = (float) (round / 5 % 2);
-            controls[7] = (float) (round / 11 % 2);
+            for (const auto& row : params::all())
+                controls[(size_t) row.param] = portValue (row, automatedValue (row, round, random));
             const auto n = blockSizes[round % (int) std::size (blockSizes)];
             for (auto& s : in)
                 s = random.nextFloat() - 0.5f;
@@ -450,8 +456,6 @@ TEST (RealtimeSafety, ClapProcessNeitherAllocatesNorLocks)
                                         return true;
                                     } };
 
-    const std::uint32_t ids[] { 1, 2, 3, 4, 5, 6, 7, 8 }; // bypass, monoFreq, slope, width, air, output, monoCheck, delta
-    const double lows[] { 0, 20, 0, 0, 0, -12, 0, 0 }, highs[] { 1, 500, 2, 2, 1, 12, 1, 1 };
     for (double rate : { 48000.0, 44100.0, 96000.0 })
     {
         const auto* plugin = factory->create_plugin (factory, &host, factory->get_plugin_descriptor (factory, 0)->id);
@@ -488,15 +492,16 @@ TEST (RealtimeSafety, ClapProcessNeitherAllocatesNorLocks)
         {
             const auto n = blockSizes[round % (int) std::size (blockSizes)];
             events.count = 0;
-            for (size_t k = 0; k < 8 && events.count < events.in.size(); ++k)
+            for (size_t k = 0; k < numParams && events.count < events.in.size(); ++k)
             {
+                const auto& row = params::all()[k];
                 auto& e = events.in[events.count++];
                 e = {};
                 e.header = { sizeof (e), (std::uint32_t) random.nextInt ((int) n), CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
-                e.param_id = ids[k];
+                e.param_id = row.clapId;
                 e.note_id = -1;
                 e.port_index = e.channel = e.key = -1;
-                e.value = lows[k] + (highs[k] - lows[k]) * random.nextDouble();
+                e.value = row.minimum + (row.maximum - row.minimum) * random.nextDouble();
             }
             std::sort (events.in.begin(), events.in.begin() + events.count,
                        [] (auto& a, auto& b) { return a.header.time < b.header.time; });

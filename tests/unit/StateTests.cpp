@@ -1,6 +1,7 @@
 // The host state block: what is saved, what a restore accepts, and that everything
 // else leaves the instance exactly as it was.
 #include "StateTestSupport.h"
+#include "state/PresetNames.h"
 #include "state/XmlInput.h"
 
 using namespace VTX;
@@ -483,7 +484,10 @@ TEST (State, FuzzedBlocksLeaveTheStateAloneOrReplaceItWhole)
             auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
             ASSERT_NE (xml, nullptr);
             EXPECT_EQ (xml->getTagName(), "PARAMS");
-            EXPECT_EQ (presetName (p).toString(), xml->getStringAttribute ("presetName"));
+            // A name the preset box could not show comes back as its "nothing selected"
+            // name; no name at all stays none.
+            const auto saved = xml->getStringAttribute ("presetName");
+            EXPECT_EQ (presetName (p).toString(), xml->hasAttribute ("presetName") ? presetNames::forRestoring (saved) : saved);
             EXPECT_TRUE (allValuesInRange (p));
         }
     }

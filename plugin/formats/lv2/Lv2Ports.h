@@ -1,8 +1,7 @@
 #pragma once
 
-#include "dsp/ChainControls.h"
+#include "state/Parameters.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -18,7 +17,8 @@ inline constexpr const char* stateStringUri = HALCYRA_LV2_URI ":StateString";
 // The state property of the bundled presets: the factory preset's name.
 inline constexpr const char* factoryPresetUri = HALCYRA_LV2_URI ":FactoryPreset";
 
-// The ports, by index: the stereo audio pairs, then one control input per parameter.
+// The ports, by index: the stereo audio pairs, then one control input per parameter,
+// at the index of its row in the parameter table (ParameterInfo::lv2Port).
 // Bypass is the host's lv2:enabled port, with the opposite sense (1 = processing).
 //
 // Hosts store control values by index (Ardour's sessions do). Every earlier release
@@ -34,30 +34,20 @@ enum Port : std::uint32_t
     audioOutRight
 };
 
-// Each parameter's port, in the order of Param.
-inline constexpr std::array<std::uint32_t, numParams> controlPorts {
-    8,  // bypass: "enabled"
-    4,  // monoFreq
-    5,  // slope
-    6,  // width
-    7,  // air
-    9,  // output
-    10, // monoCheck
-    11, // delta
-};
+static_assert (audioOutRight + 1 == firstLv2ControlPort, "the control ports follow the audio ports");
 
-constexpr std::uint32_t numPorts = 12;
+constexpr std::uint32_t numPorts = firstLv2ControlPort + numParams;
 
-constexpr std::uint32_t portOf (Param p) noexcept
+inline std::uint32_t portOf (Param p) noexcept
 {
-    return controlPorts[(std::size_t) p];
+    return params::info (p).lv2Port;
 }
 
-constexpr std::optional<Param> paramOf (std::uint32_t port) noexcept
+inline std::optional<Param> paramOf (std::uint32_t port) noexcept
 {
-    for (std::size_t i = 0; i < numParams; ++i)
-        if (controlPorts[i] == port)
-            return (Param) i;
+    for (const auto& row : params::all())
+        if (row.lv2Port == port)
+            return row.param;
     return std::nullopt;
 }
 

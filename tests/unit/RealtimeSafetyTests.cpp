@@ -467,7 +467,8 @@ TEST (RealtimeSafety, ClapProcessNeitherAllocatesNorLocks)
         const auto* state = static_cast<const clap_plugin_state_t*> (plugin->get_extension (plugin, CLAP_EXT_STATE));
         ASSERT_TRUE (params != nullptr && state != nullptr);
 
-        // A state to restore now and then, so that the plug-in has changes of its own.
+        // A state to restore now and then, between blocks, as a host loads a project or
+        // a preset while playing.
         struct Saved { juce::MemoryBlock data; size_t read = 0; } saved;
         const clap_ostream_t sink { &saved, [] (const clap_ostream_t* s, const void* b, std::uint64_t n) -> std::int64_t {
                                        static_cast<Saved*> (s->ctx)->data.append (b, (size_t) n);
@@ -534,7 +535,10 @@ TEST (RealtimeSafety, ClapProcessNeitherAllocatesNorLocks)
                     params->flush (plugin, &in, &out);
             }
         }
-        EXPECT_GT (events.pushed, 0) << rate;
+        // The host's own values and a restored state are nothing the plug-in reports back
+        // (the host reads a restored state's values itself); the editor's changes, the
+        // only ones it sends, are the window tests' part.
+        EXPECT_EQ (events.pushed, 0) << rate;
         EXPECT_EQ (allocations.load(), 0) << rate;
         EXPECT_EQ (blockingCalls.load(), 0) << rate;
         plugin->stop_processing (plugin);

@@ -44,6 +44,7 @@ add_library(Halcyra_CLAP MODULE
 target_link_libraries(Halcyra_CLAP PRIVATE halcyra_formats halcyra_clap_headers)
 target_compile_definitions(Halcyra_CLAP PRIVATE HALCYRA_CLAP_ID="${HALCYRA_CLAP_ID}")
 set_target_properties(Halcyra_CLAP PROPERTIES
+    HALCYRA_SHIPPED ON
     OUTPUT_NAME Halcyra
     PREFIX ""
     SUFFIX .clap

@@ -14,6 +14,7 @@ add_library(Halcyra_LV2 MODULE
     plugin/formats/lv2/Lv2Ui.cpp)
 target_link_libraries(Halcyra_LV2 PRIVATE halcyra_formats PkgConfig::HALCYRA_LV2_HEADERS)
 set_target_properties(Halcyra_LV2 PROPERTIES
+    HALCYRA_SHIPPED ON
     OUTPUT_NAME Halcyra
     PREFIX lib
     LIBRARY_OUTPUT_DIRECTORY "${_halcyra_lv2_bundle}"

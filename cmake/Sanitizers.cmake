@@ -5,7 +5,15 @@ set(HALCYRA_SANITIZE "" CACHE STRING "Sanitizers to build with (address,undefine
 option(HALCYRA_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 
 if(HALCYRA_SANITIZE)
-    set(_halcyra_san_flags -fsanitize=${HALCYRA_SANITIZE} -fno-omit-frame-pointer -g)
+    # Reports name functions, files and lines, inlined calls included: clang's line
+    # tables hold all of that, at a fraction of the full debug information's build time.
+    # Given after the build type's -g, which it replaces.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        set(_halcyra_debug_info -gline-tables-only)
+    else()
+        set(_halcyra_debug_info -g)
+    endif()
+    set(_halcyra_san_flags -fsanitize=${HALCYRA_SANITIZE} -fno-omit-frame-pointer ${_halcyra_debug_info})
     if(HALCYRA_SANITIZE MATCHES "undefined")
         # A report is a failure, never a warning that scrolls by.
         list(APPEND _halcyra_san_flags -fno-sanitize-recover=all)
@@ -15,9 +23,6 @@ if(HALCYRA_SANITIZE)
         # type, which the "function" check reports although every such call is sound
         # on the ABI. All other checks stay on.
         list(APPEND _halcyra_san_flags -fno-sanitize=function)
-    endif()
-    if(HALCYRA_FUZZ)
-        list(APPEND _halcyra_san_flags -fsanitize=fuzzer-no-link)
     endif()
     add_compile_options(${_halcyra_san_flags})
     add_link_options(-fsanitize=${HALCYRA_SANITIZE})

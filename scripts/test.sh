@@ -59,7 +59,7 @@ for stage in "${stages[@]}"; do
             [[ -d build/asan ]] || configure build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
                 -DCMAKE_CXX_COMPILER=clang++ -DHALCYRA_SANITIZE=address,undefined -DHALCYRA_FUZZ=ON -DHALCYRA_BUILD_BENCH=OFF
             cmake --build build/asan -j "$jobs"
-            ctest --test-dir build/asan --output-on-failure -L fuzz
+            ctest --test-dir build/asan --output-on-failure -L fuzz -j "$jobs"
             ;;
         stress)
             configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -384,6 +384,8 @@ TEST_F (Lv2Window, AfterGrowingTheWindowStillAcceptsEverySizeDownTo100Percent)
         pumpUntil ([&] { return ! newWindows (atoms.display, before).empty(); });
         const auto menus = newWindows (atoms.display, before);
         ASSERT_EQ (menus.size(), 1u) << "the right-click opened no menu";
+        // The framework's menus take no click in their first 250 ms.
+        pumpMessages (300);
         // "200 %" is the last item.
         clickAt (atoms.display,
                  { menus.front().getCentreX(), menus.front().getBottom() - (8 + 22 * itemsAboveTheBottom) * windowScale }, Button1);

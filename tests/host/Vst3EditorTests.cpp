@@ -105,6 +105,8 @@ TEST (Vst3Editor, SizeMenuReachesTheHostAsAResizeRequest)
     const auto menus = newWindows (atoms.display, before);
     ASSERT_EQ (menus.size(), 1u) << "the right-click opened no menu";
     const auto menu = menus.front();
+    // The framework's menus take no click in their first 250 ms.
+    pumpMessages (300);
     // "200 %" is the last item: a few pixels above the menu's lower edge.
     click ({ menu.getCentreX(), menu.getBottom() - 8 }, Button1);
     pumpUntil ([&] { return host.editor->getWidth() == 1640; });

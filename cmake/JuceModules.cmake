@@ -1,0 +1,51 @@
+# The framework's modules, compiled once per build folder.
+#
+# A JUCE module is an interface library whose sources are compiled into every target
+# that links it. Two programs of this build link the framework: the plug-in's shared
+# code and the host test program, which then compiled every module twice, the largest
+# (juce_gui_basics) taking minutes under the sanitizers. Here every module but
+# juce_audio_processors is compiled once, into halcyra_juce, with exactly the settings
+# the shared code compiles its units with (the plug-in's definitions, include folders,
+# optimisation and link-time flags), so the plug-in is made of the same code as
+# before; the shared code and the host link it. juce_audio_processors stays with its
+# users: the plug-in compiles it as a plug-in, the host with plug-in hosting on.
+#
+# Whatever links these modules must be compiled with the settings that shape their
+# headers as halcyra_juce is (no modal loops, strict reference-counted pointers); the
+# host's CMakeLists says so where it sets them.
+#
+# Included after juce_add_plugin made the shared-code target `Halcyra`.
+
+set(HALCYRA_JUCE_SHARED_MODULES
+    juce_core
+    juce_events
+    juce_data_structures
+    juce_graphics
+    juce_gui_basics
+    juce_gui_extra
+    juce_audio_basics
+    juce_audio_formats
+    juce_audio_devices)
+
+add_library(halcyra_juce STATIC)
+foreach(module IN LISTS HALCYRA_JUCE_SHARED_MODULES)
+    get_target_property(units ${module} INTERFACE_JUCE_MODULE_SOURCES)
+    target_sources(halcyra_juce PRIVATE ${units})
+    # Headers, settings and libraries still reach whoever links the module; its
+    # units no longer do.
+    set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES "")
+    # Their link libraries (X11 headers' pkg-config, ALSA, FLAC and the like).
+    target_link_libraries(halcyra_juce PRIVATE juce::${module})
+endforeach()
+
+# The shared code's own settings, as its units get them.
+target_compile_definitions(halcyra_juce PRIVATE $<TARGET_PROPERTY:Halcyra,COMPILE_DEFINITIONS>)
+target_include_directories(halcyra_juce PRIVATE $<TARGET_PROPERTY:Halcyra,INCLUDE_DIRECTORIES>)
+target_link_libraries(halcyra_juce
+    PRIVATE juce::juce_recommended_config_flags PkgConfig::HALCYRA_IMAGE_LIBS
+    # Also what links it: machine code only, unless it ships.
+    PUBLIC halcyra_lto)
+set_target_properties(halcyra_juce PROPERTIES
+    HALCYRA_SHIPPED ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)

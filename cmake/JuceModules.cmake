@@ -49,3 +49,20 @@ set_target_properties(halcyra_juce PROPERTIES
     HALCYRA_SHIPPED ON
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
+
+# The checking builds (HALCYRA_SANITIZE) compile most of the framework's module units
+# without optimisation. Under AddressSanitizer and UndefinedBehaviorSanitizer the
+# optimiser takes most of their compile time (juce_gui_basics: about 105 s at -O0,
+# 290 s at -O2; the host's juce_audio_processors 50 s and 170 s), and the sanitizers
+# check every access and operation at any level. Two modules keep the build type's
+# level, for the time the tests and fuzzers spend in them: juce_graphics, whose
+# software renderer paints every window the tests open (unoptimised, the sanitize
+# stage's tests took 262 s on two cores instead of 60), and juce_core, whose XML
+# reader the fuzzers run millions of times. The plug-in's own code keeps it too.
+# tests/host applies the same list to its juce_audio_processors.
+set(HALCYRA_JUCE_UNOPTIMISED_UNITS)
+if(HALCYRA_SANITIZE)
+    file(GLOB HALCYRA_JUCE_UNOPTIMISED_UNITS "${JUCE_MODULES_DIR}/*/juce_*.cpp")
+    list(FILTER HALCYRA_JUCE_UNOPTIMISED_UNITS EXCLUDE REGEX "/(juce_core|juce_graphics)/")
+    set_source_files_properties(${HALCYRA_JUCE_UNOPTIMISED_UNITS} PROPERTIES COMPILE_OPTIONS -O0)
+endif()

@@ -376,31 +376,22 @@ TEST_F (Lv2Window, AfterGrowingTheWindowStillAcceptsEverySizeDownTo100Percent)
     if (! hasXTest (atoms.display))
         GTEST_SKIP() << "the X server has no XTEST extension";
     shownWithRuleAt (410, 68, 76, 72);
-    // The menu opens scaled with the window: its items are 22 design pixels apart.
-    const auto chooseSize = [&] (int itemsAboveTheBottom, int windowScale) {
-        const auto before = mappedTopLevelWindows (atoms.display);
-        // The left margin beside the graph: background, no control.
-        clickAt (atoms.display, window->editor->getScreenPosition() + juce::Point<int> (10, 300), Button3);
-        pumpUntil ([&] { return ! newWindows (atoms.display, before).empty(); });
-        const auto menus = newWindows (atoms.display, before);
-        ASSERT_EQ (menus.size(), 1u) << "the right-click opened no menu";
-        // The framework's menus take no click in their first 250 ms.
-        pumpMessages (300);
-        // "200 %" is the last item.
-        clickAt (atoms.display,
-                 { menus.front().getCentreX(), menus.front().getBottom() - (8 + 22 * itemsAboveTheBottom) * windowScale }, Button1);
+    // The menu opens scaled with the window: its items are 22 design pixels apart. The
+    // left margin beside the graph is background, no control.
+    const auto chooseSize = [&] (int itemsAboveTheBottom, int windowScale, int width) {
+        return chooseFromMenu (atoms.display, window->editor->getScreenPosition() + juce::Point<int> (10, 300),
+                               (8 + 22 * itemsAboveTheBottom) * windowScale,
+                               [&] { return window->editor->getWidth() == width; });
     };
     const auto smallestSize = [&] {
         const auto hints = pluginWindowHints (atoms.display, DefaultRootWindow (atoms.display));
         return hints && (hints->flags & PMinSize) != 0 ? juce::Point<int> (hints->min_width, hints->min_height) : juce::Point<int>();
     };
 
-    chooseSize (0, 1); // 200 %
-    ASSERT_TRUE (pumpUntil ([&] { return window->editor->getWidth() == 1640; })) << window->editor->getWidth();
+    ASSERT_TRUE (chooseSize (0, 1, 1640)) << window->editor->getWidth(); // "200 %", the last item
     EXPECT_TRUE (pumpUntil ([&] { return smallestSize() == juce::Point<int> (820, 570); })) << smallestSize().toString();
 
-    chooseSize (4, 2); // 100 %
-    ASSERT_TRUE (pumpUntil ([&] { return window->editor->getWidth() == 820; })) << window->editor->getWidth();
+    ASSERT_TRUE (chooseSize (4, 2, 820)) << window->editor->getWidth(); // "100 %"
     EXPECT_EQ (smallestSize(), juce::Point<int> (820, 570));
     windowSettingsFile().deleteFile();
 }

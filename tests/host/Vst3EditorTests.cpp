@@ -95,21 +95,11 @@ TEST (Vst3Editor, SizeMenuReachesTheHostAsAResizeRequest)
     pumpMessages (300);
     ASSERT_EQ (host.editor->getWidth(), 820);
 
-    const auto click = [&] (juce::Point<int> screen, unsigned int button) { clickAt (atoms.display, screen, button); };
-
-    const auto before = mappedTopLevelWindows (atoms.display);
-    // The left margin beside the graph: background, no control.
-    click (host.editor->getScreenPosition() + juce::Point<int> (10, 300), Button3);
-    pumpUntil ([&] { return ! newWindows (atoms.display, before).empty(); });
-
-    const auto menus = newWindows (atoms.display, before);
-    ASSERT_EQ (menus.size(), 1u) << "the right-click opened no menu";
-    const auto menu = menus.front();
-    // The framework's menus take no click in their first 250 ms.
-    pumpMessages (300);
-    // "200 %" is the last item: a few pixels above the menu's lower edge.
-    click ({ menu.getCentreX(), menu.getBottom() - 8 }, Button1);
-    pumpUntil ([&] { return host.editor->getWidth() == 1640; });
+    // The left margin beside the graph: background, no control. "200 %" is the last
+    // item: a few pixels above the menu's lower edge.
+    EXPECT_TRUE (chooseFromMenu (atoms.display, host.editor->getScreenPosition() + juce::Point<int> (10, 300), 8,
+                                 [&] { return host.editor->getWidth() == 1640; }))
+        << "no menu took the choice of 200 %";
 
     EXPECT_EQ (host.editor->getWidth(), 1640);
     EXPECT_EQ (host.editor->getHeight(), 1140);

@@ -140,27 +140,39 @@ inline void clickAt (Display* display, juce::Point<int> screen, unsigned int but
 
 // Right-clicks at `where` to open a menu and clicks the item `fromTheBottom` pixels
 // above the menu's lower edge, until `chosen` holds; returns whether it did. The
-// framework's menu follows the pointer on a timer and takes no click in its first
-// 250 ms, so on a loaded machine a click can land before the menu has seen the
-// pointer arrive: the menu then closes without a choice and the choice is made
-// again, up to `attempts` times. A menu that never takes the click fails every time.
+// framework's menu takes no click in its first 250 ms and highlights the item under
+// the pointer as it learns of the pointer's moves: the pointer comes to the item in
+// two moves, the last one onto it, before the button goes down. On a loaded machine a
+// menu can still miss a click and stay open without a choice; it is then closed with
+// a click on the bare screen and the choice made again, up to `attempts` times. A
+// menu that never takes the click fails every time.
 template <typename Chosen>
 bool chooseFromMenu (Display* display, juce::Point<int> where, int fromTheBottom, Chosen chosen, int attempts = 3)
 {
+    const juce::Point<int> bareScreen { DisplayWidth (display, DefaultScreen (display)) - 2,
+                                        DisplayHeight (display, DefaultScreen (display)) - 2 };
     for (int attempt = 0; attempt < attempts; ++attempt)
     {
         const auto before = mappedTopLevelWindows (display);
         clickAt (display, where, Button3);
-        if (! pumpUntil ([&] { return ! newWindows (display, before).empty(); }, 5000))
-            continue; // a menu left open by a missed click closed instead: open it again
-        pumpMessages (300);
-        // Its place as it is now, once it has been laid out.
-        const auto menus = newWindows (display, before);
-        if (menus.size() != 1)
-            continue;
-        clickAt (display, { menus.front().getCentreX(), menus.front().getBottom() - fromTheBottom }, Button1);
-        if (pumpUntil (chosen, 5000))
-            return true;
+        if (pumpUntil ([&] { return ! newWindows (display, before).empty(); }, 5000))
+        {
+            pumpMessages (300);
+            // Its place as it is now, once it has been laid out.
+            const auto menus = newWindows (display, before);
+            if (menus.size() == 1)
+            {
+                const juce::Point<int> item { menus.front().getCentreX(), menus.front().getBottom() - fromTheBottom };
+                XTestFakeMotionEvent (display, -1, item.x, item.y - 4, CurrentTime);
+                XFlush (display);
+                pumpMessages (100);
+                clickAt (display, item, Button1);
+                if (pumpUntil (chosen, 5000))
+                    return true;
+            }
+        }
+        clickAt (display, bareScreen, Button1);
+        pumpUntil ([&] { return newWindows (display, before).empty(); }, 5000);
     }
     return false;
 }

@@ -50,19 +50,28 @@ set_target_properties(halcyra_juce PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
 
-# The checking builds (HALCYRA_SANITIZE) compile most of the framework's module units
-# without optimisation. Under AddressSanitizer and UndefinedBehaviorSanitizer the
-# optimiser takes most of their compile time (juce_gui_basics: about 105 s at -O0,
-# 290 s at -O2; the host's juce_audio_processors 50 s and 170 s), and the sanitizers
-# check every access and operation at any level. Two modules keep the build type's
-# level, for the time the tests and fuzzers spend in them: juce_graphics, whose
-# software renderer paints every window the tests open (unoptimised, the sanitize
-# stage's tests took 262 s on two cores instead of 60), and juce_core, whose XML
-# reader the fuzzers run millions of times. The plug-in's own code keeps it too.
-# tests/host applies the same list to its juce_audio_processors.
-set(HALCYRA_JUCE_UNOPTIMISED_UNITS)
-if(HALCYRA_SANITIZE)
-    file(GLOB HALCYRA_JUCE_UNOPTIMISED_UNITS "${JUCE_MODULES_DIR}/*/juce_*.cpp")
-    list(FILTER HALCYRA_JUCE_UNOPTIMISED_UNITS EXCLUDE REGEX "/(juce_core|juce_graphics)/")
-    set_source_files_properties(${HALCYRA_JUCE_UNOPTIMISED_UNITS} PROPERTIES COMPILE_OPTIONS -O0)
-endif()
+# The framework's module units, as every target that compiles some of them sees them:
+# each includes its module on its own terms, so none takes a target's precompiled
+# header. And the checking builds (HALCYRA_SANITIZE) compile most of them without
+# optimisation. Under AddressSanitizer and UndefinedBehaviorSanitizer the optimiser
+# takes most of their compile time (juce_gui_basics: about 105 s at -O0, 290 s at
+# -O2; the host's juce_audio_processors 50 s and 170 s), and the sanitizers check every
+# access and operation at any level. Two modules keep the build type's level, for the
+# time the tests and fuzzers spend in them: juce_graphics, whose software renderer
+# paints every window the tests open (unoptimised, the sanitize stage's tests took
+# 262 s on two cores instead of 60), and juce_core, whose XML reader the fuzzers run
+# millions of times. The plug-in's own code keeps it too.
+#
+# Source properties belong to the folder the target was made in: call this once for a
+# target of each folder that compiles module units (the shared code, the host).
+file(GLOB HALCYRA_JUCE_MODULE_UNITS "${JUCE_MODULES_DIR}/*/juce_*.cpp")
+function(halcyra_framework_unit_properties target)
+    set_source_files_properties(${HALCYRA_JUCE_MODULE_UNITS} TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    if(HALCYRA_SANITIZE)
+        set(unoptimised ${HALCYRA_JUCE_MODULE_UNITS})
+        list(FILTER unoptimised EXCLUDE REGEX "/(juce_core|juce_graphics)/")
+        set_source_files_properties(${unoptimised} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -O0)
+    endif()
+endfunction()
+halcyra_framework_unit_properties(Halcyra)

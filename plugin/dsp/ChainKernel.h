@@ -50,7 +50,8 @@ void runAvx (LaneState&, float*, float*, int, const ControlRun&, ChainTaps&) noe
 // one by one (no fused multiply-add anywhere), in a fraction of the time.
 //
 // Per block: load() copies the sections in, run() processes consecutive runs of
-// samples in place, store() writes the sections back. Audio thread only; nothing here
+// samples in place (loadCoefficients() between runs while Mono Maker glides), store()
+// writes the sections back. Audio thread only; nothing here
 // allocates, locks or waits.
 class ChainKernel
 {
@@ -71,6 +72,10 @@ public:
 
     void load (const StereoCrossover& crossover, const CrossoverFade& fade, const AirSections& airLowpass,
                const AirSections& airHighpass) noexcept;
+
+    // New coefficients for the crossover's sections in use (as StereoCrossover::setup
+    // left them), between two runs of a block; states and everything else stay.
+    void loadCoefficients (const StereoCrossover& crossover) noexcept;
 
     // Per sample: bypass branch, crossover (fading from the previous slope's while a
     // fade runs), air split, the mix (mixSample), non-finite guard, tiny-value flush,

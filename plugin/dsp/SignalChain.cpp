@@ -12,9 +12,6 @@ namespace VTX
 {
 namespace
 {
-constexpr double monoFreqRampSeconds = 0.03;
-constexpr float crossoverGlideHz = 0.5f; // smaller moves of Mono Maker keep the coefficients
-
 float plainTarget (float raw) noexcept { return raw; }
 float switchTarget (float raw) noexcept { return raw > 0.5f ? 1.0f : 0.0f; }
 float gainTarget (float decibels) noexcept { return juce::Decibels::decibelsToGain (decibels); }
@@ -65,14 +62,6 @@ void fillSmoothed (juce::SmoothedValue<float>& smoother, float* out, int numSamp
         out[i] = local.getNextValue();
     smoother = local;
 }
-
-void advanceSmoothed (juce::SmoothedValue<float>& smoother, int numSamples) noexcept
-{
-    auto local = smoother;
-    for (int i = 0; i < numSamples && local.isSmoothing(); ++i)
-        local.getNextValue();
-    smoother = local;
-}
 } // namespace
 
 SignalChain::SignalChain (AnalysisFeed& analysisFeed)
@@ -89,7 +78,6 @@ void SignalChain::prepare (double newSampleRate, const ChainInputs& inputs) noex
 
     setUpAirSplit (airLowpass, airHighpass, sampleRate);
 
-    monoFreqSmooth.reset (sampleRate, monoFreqRampSeconds);
     for (const auto& rule : controlRules)
         smooth[(std::size_t) rule.control].reset (sampleRate, rule.rampSeconds);
 
@@ -98,7 +86,7 @@ void SignalChain::prepare (double newSampleRate, const ChainInputs& inputs) noex
 
 void SignalChain::reset (const ChainInputs& inputs) noexcept
 {
-    monoFreqSmooth.setCurrentAndTargetValue (inputs[Param::monoFreq]);
+    glide.reset (sampleRate, inputs[Param::monoFreq]);
     for (const auto& rule : controlRules)
         smooth[(std::size_t) rule.control].setCurrentAndTargetValue (targetOf (rule, inputs));
 
@@ -107,44 +95,29 @@ void SignalChain::reset (const ChainInputs& inputs) noexcept
             section.reset();
 
     crossover.reset();
-    lastCrossoverFreq = -1.0f;
     lastSlopeIndex = -1;
     fade = {};
 
     feed.prepare (sampleRate);
 }
 
-// The crossover keeps one frequency per block: the smoother's value at the end of the
-// previous block.
-void SignalChain::updateCrossover (int slopeIndex) noexcept
+// A slope change (or the first block) sets the crossover up at once on cleared state,
+// at the frequency the glide stands at.
+void SignalChain::updateSlope (int slopeIndex) noexcept
 {
-    const float f = monoFreqSmooth.getCurrentValue();
+    if (slopeIndex == lastSlopeIndex || fade.running())
+        return; // a change that comes during a fade waits for its end
 
-    if (slopeIndex != lastSlopeIndex && ! fade.running())
+    if (lastSlopeIndex >= 0)
     {
-        if (lastSlopeIndex >= 0)
-        {
-            // The sections in use, state and all, become the ones faded from.
-            fade.from = crossover;
-            fade.position = 0;
-            fade.length = std::max (1, (int) (slopeFadeSeconds * sampleRate));
-        }
-        lastCrossoverFreq = -1.0f;
-        lastSlopeIndex = slopeIndex;
+        // The sections in use, state and all, become the ones faded from.
+        fade.from = crossover;
+        fade.position = 0;
+        fade.length = std::max (1, (int) (slopeFadeSeconds * sampleRate));
     }
-
-    // The slope in effect: a change that waits for a fade's end is not yet.
-    if (lastCrossoverFreq < 0.0f)
-    {
-        crossover.reset();
-        crossover.setup (sampleRate, f, lastSlopeIndex);
-        lastCrossoverFreq = f;
-    }
-    else if (std::abs (f - lastCrossoverFreq) > crossoverGlideHz)
-    {
-        crossover.setup (sampleRate, f, lastSlopeIndex);
-        lastCrossoverFreq = f;
-    }
+    lastSlopeIndex = slopeIndex;
+    crossover.reset();
+    crossover.setup (sampleRate, glide.getFrequency(), lastSlopeIndex);
 }
 
 void SignalChain::process (float* left, float* right, int numSamples, const ChainInputs& inputs) noexcept
@@ -156,28 +129,35 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
     if (! bypass.isSmoothing() && bypass.getCurrentValue() >= bypassSettled)
         return; // settled bypass: untouched audio, idle filters, analysis unchanged
 
-    const int slopeIndex = slopeIndexOf (inputs[Param::slope]);
-    setSmoothedTarget (monoFreqSmooth, inputs[Param::monoFreq]);
+    glide.setTarget (inputs[Param::monoFreq]);
     for (const auto& rule : controlRules)
         setSmoothedTarget (smooth[(std::size_t) rule.control], targetOf (rule, inputs));
 
-    updateCrossover (slopeIndex);
+    updateSlope (slopeIndexOf (inputs[Param::slope]));
 
     auto taps = feed.startBlock();
     kernel->load (crossover, fade, airLowpass, airHighpass);
-    for (int start = 0; start < numSamples; start += maxRun)
+    for (int start = 0; start < numSamples;)
     {
-        const int n = std::min (maxRun, numSamples - start);
+        // The glide steps on its grid, bypassed samples or not; while it moves, runs end
+        // at grid points so that each starts on the coefficients of its frequency.
+        if (glide.atGridPoint() && glide.step())
+        {
+            crossover.setup (sampleRate, glide.getFrequency(), lastSlopeIndex);
+            kernel->loadCoefficients (crossover);
+        }
+        int n = std::min (maxRun, numSamples - start);
+        if (glide.isGliding())
+            n = std::min (n, glide.samplesToGridPoint());
+
         // Every smoother steps once per sample, bypassed or not.
         for (std::size_t c = 0; c < numControls; ++c)
             fillSmoothed (smooth[c], controlRun.values[c], n);
         kernel->run (left + start, right + start, n, controlRun, taps);
+        glide.advance (n);
+        start += n;
     }
     kernel->store (crossover, fade, airLowpass, airHighpass);
-
-    // Its values matter only at the next block start, but it steps sample by sample
-    // like the others so that it lands where they would.
-    advanceSmoothed (monoFreqSmooth, numSamples);
 
     feed.writeBlock (left, right, numSamples, taps);
 }

@@ -2,6 +2,7 @@
 
 #include "AirSplit.h"
 #include "ChainControls.h"
+#include "CrossoverGlide.h"
 #include "StereoCrossover.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -21,12 +22,10 @@ class ChainKernel;
 // writes from the output.
 //
 // Rules it owns:
-// - Every control glides: one linear smoother each (5 ms bypass, 30 ms Mono Maker,
-//   Width, Air and output gain, 20 ms for the two monitoring switches), with its
-//   target taken once per block from the inputs.
-// - The crossover keeps one frequency per block: the Mono Maker smoother's value at
-//   the end of the previous block. Moves of more than 0.5 Hz ramp its coefficients
-//   over 64 samples; smaller ones keep them.
+// - Every control glides, with its target taken once per block from the inputs: one
+//   linear smoother each (5 ms bypass, 30 ms Width, Air and output gain, 20 ms for the
+//   two monitoring switches), and Mono Maker by CrossoverGlide's law, the crossover
+//   taking fresh coefficients of the glided frequency every 16 samples.
 // - A slope change loads the new sections at once on cleared state, and while sound
 //   plays the previous crossover runs on beside them for 20 ms while the bands fade
 //   from its output to the new one's, so the change never clicks. A change that
@@ -58,7 +57,7 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
 
 private:
-    void updateCrossover (int slopeIndex) noexcept;
+    void updateSlope (int slopeIndex) noexcept;
 
     // Length of a slope fade.
     static constexpr double slopeFadeSeconds = 0.02;
@@ -67,13 +66,12 @@ private:
     double sampleRate = 44100.0;
 
     StereoCrossover crossover;
-    float lastCrossoverFreq = -1.0f; // frequency of the last crossover setup; -1 = set up at once
-    int lastSlopeIndex = -1;
+    CrossoverGlide glide; // the crossover's frequency
+    int lastSlopeIndex = -1; // -1: the next block sets the crossover up on cleared state
     CrossoverFade fade;      // from the previous slope's crossover, while it runs
     AirSections airLowpass;  // low-pass: left first, left second, right first, right second
     AirSections airHighpass; // high-pass, same order
 
-    juce::SmoothedValue<float> monoFreqSmooth;                 // Hz; read at block starts only
     std::array<juce::SmoothedValue<float>, numControls> smooth; // the per-sample controls
 
     std::unique_ptr<ChainKernel> kernel; // the sample loop, with its SIMD lanes and scratch

@@ -26,19 +26,10 @@ void StereoCrossover::setup (double sampleRate, double frequencyHz, int slopeInd
         {
             auto& low = lowpass[(std::size_t) ch][(std::size_t) s];
             auto& high = highpass[(std::size_t) ch][(std::size_t) s];
-            if (firstSetup)
-            {
-                low.setCoefficients (pair.lowpass);
-                high.setCoefficients (pair.highpass);
-            }
-            else
-            {
-                low.rampTo (pair.lowpass);
-                high.rampTo (pair.highpass);
-            }
+            low.setCoefficients (pair.lowpass);
+            high.setCoefficients (pair.highpass);
         }
     }
-    firstSetup = false;
 }
 
 void StereoCrossover::reset() noexcept
@@ -47,6 +38,5 @@ void StereoCrossover::reset() noexcept
         for (auto& cascade : *bank)
             for (auto& section : cascade)
                 section.reset();
-    firstSetup = true;
 }
 } // namespace VTX

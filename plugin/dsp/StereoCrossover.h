@@ -16,7 +16,9 @@ struct CrossoverBands
 // from cascaded RampedBiquad sections. Channel 0 is left, 1 is right. Audio thread only.
 //
 // Left and right sections of one position always receive the same coefficients at the
-// same time, so both channels stay identical sample for sample, also during ramps.
+// same time, so both channels stay identical sample for sample, also while the
+// frequency moves. How it moves is CrossoverGlide's rule: the coefficients always
+// belong to one crossover frequency, never to a blend of two.
 class StereoCrossover
 {
 public:
@@ -28,11 +30,12 @@ public:
     static constexpr std::array<double, 4> q8 { 0.5411961, 1.30656296, 0.5411961, 1.30656296 };
 
     // slopeIndex 0 or less: 12 dB/oct, 1: 24 dB/oct, anything else: 48 dB/oct.
-    // The first setup after construction or reset() loads the coefficients at once;
-    // later ones ramp over 64 samples. Sections past the used count are left alone.
+    // Loads the coefficients of frequencyHz at once, states kept. (Blending the
+    // coefficients of two distant frequencies makes filters that are not this
+    // crossover's, and their states blow up.) Sections past the used count are left alone.
     void setup (double sampleRate, double frequencyHz, int slopeIndex) noexcept;
 
-    // Clears all 16 sections (state and ramps, coefficients kept); the next setup is immediate.
+    // Clears all 16 sections (state and ramps, coefficients kept).
     void reset() noexcept;
 
     CrossoverBands processSample (float inL, float inR) noexcept
@@ -61,7 +64,6 @@ public:
     std::array<Cascade, 2> highpass; // [channel][section]
     int numStages = 2;
     bool invertHigh = false; // the single-section crossover sums flat only with the high band negated
-    bool firstSetup = true;
 };
 
 // A change of slope while sound plays: the previous crossover, with its state, runs on

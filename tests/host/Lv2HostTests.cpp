@@ -261,9 +261,10 @@ TEST_F (Lv2HostState, StateSavedByTheHostRestoresIntoAFreshInstanceWithMonitorin
     ASSERT_NE (vst3, nullptr);
     vst3->prepareToPlay (sampleRate, blockSize);
     host::restoreComponentState (*vst3, *restored);
-    // Silence until every glide of either history has ended.
+    // Silence until every glide of either history has ended (Mono Maker's longest,
+    // across its whole range, takes about 2.2 s).
     for (auto* instance : { fresh.get(), vst3.get() })
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < (int) (2.5 * sampleRate / blockSize); ++i)
             runOneBlock (*instance);
     auto throughLv2 = host::stereoTestSignal (8 * blockSize);
     auto throughVst3 = throughLv2;

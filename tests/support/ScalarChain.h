@@ -14,6 +14,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -59,8 +60,8 @@ public:
             airHighpass[(size_t) i].reset();
         }
 
-        monoFreqSmooth.reset (fs, 0.03);
-        monoFreqSmooth.setCurrentAndTargetValue (in[Param::monoFreq]);
+        glideFreq = glideTarget = in[Param::monoFreq];
+        glidePhase = 0;
         for (const auto& source : controlSources)
         {
             auto& smoother = controlSmooth[(std::size_t) source.control];
@@ -69,7 +70,6 @@ public:
         }
 
         crossover.reset();
-        lastCrossoverFreq = -1.0f;
         lastSlopeIndex = -1;
         fadePos = fadeLength = 0;
 
@@ -90,9 +90,17 @@ public:
         if (! bypassSmooth.isSmoothing() && bypassSmooth.getCurrentValue() >= bypassSettled)
             return;
 
+        // Mono Maker's new target, unless it is within half a hertz of a settled glide.
+        const double monoFreq = in[Param::monoFreq];
+        if (glideFreq != glideTarget || std::abs (monoFreq - glideFreq) > 0.5)
+            glideTarget = monoFreq;
+        for (const auto& source : controlSources)
+            setSmoothedTarget (controlSmooth[(std::size_t) source.control], source.target (in));
+
         int slopeIndex = in[Param::slope] >= 2.0f ? 2 : (in[Param::slope] >= 1.0f ? 1 : 0);
         // A slope change while playing fades from the previous crossover over 20 ms; one
-        // that comes during a fade waits for its end.
+        // that comes during a fade waits for its end. The new slope starts on cleared
+        // state at the glide's present frequency.
         if (slopeIndex != lastSlopeIndex && fadePos >= fadeLength)
         {
             if (lastSlopeIndex >= 0)
@@ -101,25 +109,9 @@ public:
                 fadePos = 0;
                 fadeLength = std::max (1, (int) (0.02 * fs));
             }
-            lastCrossoverFreq = -1.0f;
             lastSlopeIndex = slopeIndex;
-        }
-
-        setSmoothedTarget (monoFreqSmooth, in[Param::monoFreq]);
-        for (const auto& source : controlSources)
-            setSmoothedTarget (controlSmooth[(std::size_t) source.control], source.target (in));
-
-        const float f = monoFreqSmooth.getCurrentValue();
-        if (lastCrossoverFreq < 0.0f)
-        {
             crossover.reset();
-            crossover.setup (fs, f, lastSlopeIndex);
-            lastCrossoverFreq = f;
-        }
-        else if (std::abs (f - lastCrossoverFreq) > 0.5f)
-        {
-            crossover.setup (fs, f, lastSlopeIndex);
-            lastCrossoverFreq = f;
+            crossover.setup (fs, glideFreq, lastSlopeIndex);
         }
 
         float peak = 0.0f;
@@ -128,8 +120,19 @@ public:
             const float dryL = left[i], dryR = right[i];
             float outL, outR;
 
+            // Every 16 samples the crossover's frequency moves by at most 1/32 octave
+            // per period of itself (16 x f / (32 x fs) octaves), landing on the target,
+            // and the crossover takes the coefficients of where it is.
+            if (glidePhase == 0 && glideFreq != glideTarget)
+            {
+                const double ratio = std::exp2 (glideFreq * 16.0 / (32.0 * fs));
+                glideFreq = glideTarget > glideFreq ? std::min (glideTarget, glideFreq * ratio)
+                                                    : std::max (glideTarget, glideFreq / ratio);
+                crossover.setup (fs, glideFreq, lastSlopeIndex);
+            }
+            glidePhase = (glidePhase + 1) % 16;
+
             // Every smoother steps once per sample, bypassed or not.
-            monoFreqSmooth.getNextValue();
             SampleControls c {};
             for (std::size_t k = 0; k < numControls; ++k)
                 c.values[k] = controlSmooth[k].getNextValue();
@@ -219,12 +222,12 @@ public:
 
     double fs = 44100.0;
     StereoCrossover crossover;
-    float lastCrossoverFreq = -1.0f;
+    double glideFreq = 120.0, glideTarget = 120.0; // the crossover's frequency and where it goes
+    int glidePhase = 0;
     int lastSlopeIndex = -1;
     StereoCrossover fadeFrom;
     int fadePos = 0, fadeLength = 0;
     std::array<RampedBiquad, 4> airLowpass, airHighpass;
-    juce::SmoothedValue<float> monoFreqSmooth;                         // Hz; read at block starts only
     std::array<juce::SmoothedValue<float>, numControls> controlSmooth; // by Control
     int scopeIndex = 0;
     std::uint32_t scopeSampleCounter = 0;

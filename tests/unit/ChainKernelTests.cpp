@@ -35,7 +35,15 @@ Sections sectionsInUse (int slopeIndex, int seed)
         s.airLowpass[3].process (s.airLowpass[2].process (bands.highR));
         s.airHighpass[3].process (s.airHighpass[2].process (bands.highR));
     }
-    s.crossover.setup (48000.0, 400.0, slopeIndex);
+    // The kernel runs any section's ramp; the crossover itself no longer starts one.
+    StereoCrossover to;
+    to.setup (48000.0, 400.0, slopeIndex);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int k = 0; k < s.crossover.numStages; ++k)
+        {
+            s.crossover.lowpass[(size_t) ch][(size_t) k].rampTo (to.lowpass[(size_t) ch][(size_t) k].coefficients());
+            s.crossover.highpass[(size_t) ch][(size_t) k].rampTo (to.highpass[(size_t) ch][(size_t) k].coefficients());
+        }
     for (int i = 0; i < 10; ++i)
         s.crossover.processSample (0.1f, -0.2f);
     return s;
@@ -157,7 +165,6 @@ void expectSameSection (const RampedBiquad& a, const RampedBiquad& b)
 
 void expectSameSections (const Sections& a, const Sections& b)
 {
-    EXPECT_EQ (a.crossover.firstSetup, b.crossover.firstSetup);
     EXPECT_EQ (a.fade.position, b.fade.position);
     for (int ch = 0; ch < 2; ++ch)
         for (int s = 0; s < StereoCrossover::maxStages; ++s)

@@ -93,8 +93,8 @@ TEST (Chain, MatchesScalarRenderingBitForBitUnderAutomation)
                 const float now = rawValue (p, row.param);
                 setParam (p, row.id, row.type == VTX::ParameterType::toggle ? 1.0f - now : randomValue (row, random));
             }
-            // Mono Maker also in small moves, which glide the crossover without new
-            // coefficients.
+            // Mono Maker also in small moves, within and past the half hertz that a
+            // settled crossover ignores.
             if (maybe (0.2))
                 setParam (p, "monoFreq", juce::jlimit (20.0f, 500.0f, rawValue (p, VTX::Param::monoFreq) + random.nextFloat() - 0.5f));
 

@@ -1,4 +1,5 @@
 #include "AudioTestUtils.h"
+#include "dsp/CrossoverGlide.h"
 
 #include <gtest/gtest.h>
 
@@ -104,9 +105,7 @@ TEST (Crossover, SetupPicksTableAndLoadsFirstCoefficientsAtOnce)
     {
         SCOPED_TRACE (c.slopeIndex);
         StereoCrossover x;
-        EXPECT_TRUE (x.firstSetup);
         x.setup (fs, f, c.slopeIndex);
-        EXPECT_FALSE (x.firstSetup);
         EXPECT_EQ (x.numStages, c.sections);
         EXPECT_EQ (x.invertHigh, c.invertHigh);
         for (int s = 0; s < StereoCrossover::maxStages; ++s)
@@ -190,7 +189,9 @@ TEST (Crossover, RampMovesLinearlyOver64SamplesAndRestartsFromWhereItIs)
     EXPECT_EQ (fresh.process (0.7f), 0.0f);
 }
 
-TEST (Crossover, RampedSetupKeepsChannelsIdenticalAndResetClearsAllSixteen)
+// Every setup loads the coefficients of its frequency at once and keeps the states:
+// nothing in between two frequencies is ever a filter of its own.
+TEST (Crossover, SetupLoadsAtOnceKeepsStatesAndResetClearsAllSixteen)
 {
     StereoCrossover x;
     x.setup (fs, 80.0, 2);
@@ -206,17 +207,17 @@ TEST (Crossover, RampedSetupKeepsChannelsIdenticalAndResetClearsAllSixteen)
         }
     };
     run (500);
+    const double z1 = x.lowpass[0][3].z1;
     x.setup (fs, 400.0, 2);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int s = 0; s < 4; ++s)
-            EXPECT_EQ (x.lowpass[(size_t) ch][(size_t) s].rampLength, 64);
-    run (20);
-    x.setup (fs, 150.0, 2); // restarts every section's ramp from where it is
+    EXPECT_EQ (x.lowpass[0][3].z1, z1);
+    StereoCrossover fresh;
+    fresh.setup (fs, 400.0, 2);
     for (int ch = 0; ch < 2; ++ch)
         for (int s = 0; s < 4; ++s)
         {
-            EXPECT_EQ (x.highpass[(size_t) ch][(size_t) s].rampPos, 0);
-            EXPECT_EQ (x.highpass[(size_t) ch][(size_t) s].start[0], x.highpass[(size_t) ch][(size_t) s].b0);
+            EXPECT_EQ (x.lowpass[(size_t) ch][(size_t) s].rampLength, 0);
+            expectCoefficientsEq (at (x.lowpass[(size_t) ch][(size_t) s]), at (fresh.lowpass[(size_t) ch][(size_t) s]));
+            expectCoefficientsEq (at (x.highpass[(size_t) ch][(size_t) s]), at (fresh.highpass[(size_t) ch][(size_t) s]));
         }
     run (100);
 
@@ -225,7 +226,6 @@ TEST (Crossover, RampedSetupKeepsChannelsIdenticalAndResetClearsAllSixteen)
     run (10);
     const double kept = x.lowpass[1][0].b0;
     x.reset();
-    EXPECT_TRUE (x.firstSetup);
     for (const auto* bank : { &x.lowpass, &x.highpass })
         for (const auto& cascade : *bank)
             for (const auto& s : cascade)
@@ -236,8 +236,49 @@ TEST (Crossover, RampedSetupKeepsChannelsIdenticalAndResetClearsAllSixteen)
                 EXPECT_EQ (s.rampPos, 0);
             }
     EXPECT_EQ (x.lowpass[1][0].b0, kept);
-    x.setup (fs, 1000.0, 1);
-    EXPECT_EQ (x.lowpass[0][1].rampLength, 0); // immediate after reset
+}
+
+// The glide law, step by step: 16-sample grid, 1/32 octave per period of the
+// frequency, exact landing, half-hertz dead band while settled.
+TEST (Crossover, GlideStepsOnItsGridAndLandsExactly)
+{
+    CrossoverGlide g;
+    g.reset (fs, 500.0);
+    EXPECT_FALSE (g.isGliding());
+    EXPECT_FALSE (g.step());
+
+    g.setTarget (20.0);
+    ASSERT_TRUE (g.atGridPoint());
+    ASSERT_TRUE (g.step());
+    EXPECT_DOUBLE_EQ (g.getFrequency(), 500.0 / std::exp2 (500.0 * 16.0 / (32.0 * fs)));
+    g.advance (5);
+    EXPECT_EQ (g.samplesToGridPoint(), 11);
+    g.advance (11 + 3 * 16);
+    EXPECT_TRUE (g.atGridPoint());
+
+    // Down to 20 Hz in about 2.2 s, landing on 20 exactly; up again alike.
+    for (const double to : { 20.0, 500.0 })
+    {
+        g.setTarget (to);
+        int steps = 0;
+        while (g.step())
+            ++steps;
+        EXPECT_EQ (g.getFrequency(), to);
+        EXPECT_NEAR (steps * 16.0 / fs, 32.0 / std::log (2.0) * (1.0 / 20.0 - 1.0 / 500.0), 0.01);
+    }
+
+    // Settled: half a hertz is noise, 0.51 Hz a move; while gliding every target counts.
+    g.setTarget (500.5);
+    EXPECT_FALSE (g.isGliding());
+    g.setTarget (499.49);
+    EXPECT_TRUE (g.isGliding());
+    g.setTarget (499.8);
+    EXPECT_EQ (g.getTarget(), 499.8);
+    for (const double bad : { 0.0, -5.0, std::nan (""), HUGE_VAL })
+    {
+        g.setTarget (bad);
+        EXPECT_EQ (g.getTarget(), 499.8);
+    }
 }
 
 // The processor moves the crossover only when Mono Maker has moved by more than half a hertz.

@@ -82,8 +82,8 @@ void runProcessor (benchmark::State& state, Load load)
     juce::MidiBuffer midi;
 
     // The host's automation lands in the raw value the audio thread reads; a triangle
-    // between 60 and 300 Hz, a new value every block, so the smoother never settles and
-    // the crossover is set up and ramped in every block.
+    // between 60 and 300 Hz, a new value every block, so the crossover's glide never
+    // lands and it takes fresh coefficients every 16 samples.
     auto* monoFreq = p.apvts.getRawParameterValue (VTX::params::id (VTX::Param::monoFreq));
     auto* slopeValue = p.apvts.getRawParameterValue (VTX::params::id (VTX::Param::slope));
     int block = 0;

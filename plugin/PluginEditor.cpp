@@ -184,7 +184,21 @@ void WidenerEditor::resized()
 
 void WidenerEditor::setScaleFactor (float newScale)
 {
-    juce::AudioProcessorEditor::setScaleFactor (newScale);
+    const auto accepted = HostScale::accept (newScale);
+    if (! accepted)
+        return;
+    juce::AudioProcessorEditor::setScaleFactor (*accepted);
+
+    // Host scale and window size together stay within what the pictures serve: the
+    // largest window size shrinks as the host scale grows.
+    const float largestWindowScale = juce::jmin (WindowSettings::scales.back(), HostScale::largestScreenScale / *accepted);
+    scaler.constrainer().setSizeLimits (editorWidth, editorHeight, juce::roundToInt ((float) editorWidth * largestWindowScale),
+                                        juce::roundToInt ((float) editorHeight * largestWindowScale));
+    if (scaler.canvasScale() > largestWindowScale)
+    {
+        const auto size = scaler.windowSizeFor (largestWindowScale);
+        setSize (size.getWidth(), size.getHeight());
+    }
     updatePictures();
 }
 
@@ -244,7 +258,8 @@ void WidenerEditor::chooseWindowScale (float scale)
     // A size that cannot be remembered is still shown: the file only matters for the
     // next window.
     WindowSettings().writeScale (scale);
-    const auto size = scaler.windowSizeFor (scale);
+    const float largest = (float) scaler.constrainer().getMaximumWidth() / (float) editorWidth;
+    const auto size = scaler.windowSizeFor (juce::jmin (scale, largest));
     setSize (size.getWidth(), size.getHeight());
 }
 

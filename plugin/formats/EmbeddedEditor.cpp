@@ -4,6 +4,7 @@
 #include "EmbeddedEditor.h"
 
 #include "ui/Palette.h"
+#include "ui/WindowScaler.h"
 
 #include <cmath>
 
@@ -89,9 +90,10 @@ public:
 
     void setHostScale (float newScale)
     {
-        if (! (newScale > 0.0f) || ! std::isfinite (newScale))
+        const auto accepted = HostScale::accept (newScale);
+        if (! accepted)
             return;
-        scale = newScale;
+        scale = *accepted;
         if (editorWindow == nullptr)
             return;
         editorWindow->setScaleFactor (scale);

@@ -2,7 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 
 namespace VTX
 {
@@ -41,6 +43,26 @@ public:
     void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
                       const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
                       bool isStretchingBottom, bool isStretchingRight) override;
+};
+
+// The display scales a host may ask of a window (VST3's content scale, CLAP's
+// set_scale, LV2's ui:scaleFactor): from 1 to 4. A request that is not a number, zero
+// or negative is refused (nullopt); any other is kept within that range. The window
+// then draws the design at no more than `largestScreenScale` screen pixels per design
+// pixel, host scale and size menu together (the 2x pictures shown at most twice
+// magnified): the largest window the software renderer draws at a steady frame rate.
+struct HostScale
+{
+    static constexpr float smallest = 1.0f;
+    static constexpr float largest = 4.0f;
+    static constexpr float largestScreenScale = 4.0f;
+
+    static std::optional<float> accept (double requested) noexcept
+    {
+        if (! (requested > 0.0) || ! std::isfinite (requested))
+            return std::nullopt;
+        return (float) juce::jlimit ((double) smallest, (double) largest, requested);
+    }
 };
 
 // Fits a design of fixed size into a window of any size: one uniform scale (the

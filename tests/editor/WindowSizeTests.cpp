@@ -375,6 +375,35 @@ TEST_F (WindowSizeFixture, PicturesFollowSizeTimesHostScale)
     }
 }
 
+// What a host asks as its display scale is kept between 1 and 4, and refused when it is
+// no number, zero or negative; with the size menu's choice the window never draws the
+// design at more than 4 screen pixels per design pixel.
+TEST_F (WindowSizeFixture, HostScalesAreKeptWithinWhatTheWindowSupports)
+{
+    struct Case { float size, hostScale, expectedHostScale; int expectedWidth; };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { 1.0f, 0.0f, 1.0f, 820 },   { 1.0f, nan, 1.0f, 820 },    { 1.0f, -2.0f, 1.0f, 820 },
+        { 1.0f, 0.25f, 1.0f, 820 },  { 1.0f, 4.0f, 4.0f, 820 },   { 1.0f, 64.0f, 4.0f, 820 },
+        { 1.0f, 1.0e9f, 4.0f, 820 }, { 2.0f, 2.0f, 2.0f, 1640 },  { 2.0f, 4.0f, 4.0f, 820 },
+        { 2.0f, 3.0f, 3.0f, 1094 },  { 1.5f, 64.0f, 4.0f, 820 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.size) + " x " + juce::String (c.hostScale));
+        remember (c.size);
+        auto editor = openWindow();
+        editor->setScaleFactor (c.hostScale);
+        EXPECT_FLOAT_EQ (editor->getTransform().getScaleFactor(), c.expectedHostScale);
+        EXPECT_EQ (editor->getWidth(), c.expectedWidth);
+        EXPECT_LE (editor->getWidth() * c.expectedHostScale, 4.0f * 820.0f + 4.0f);
+        // The size menu offers no more than the host scale leaves room for.
+        editor->chooseWindowScale (2.0f);
+        EXPECT_LE ((float) editor->getWidth() * c.expectedHostScale, 4.0f * 820.0f + 4.0f);
+        editor->setScaleFactor (1.0f);
+    }
+}
+
 namespace
 {
 // The face of the MONO MAKER knob, the largest, in design pixels: a square around the

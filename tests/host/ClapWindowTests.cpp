@@ -147,6 +147,37 @@ TEST_F (ClapWindow, EmbedsAtTheDesignSizeTimesTheHostsScale)
     }
 }
 
+// set_scale before set_parent, with what a hostile or confused host may pass: a
+// request that is no number, zero or negative is refused and changes nothing, any
+// other is kept between 1 and 4, and the sizes the plug-in reports never exceed the
+// design at 4 screen pixels per design pixel.
+TEST_F (ClapWindow, HostScalesAreRefusedOrKeptWithinRange)
+{
+    struct Case { double scale; bool accepted; double kept; };
+    const Case cases[] = { { 0.0, false, 1.0 },  { std::nan (""), false, 1.0 }, { -1.0, false, 1.0 }, { 0.25, true, 1.0 },
+                           { 4.0, true, 4.0 },   { 64.0, true, 4.0 },           { 1.0e9, true, 4.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.scale);
+        ASSERT_TRUE (gui->create (clap->plugin, CLAP_WINDOW_API_X11, false));
+        EXPECT_EQ (gui->set_scale (clap->plugin, c.scale), c.accepted);
+        const Size design { (std::uint32_t) std::lround (820 * c.kept), (std::uint32_t) std::lround (570 * c.kept) };
+        EXPECT_EQ (size(), design);
+        const auto largest = adjusted (1u << 30, 1u << 30);
+        EXPECT_LE (largest.first, 4u * 820u);
+        EXPECT_LE (largest.second, 4u * 570u);
+
+        ClapHostWindow parent;
+        const auto window = x11Window (parent.window);
+        ASSERT_TRUE (gui->set_parent (clap->plugin, &window));
+        ASSERT_TRUE (gui->show (clap->plugin));
+        runTimersFor (100);
+        ASSERT_EQ (parent.children().size(), 1u);
+        EXPECT_EQ (parent.children()[0].getWidth(), (int) design.first);
+        gui->destroy (clap->plugin);
+    }
+}
+
 // Opening and closing, with show and hide in any order a host may call them, and an
 // instance destroyed with its editor open: no window, timer or popup stays.
 TEST_F (ClapWindow, OpeningAndClosingLeavesNothingBehind)

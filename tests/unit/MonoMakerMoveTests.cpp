@@ -19,6 +19,11 @@ struct RateAndSlope
     int slopeIndex;
 };
 
+void PrintTo (const RateAndSlope& r, std::ostream* os)
+{
+    *os << r.sampleRate << " Hz, " << (12 << r.slopeIndex) << " dB/oct";
+}
+
 class MonoMakerMove : public testing::TestWithParam<RateAndSlope>
 {
 };

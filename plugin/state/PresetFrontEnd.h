@@ -11,7 +11,8 @@ struct PresetSaveResult
     {
         saved,      // written; `name` is now the current preset
         emptyName,  // nothing of the typed name was left: nothing written, nothing changed
-        writeFailed // the file could not be written (no folder, no permission, disk full): nothing changed
+        writeFailed, // the file could not be written (no folder, no permission, disk full): nothing changed
+        boxesOwnName // a new preset under the name the box shows for no preset: nothing written, nothing changed
     };
 
     Outcome outcome = Outcome::emptyName;
@@ -35,7 +36,8 @@ public:
     // exactly one file, the one it was listed from.
     virtual juce::StringArray userPresetNames() const = 0;
 
-    // "presetName", or "Init" (which no preset is called) when the state has none.
+    // "presetName"; empty (presetNames::none) while no preset is current, also when
+    // the state has no such property.
     virtual juce::String currentPresetName() const = 0;
 
     // Applies the factory preset at `index` (0-based) and makes it current; an index

@@ -2,6 +2,7 @@
 
 #include "ConfigFolder.h"
 #include "Parameters.h"
+#include "PresetNames.h"
 
 namespace VTX
 {
@@ -93,8 +94,8 @@ juce::StringArray PresetManager::factoryPresetNames() const
 
 juce::String PresetManager::currentPresetName() const
 {
-    // A state restored without the property reads as "Init": no preset has that
-    // name, so the box shows "Custom" and DELETE refuses.
-    return apvts.state.getProperty (presetNameProperty, "Init").toString();
+    // A state restored without the property has no current preset, like one that
+    // holds the empty name.
+    return apvts.state.getProperty (presetNameProperty, juce::String (presetNames::none)).toString();
 }
 } // namespace VTX

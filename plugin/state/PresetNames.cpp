@@ -41,6 +41,6 @@ juce::String forSaving (const juce::String& typed, const juce::StringArray& fact
 
 juce::String forRestoring (const juce::String& restored)
 {
-    return isListable (restored) ? restored : juce::String (afterDeletion);
+    return isListable (restored) ? restored : juce::String (none);
 }
 } // namespace VTX::presetNames

@@ -9,10 +9,16 @@ namespace VTX::presetNames
 // Offered in the name field when the current preset has no user file to overwrite.
 constexpr const char* offeredForANewPreset = "My Preset";
 
-// The current preset once its user file has been deleted. No factory preset has this
-// name, so the box shows it as its text for "nothing selected" (unless a user preset
-// happens to be called so).
-constexpr const char* afterDeletion = "Custom";
+// The name the state holds while no preset is current: after the current user preset
+// was deleted, after a host restored a name the box could not show, or a state
+// without one. Empty, so no preset file, factory preset or typed name is ever taken
+// for it; older releases read it as their placeholder too.
+constexpr const char* none = "";
+
+// What the preset box shows while no preset is current. A user preset of this name is
+// an ordinary user preset; saving a new one under it asks for another name, so the
+// box's own text never starts to stand for a file.
+constexpr const char* shownForNone = "Custom";
 
 // Appended to a typed name that equals a factory preset's name, so a user preset can
 // never be mistaken for (or listed as) a factory preset.
@@ -38,8 +44,7 @@ juce::String forSaving (const juce::String& typed, const juce::StringArray& fact
 
 // The current preset's name after a host restored `restored`: the name itself when
 // the box could show it as an item (isListable: a factory preset's name, the name of
-// any file the folder lists, every name saving makes), else afterDeletion, which the
-// box shows when nothing is selected. The host state then never carries more than a
+// any file the folder lists, every name saving makes), else `none`. The host state then never carries more than a
 // file name's worth of name, nor a line break.
 juce::String forRestoring (const juce::String& restored);
 } // namespace VTX::presetNames

@@ -149,6 +149,10 @@ PresetSaveResult PresetManager::saveUserPreset (const juce::String& typedName)
     const auto name = presetNames::forSaving (typedName, factoryPresetNames());
     if (name.isEmpty())
         return { Outcome::emptyName, {} };
+    // Overwriting a user preset of that name is ordinary; a new one would make the
+    // box's text for "no preset" stand for a file.
+    if (name == presetNames::shownForNone && ! userPresetExists (name))
+        return { Outcome::boxesOwnName, name };
 
     if (! writeUserPreset (name))
         return { Outcome::writeFailed, name };
@@ -215,7 +219,7 @@ bool PresetManager::deleteUserPreset (const juce::String& name)
                          && file.deleteFile();
 
     if (name == currentPresetName())
-        apvts.state.setProperty (presetNameProperty, juce::String (presetNames::afterDeletion), nullptr);
+        apvts.state.setProperty (presetNameProperty, juce::String (presetNames::none), nullptr);
 
     return deleted;
 }

@@ -1,6 +1,7 @@
 #include "PresetBar.h"
 
 #include "Palette.h"
+#include "state/PresetNames.h"
 
 #include <vector>
 
@@ -54,7 +55,7 @@ PresetBar::PresetBar (PresetFrontEnd& p) : presets (p)
     deleteButton.setComponentID ("deleteButton");
     nameEditor.setComponentID ("nameEditor");
 
-    presetBox.setTextWhenNothingSelected ("Custom");
+    presetBox.setTextWhenNothingSelected (presetNames::shownForNone);
     presetBox.onChange = [this] { onPresetBoxChanged(); };
     for (auto* c : std::initializer_list<juce::Component*> { &presetBox, &prevButton, &nextButton, &saveButton, &deleteButton })
         addAndMakeVisible (c);
@@ -295,6 +296,15 @@ void PresetBar::commitSave()
             // stay as they were.
             saveButton.setButtonText (saveFailedText);
             saveFailedCountdown = saveFailedTicks;
+            break;
+        case PresetSaveResult::Outcome::boxesOwnName:
+            // The box shows this name for "no preset": the field stays open on it,
+            // selected, for another name.
+            nameEditor.setVisible (true);
+            nameEditor.setText (typed, false);
+            nameEditor.grabKeyboardFocus();
+            nameEditor.selectAll();
+            saveButton.setButtonText ("OK");
             break;
         case PresetSaveResult::Outcome::emptyName:
             break;

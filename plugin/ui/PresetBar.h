@@ -8,7 +8,8 @@ namespace VTX
 {
 // The row under the editor's header: "<", the preset box, ">", SAVE and DELETE, and
 // the name field that SAVE opens over the box. It keeps no current preset of its
-// own: the box shows the item named like the presets' current preset, or "Custom".
+// own: the box shows the item named like the presets' current preset, or "Custom"
+// while none is current (the state's name is empty).
 // Paints nothing itself; its children use the parent's look. Timed texts count the
 // editor timer's ticks (tick()), not clock time. Message thread only.
 //

@@ -338,7 +338,7 @@ TEST_F (PresetBar, DeleteStateMachine)
     bar->onDeleteClicked();
     EXPECT_FALSE (presetDir().getChildFile ("Two.hlcp").exists());
     EXPECT_TRUE (presetDir().getChildFile ("One.hlcp").exists());
-    EXPECT_EQ (presetName(), "Custom");
+    EXPECT_EQ (presetName(), "");
     EXPECT_EQ (shownText (box()), "Custom");
     EXPECT_FALSE (itemTexts (box()).contains ("Two"));
     EXPECT_EQ (del.getButtonText(), "DELETE");
@@ -353,16 +353,73 @@ TEST_F (PresetBar, DeleteStateMachine)
     EXPECT_EQ (box().getNumItems(), 16);
 }
 
-TEST_F (PresetBar, DeletingSelectsAUserPresetCalledCustom)
+// "Custom" and "Init" are ordinary names for user presets: the placeholder for "no
+// preset" is told apart by the state (an empty name), never by its text.
+TEST_F (PresetBar, UserPresetsNamedLikeThePlaceholdersAreOrdinaryPresets)
 {
-    addUserPresets ({ "Custom", "Other" });
+    addUserPresets ({ "Custom", "Init", "Other" });
+    const auto customFile = presetDir().getChildFile ("Custom.hlcp").loadFileAsString();
+
+    // Deleting the current preset leaves none current, not the file called Custom.
     select ("Other");
     bar->onDeleteClicked();
     bar->onDeleteClicked();
+    EXPECT_EQ (presetName(), "");
     EXPECT_EQ (shownText (box()), "Custom");
-    EXPECT_GE (box().getSelectedId(), 1001);
+    EXPECT_EQ (box().getSelectedId(), 0);
     bar->onDeleteClicked();
-    EXPECT_EQ (deleteText(), "SURE?");
+    EXPECT_EQ (deleteText(), "USER ONLY");
+    bar->onSaveClicked();
+    EXPECT_EQ (nameEditor().getText(), "My Preset");
+    bar->hideSaveEditor();
+
+    // A state without a name: no preset current, whatever the folder holds.
+    processor->apvts.state.removeProperty ("presetName", nullptr);
+    bar->refreshPresetList();
+    EXPECT_EQ (box().getSelectedId(), 0);
+    bar->onSaveClicked();
+    EXPECT_EQ (nameEditor().getText(), "My Preset");
+    bar->hideSaveEditor();
+
+    // Chosen in the box, each is current with its own values, and deletable.
+    for (const char* name : { "Custom", "Init" })
+    {
+        SCOPED_TRACE (name);
+        select (name);
+        EXPECT_EQ (presetName(), name);
+        EXPECT_GE (box().getSelectedId(), 1001);
+        bar->onDeleteClicked();
+        EXPECT_EQ (deleteText(), "SURE?");
+        ticks (VTX::PresetBar::deleteConfirmTicks + 1); // let the question lapse
+    }
+    EXPECT_EQ (presetDir().getChildFile ("Custom.hlcp").loadFileAsString(), customFile);
+}
+
+// A new preset under the box's own text for "no preset" is refused: the field stays
+// open on the name for another one, nothing is written. Overwriting a user preset
+// that already has that name is an ordinary save.
+TEST_F (PresetBar, SavingANewPresetAsCustomAsksForAnotherName)
+{
+    bar->onSaveClicked();
+    nameEditor().setText ("Custom", false);
+    bar->onSaveClicked();
+    EXPECT_FALSE (presetDir().getChildFile ("Custom.hlcp").exists());
+    EXPECT_TRUE (nameEditor().isVisible());
+    EXPECT_EQ (nameEditor().getText(), "Custom");
+    EXPECT_EQ (presetName(), "Init (Neutral)");
+
+    nameEditor().setText ("Custom Wide", false);
+    bar->onSaveClicked();
+    EXPECT_TRUE (presetDir().getChildFile ("Custom Wide.hlcp").existsAsFile());
+    EXPECT_FALSE (nameEditor().isVisible());
+
+    addUserPresets ({ "Custom" });
+    select ("Custom");
+    bar->onSaveClicked();
+    EXPECT_EQ (nameEditor().getText(), "Custom");
+    bar->onSaveClicked();
+    EXPECT_FALSE (nameEditor().isVisible());
+    EXPECT_EQ (presetName(), "Custom");
 }
 
 TEST_F (PresetBar, ChoosingABrokenUserFileAppliesNothing)
@@ -557,7 +614,7 @@ TEST_F (PresetBar, TwinNamesEachReachTheirOwnFile)
         EXPECT_EQ (rawFileExists (presetDir(), c.deleted.name), c.deleted.item == nullptr);
         EXPECT_TRUE (rawFileExists (presetDir(), c.twin.name));
         EXPECT_EQ (deleteText(), c.deleted.item != nullptr ? "DELETE" : "USER ONLY");
-        EXPECT_EQ (presetName(), c.deleted.item != nullptr ? "Custom" : "Init (Neutral)");
+        EXPECT_EQ (presetName(), c.deleted.item != nullptr ? "" : "Init (Neutral)");
         ticks (VTX::PresetBar::deleteRefusedTicks);
     }
 }

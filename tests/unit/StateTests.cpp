@@ -187,7 +187,8 @@ TEST (State, RestoredValuesFollowTheParameterRules)
 
 // A restored preset name stays when the preset box could show it as an item (a
 // factory preset's name, any name a user preset file can be listed under); any other
-// comes back as "Custom", the values as usual, so later saves stay small.
+// comes back as no current preset (the empty name), the values as usual, so later
+// saves stay small.
 TEST (State, RestoredPresetNamesAreNamesThePresetBoxCouldShow)
 {
     const auto longest = juce::String::repeatedString ("n", 250);
@@ -199,16 +200,16 @@ TEST (State, RestoredPresetNamesAreNamesThePresetBoxCouldShow)
         { "white space at the ends, as a file name may have", " Pad ", " Pad " },
         { "250 bytes, the longest a file name allows", longest, longest },
         { "250 bytes of two-byte characters", longestTwoByte, longestTwoByte },
-        { "the name after a deletion", "Custom", "Custom" },
-        { "251 bytes", longest + "n", "Custom" },
-        { "60,000 characters", juce::String::repeatedString ("n", 60000), "Custom" },
-        { "a line break", "Lead&#10;Big", "Custom" },
-        { "a raw line break", "Lead\nBig", "Custom" },
-        { "a carriage return", "Lead&#13;Big", "Custom" },
-        { "a tab", "Lead&#9;Big", "Custom" },
-        { "a next-line character (U+0085)", "Lead&#x85;Big", "Custom" },
-        { "a slash", "Lead/Big", "Custom" },
-        { "empty", "", "Custom" },
+        { "an earlier release's name after a deletion, now a name like any", "Custom", "Custom" },
+        { "251 bytes", longest + "n", "" },
+        { "60,000 characters", juce::String::repeatedString ("n", 60000), "" },
+        { "a line break", "Lead&#10;Big", "" },
+        { "a raw line break", "Lead\nBig", "" },
+        { "a carriage return", "Lead&#13;Big", "" },
+        { "a tab", "Lead&#9;Big", "" },
+        { "a next-line character (U+0085)", "Lead&#x85;Big", "" },
+        { "a slash", "Lead/Big", "" },
+        { "empty", "", "" },
     };
     for (const auto& c : cases)
     {
@@ -219,7 +220,7 @@ TEST (State, RestoredPresetNamesAreNamesThePresetBoxCouldShow)
         EXPECT_EQ (presetName (p).toString(), c.restored);
         EXPECT_NEAR (value (p, "width"), 0.25f, 1e-6f);
         EXPECT_NEAR (value (p, "monoFreq"), 200.0f, 1e-3f); // not named: kept
-        if (c.restored == "Custom")
+        if (c.restored.isEmpty())
         {
             EXPECT_LT (saveState (p).getSize(), 1000u);
         }

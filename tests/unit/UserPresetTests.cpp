@@ -517,7 +517,8 @@ TEST_F (UserPresets, OfferedNameCurrentNameAndTheNameAfterADeletion)
         { "Lead: Big",      "Lead: Big",      "Lead: Big" }, // a listed hand-made name
         { "Lead Big",       "Lead Big",       "My Preset" },
         { "Custom",         "Custom",         "My Preset" },
-        { juce::var(),      "Init",           "My Preset" }, // no property at all
+        { "",               "",               "My Preset" }, // no preset current
+        { juce::var(),      "",               "My Preset" }, // no property at all
     };
     for (const auto& c : cases)
     {
@@ -530,13 +531,13 @@ TEST_F (UserPresets, OfferedNameCurrentNameAndTheNameAfterADeletion)
     }
 
     // Deleting another preset leaves the current one; deleting the current one leaves
-    // "Custom", also when there was no file to delete.
+    // none current (the empty name), also when there was no file to delete.
     p.apvts.state.setProperty ("presetName", "Pad 2", nullptr);
     EXPECT_TRUE (presets.deleteUserPreset ("Lead: Big"));
     EXPECT_EQ (presetName (p), "Pad 2");
     EXPECT_TRUE (presets.deleteUserPreset ("Pad 2"));
-    EXPECT_EQ (presetName (p), "Custom");
+    EXPECT_EQ (presetName (p), "");
     p.apvts.state.setProperty ("presetName", "Gone", nullptr);
     EXPECT_FALSE (presets.deleteUserPreset ("Gone"));
-    EXPECT_EQ (presetName (p), "Custom");
+    EXPECT_EQ (presetName (p), "");
 }

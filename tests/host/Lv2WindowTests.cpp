@@ -165,6 +165,24 @@ TEST_F (Lv2Window, TheHostsScaleFactorDoublesTheWindow)
     EXPECT_EQ (goldRuleRow (image, 820, 136, 152), 144);
 }
 
+// ui:scaleFactor is kept between 1 and 4 whatever the host asks: the plug-in never
+// asks for more than the design at 4 screen pixels per design pixel, and 64 or 1e9
+// neither crash it nor stall its frames.
+TEST_F (Lv2Window, HostScaleFactorsAreKeptWithinRange)
+{
+    auto& editor = *window->editor;
+    struct Case { float scale; int width, height; };
+    for (const auto c : { Case { 0.25f, 820, 570 }, Case { 4.0f, 3280, 2280 }, Case { 64.0f, 3280, 2280 },
+                          Case { 1.0e9f, 3280, 2280 }, Case { 1.0f, 820, 570 } })
+    {
+        SCOPED_TRACE (c.scale);
+        editor.setScaleFactor (c.scale);
+        pumpMessages (300);
+        EXPECT_EQ (editor.getWidth(), c.width);
+        EXPECT_EQ (editor.getHeight(), c.height);
+    }
+}
+
 namespace
 {
 // Places on the window at 100 %, in design pixels.

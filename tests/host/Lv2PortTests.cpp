@@ -30,7 +30,10 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
 // One silent block, then the signal: whatever a host set before is delivered with the
-// first block in either edition.
+// first block in either edition. The LV2 edition starts on its ports' values; the VST3
+// edition, given them as changes with its first block, glides to them, so it stands
+// on them through long enough a silence first (the longest glide, Mono Maker's across
+// its range, takes about 2.2 s).
 juce::AudioBuffer<float> renderLv2 (host::LilvHost& lv2)
 {
     juce::AudioBuffer<float> silence (2, blockSize);
@@ -43,7 +46,7 @@ juce::AudioBuffer<float> renderLv2 (host::LilvHost& lv2)
 
 juce::AudioBuffer<float> renderVst3 (juce::AudioPluginInstance& vst3)
 {
-    juce::AudioBuffer<float> silence (2, blockSize);
+    juce::AudioBuffer<float> silence (2, (int) (2.5 * sampleRate));
     silence.clear();
     host::processInBlocks (vst3, silence, blockSize);
     auto signal = host::stereoTestSignal (24 * blockSize);
@@ -102,6 +105,34 @@ TEST_F (Lv2Ports, PortValuesSoundAsTheVst3EditionsParameters)
         EXPECT_EQ (host::firstDifference (throughLv2, throughVst3).sample, -1) << host::firstDifference (throughLv2, throughVst3);
         vst3->releaseResources();
     }
+}
+
+// The first run after activation plays the ports' values from its first sample, as an
+// instance that has long stood on them does: nothing glides from the defaults (an
+// offline render, a session opening, lv2apply).
+TEST_F (Lv2Ports, TheFirstRunPlaysThePortsValuesWithoutAGlide)
+{
+    const std::pair<const char*, float> ports[] = { { "width", 2.0f }, { "monoFreq", 300.0f }, { "air", 0.5f },
+                                                    { "output", -3.0f }, { "slope", 2.0f } };
+    const auto render = [&] (bool standFirst)
+    {
+        host::LilvHost lv2 (host::lv2Bundle(), sampleRate);
+        EXPECT_TRUE (lv2.ok());
+        for (const auto& [symbol, value] : ports)
+            lv2.set (symbol, value);
+        if (standFirst)
+        {
+            juce::AudioBuffer<float> silence (2, (int) (3.0 * sampleRate));
+            silence.clear();
+            lv2.process (silence, blockSize);
+        }
+        auto signal = host::stereoTestSignal (8 * blockSize);
+        lv2.process (signal, blockSize);
+        return signal;
+    };
+    const auto first = render (false);
+    const auto settled = render (true);
+    EXPECT_EQ (host::firstDifference (first, settled).sample, -1) << host::firstDifference (first, settled);
 }
 
 // Each preset in the host's menu leaves what choosing it in the editor's preset box
@@ -229,6 +260,11 @@ TEST_F (Lv2Ports, Lv2ApplyRendersAsTheVst3Edition)
     auto vst3 = vst3Instance();
     ASSERT_NE (vst3, nullptr);
     host::setParameterText (*vst3, "Width", "2");
+    // lv2apply's first block plays Width 2 from its first sample; the VST3 edition,
+    // given the value with its first block, stands on it after a silence.
+    juce::AudioBuffer<float> silence (2, blockSize * 16);
+    silence.clear();
+    host::processInBlocks (*vst3, silence, blockSize);
     auto throughVst3 = input;
     host::processInBlocks (*vst3, throughVst3, blockSize);
     vst3->releaseResources();

@@ -39,6 +39,7 @@ void Plugin::connect (std::uint32_t port, void* data) noexcept
 void Plugin::activate()
 {
     instance.prepare (rate, 8192);
+    startOnPorts.store (true, std::memory_order_release);
 }
 
 void Plugin::run (std::uint32_t numSamples) noexcept
@@ -60,6 +61,8 @@ void Plugin::run (std::uint32_t numSamples) noexcept
         if (! (afterRestore && params::savedAsOff (p)))
             parameters.setFromHost (p, paramValueOf (p, value));
     }
+    if (startOnPorts.exchange (false, std::memory_order_acq_rel))
+        instance.reset(); // every control snaps to the values just read
 
     instance.process (buffers[audioInLeft], buffers[audioInRight], buffers[audioOutLeft], buffers[audioOutRight],
                       (int) juce::jmin (numSamples, (std::uint32_t) std::numeric_limits<int>::max()));

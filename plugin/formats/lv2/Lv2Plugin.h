@@ -26,6 +26,9 @@ namespace VTX::lv2
 // two ports hold counts as seen. The editor, once open, brings the host's controls to
 // the values that play.
 //
+// The first run after instantiation or activation starts the sound on the ports'
+// values, as if it had always stood on them: nothing glides from the defaults.
+//
 // Threads, as LV2 defines them: instantiation, activation, state and destruction on
 // the host's main thread; run on its audio thread.
 class Plugin
@@ -56,6 +59,7 @@ private:
     std::array<float, numParams> seen {};                 // audio thread
     std::array<std::atomic<float>, numParams> published {}; // for the editor
     std::atomic<bool> restored { false };                   // monitoring ports count as seen at the next run
+    std::atomic<bool> startOnPorts { true };                // the next run is the first since activation
 
     LV2_URID stateStringKey = 0, factoryPresetKey = 0, atomString = 0;
 };

@@ -194,7 +194,7 @@ TEST_F (Lv2HostState, SlopeSetByLabelIsTheChoiceThePluginReceives)
     }
 }
 
-TEST_F (Lv2HostState, StateSavedByTheHostRestoresIntoAFreshInstanceWithMonitoringOff)
+TEST_F (Lv2HostState, StateSavedByTheHostRestoresIntoAFreshInstanceWithMonitoringAsThePortsHold)
 {
     struct Row { const char* id; const char* name; const char* text; double plain; };
     // Texts as the LV2 host takes them: plain numbers, and the labels for the slope.
@@ -254,13 +254,15 @@ TEST_F (Lv2HostState, StateSavedByTheHostRestoresIntoAFreshInstanceWithMonitorin
         // What the plug-in reported back: the value the first host set.
         EXPECT_NEAR (host::findParameter (*fresh, row.name)->getValue(), host::findParameter (*lv2, row.name)->getValue(), 1e-5);
     }
-    // The monitoring switches play off, as in the VST3 edition given the same block,
-    // although the host's own two controls still hold the positions it saved (the
-    // editor brings them in line when it opens).
+    // The monitoring switches play as the host's own two controls hold them, on: the
+    // VST3 edition given the same block and then its switches on sounds the same.
+    for (const auto* row : monitoring)
+        EXPECT_EQ (host::findParameter (*fresh, row->name)->getCurrentValueAsText(), "On") << row->name;
     auto vst3 = host::createVst3Instance (host::vst3Bundle(), sampleRate, blockSize);
     ASSERT_NE (vst3, nullptr);
     vst3->prepareToPlay (sampleRate, blockSize);
     host::restoreComponentState (*vst3, *restored);
+    setMonitoring (*vst3);
     // Silence until every glide of either history has ended (Mono Maker's longest,
     // across its whole range, takes about 2.2 s).
     for (auto* instance : { fresh.get(), vst3.get() })

@@ -54,12 +54,13 @@ void Plugin::run (std::uint32_t numSamples) noexcept
             continue;
         const float value = *port;
         // Compared bit for bit: NaN differs from itself and is ignored by the parameters.
-        if (std::memcmp (&value, &seen[i], sizeof (float)) == 0)
+        // A restore turns the monitoring switches off; what the host's ports hold for
+        // them plays again at once.
+        if (std::memcmp (&value, &seen[i], sizeof (float)) == 0 && ! (afterRestore && params::savedAsOff (p)))
             continue;
         seen[i] = value;
         published[i].store (value, std::memory_order_release);
-        if (! (afterRestore && params::savedAsOff (p)))
-            parameters.setFromHost (p, paramValueOf (p, value));
+        parameters.setFromHost (p, paramValueOf (p, value));
     }
     if (startOnPorts.exchange (false, std::memory_order_acq_rel))
         instance.reset(); // every control snaps to the values just read

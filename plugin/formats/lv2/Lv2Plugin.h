@@ -21,10 +21,10 @@ namespace VTX::lv2
 // So a state restored before or after the host sets its ports stays what plays: hosts
 // set the ports a project holds around the restore, and a project of a release that
 // had no control ports holds none, so the host leaves or sets their defaults, which
-// change nothing. The monitoring switches always come back off from a state; a host
-// may have saved their ports on, so at the first run after a restore whatever those
-// two ports hold counts as seen. The editor, once open, brings the host's controls to
-// the values that play.
+// change nothing. The host's ports are the one truth for what plays: a state holds
+// the monitoring switches as off (as in every edition), and at the first run after a
+// restore the two switches take whatever the host's ports hold for them, so a project
+// reopened with Mono Check on in the host plays Mono Check on.
 //
 // The first run after instantiation or activation starts the sound on the ports'
 // values, as if it had always stood on them: nothing glides from the defaults.

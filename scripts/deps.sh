@@ -22,7 +22,7 @@ package_packages=(
 )
 test_packages=(
     xvfb xauth fonts-dejavu-core libxtst-dev
-    lilv-utils
+    lilv-utils sordi
     lintian
 )
 check_packages=(

@@ -1,11 +1,13 @@
 # Checks the LV2 bundle with Debian's lilv tools (package lilv-utils), which read the
 # description with their own lilv, as most Linux hosts do.
 #   cmake -DTOOL=lv2ls|lv2info|lv2bench -DLV2_FOLDER=<folder holding Halcyra.lv2> -DURI=<plug-in URI> -P Lv2Tools.cmake
+# With -DTOOL=sord_validate (package sordi) it validates the bundle's Turtle against
+# the LV2 schemas and vocabularies Debian's lv2-dev installs: no error, no warning.
 cmake_minimum_required(VERSION 3.22)
 
 find_program(tool_path ${TOOL})
 if(NOT tool_path)
-    message(FATAL_ERROR "${TOOL} not found: scripts/deps.sh test installs lilv-utils")
+    message(FATAL_ERROR "${TOOL} not found: scripts/deps.sh test installs lilv-utils and sordi")
 endif()
 
 # Only the build's folder: no installed copy and no other plug-in takes part.
@@ -61,10 +63,25 @@ elseif(TOOL STREQUAL "lv2info")
         message(FATAL_ERROR "lv2info shows audio inputs '${inputs}' and outputs '${outputs}', "
                             "not stereo in and out:\n${output}")
     endif()
+elseif(TOOL STREQUAL "sord_validate")
+    # The LV2 specifications and the vocabularies they use (lv2-dev's files only, no
+    # other plug-in), then the bundle's own files.
+    execute_process(COMMAND dpkg-query -L lv2-dev OUTPUT_VARIABLE installed RESULT_VARIABLE listed)
+    if(NOT listed EQUAL 0)
+        message(FATAL_ERROR "cannot list the files of lv2-dev")
+    endif()
+    string(REPLACE "\n" ";" installed "${installed}")
+    set(schemas ${installed})
+    list(FILTER schemas INCLUDE REGEX "^/usr/lib/lv2/.*\\.ttl$")
+    file(GLOB bundle "${LV2_FOLDER}/Halcyra.lv2/*.ttl")
+    run_tool(${schemas} ${bundle})
+    if(NOT "${output}${errors}" MATCHES "Found 0 errors" OR "${output}${errors}" MATCHES "(error|warning):")
+        message(FATAL_ERROR "sord_validate finds faults in the bundle:\n${output}${errors}")
+    endif()
 elseif(TOOL STREQUAL "lv2bench")
     # Runs the plug-in on generated input at its default settings and prints the time.
     run_tool("${URI}")
     expect("${output}" "^[0-9.e+-]+ ${URI}\n$" "a time for the plug-in")
 else()
-    message(FATAL_ERROR "TOOL must be lv2ls, lv2info or lv2bench")
+    message(FATAL_ERROR "TOOL must be lv2ls, lv2info, lv2bench or sord_validate")
 endif()

@@ -13,6 +13,7 @@ constexpr const char* prefixes = "@prefix doap:  <http://usefulinc.com/ns/doap#>
                                  "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
                                  "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                                  "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+                                 "@prefix owl:   <http://www.w3.org/2002/07/owl#> .\n"
                                  "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
                                  "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
                                  "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -21,7 +22,8 @@ constexpr const char* prefixes = "@prefix doap:  <http://usefulinc.com/ns/doap#>
                                  "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                                  "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
                                  "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
-                                 "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
+                                 "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n"
+                                 "@prefix xsd:   <http://www.w3.org/2001/XMLSchema#> .\n\n";
 
 juce::String iri (const juce::String& uri)
 {
@@ -207,7 +209,7 @@ juce::String dspTtl()
     const juce::String version (JucePlugin_VersionString);
     const auto versionParts = juce::StringArray::fromTokens (version, ".", "");
     ttl << iri (uri) << "\n"
-        << "\ta lv2:Plugin , lv2:SpatialPlugin ;\n"
+        << "\ta lv2:Plugin , lv2:SpatialPlugin , doap:Project ;\n"
         << "\tdoap:name " << literal (JucePlugin_Name) << " ;\n"
         << "\trdfs:comment \"Stereo width: the lows folded to mono below an adjustable crossover, the side scaled above it, extra side gain above 5 kHz.\" ;\n"
         << "\tdoap:license <http://usefulinc.com/doap/licenses/gpl> ;\n"
@@ -248,6 +250,12 @@ juce::String uiTtl()
 juce::String presetsTtl (const std::vector<DescribedPreset>& presets)
 {
     juce::String ttl (prefixes);
+    // The key of each preset's state, described so that hosts and validators know it.
+    ttl << iri (factoryPresetUri) << "\n"
+        << "\ta rdf:Property , owl:DatatypeProperty ;\n"
+        << "\trdfs:label \"factory preset\" ;\n"
+        << "\trdfs:comment \"The name of the bundled preset a state applies, as the editor's preset box applies it.\" ;\n"
+        << "\trdfs:range xsd:string .\n\n";
     for (const auto& preset : presets)
     {
         juce::StringArray ports;

@@ -290,6 +290,27 @@ float textToValue (Param p, const juce::String& text)
     return textRule (row).read (row, text);
 }
 
+bool readsAsValue (Param p, const juce::String& text)
+{
+    const auto& row = info (p);
+    switch (row.type)
+    {
+        case Type::choice:
+            for (int i = 0; i < row.numChoices; ++i)
+                if (text == row.choices[i])
+                    return true;
+            return false;
+        case Type::toggle:
+            for (auto word : { "on", "yes", "true", "off", "no", "false" })
+                if (text.equalsIgnoreCase (word))
+                    return true;
+            return startsWithNumber (text);
+        case Type::continuous:
+            break;
+    }
+    return startsWithNumber (text);
+}
+
 ChainInputs defaults() noexcept
 {
     ChainInputs inputs;

@@ -170,6 +170,12 @@ float valueFromNumber (Param p, double value) noexcept;
 juce::String valueToText (Param p, float value);
 float textToValue (Param p, const juce::String& text);
 
+// Whether textToValue finds a value in the text rather than falling back for a text it
+// cannot read: a number needs a leading number, a choice one of its texts, a switch one
+// of its words or a leading number. A host asking for a text's value (CLAP's
+// text_to_value) hears "no" for the others.
+bool readsAsValue (Param p, const juce::String& text);
+
 // The raw values a freshly made instance starts with.
 ChainInputs defaults() noexcept;
 } // namespace params

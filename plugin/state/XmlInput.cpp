@@ -594,6 +594,22 @@ double leadingNumber (juce::StringRef textRef) noexcept
     return negative ? -value : value;
 }
 
+bool startsWithNumber (juce::StringRef textRef) noexcept
+{
+    const char* p = textRef.text.getAddress();
+    if (p == nullptr)
+        return false;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (startsWithNoCase (p, "inf"))
+        return true;
+    if (*p == '.')
+        ++p;
+    return isDigit (*p);
+}
+
 float leadingNumberAsFloat (juce::StringRef text) noexcept
 {
     const auto value = leadingNumber (text);

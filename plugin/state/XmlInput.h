@@ -93,4 +93,8 @@ double leadingNumber (juce::StringRef text) noexcept;
 // sign, so the conversion is defined for every result.
 float leadingNumberAsFloat (juce::StringRef text) noexcept;
 
+// Whether leadingNumber finds a number at the start of the text (after white space, a
+// sign, then "inf" or at least one digit), rather than reading 0 for none.
+bool startsWithNumber (juce::StringRef text) noexcept;
+
 } // namespace VTX

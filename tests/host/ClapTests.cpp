@@ -179,7 +179,7 @@ TEST_F (ClapDescription, ValueTextsBothWays)
     struct Read { Param p; const char* text; double value; };
     const Read read[] = {
         { Param::monoFreq, "150 Hz", 150.0 }, { Param::monoFreq, "1k", 20.0 },    { Param::slope, "48 dB/oct", 2.0 },
-        { Param::slope, "nonsense", 0.0 },    { Param::width, "1.25", 1.25 },     { Param::output, "-3.0 dB", -3.0 },
+        { Param::slope, "12 dB/oct", 0.0 },   { Param::width, "1.25", 1.25 },     { Param::output, "-3.0 dB", -3.0 },
         { Param::output, "-99", -12.0 },      { Param::bypass, "on", 1.0 },       { Param::delta, "false", 0.0 },
     };
     for (const auto& c : read)
@@ -187,6 +187,18 @@ TEST_F (ClapDescription, ValueTextsBothWays)
         double value = -1000.0;
         ASSERT_TRUE (params->text_to_value (clap->plugin, clapIdOf (c.p), c.text, &value));
         EXPECT_FLOAT_EQ ((float) value, (float) c.value) << params::id (c.p) << " \"" << c.text << "\"";
+    }
+    // Texts without a value say so, and leave the value alone.
+    const std::pair<Param, const char*> unreadable[] = {
+        { Param::width, "wide" },   { Param::width, "" },      { Param::monoFreq, "Hz" },  { Param::output, "loud" },
+        { Param::air, "nan" },      { Param::slope, "nonsense" }, { Param::slope, "96 dB/oct" }, { Param::bypass, "maybe" },
+        { Param::output, "- 3" },
+    };
+    for (const auto& [p, text] : unreadable)
+    {
+        double value = -1000.0;
+        EXPECT_FALSE (params->text_to_value (clap->plugin, clapIdOf (p), text, &value)) << params::id (p) << " \"" << text << "\"";
+        EXPECT_EQ (value, -1000.0);
     }
     char text[16];
     double value = 0;

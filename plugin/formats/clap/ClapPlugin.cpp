@@ -370,7 +370,10 @@ bool Plugin::textToValue (clap_id id, const char* display, double* value) const
     const auto p = params::findClapId (id);
     if (! p || display == nullptr || value == nullptr)
         return false;
-    *value = params::textToValue (*p, juce::String::fromUTF8 (display));
+    const auto text = juce::String::fromUTF8 (display);
+    if (! params::readsAsValue (*p, text))
+        return false; // "wide" is no Width, and certainly not Width 0
+    *value = params::textToValue (*p, text);
     return true;
 }
 

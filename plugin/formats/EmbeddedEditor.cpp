@@ -14,7 +14,7 @@ class EmbeddedEditor::Holder : public juce::Component,
                                private juce::ComponentListener
 {
 public:
-    Holder (juce::AudioProcessor& p, std::function<void (int, int)> ask)
+    Holder (juce::AudioProcessor& p, std::function<bool (int, int)> ask)
         : processor (p), askHostToResize (std::move (ask)), editorWindow (p.createEditorIfNeeded())
     {
         setOpaque (true);
@@ -88,17 +88,33 @@ public:
         return { juce::roundToInt (designWidth * s), juce::roundToInt (designHeight * s) };
     }
 
-    void setHostScale (float newScale)
+    bool setHostScale (float newScale)
     {
         const auto accepted = HostScale::accept (newScale);
         if (! accepted)
-            return;
+            return false;
+        const float before = scale;
         scale = *accepted;
         if (editorWindow == nullptr)
-            return;
-        editorWindow->setScaleFactor (scale);
+            return true;
+        {
+            const juce::ScopedValueSetter<bool> rescaling (changingScale, true);
+            editorWindow->setScaleFactor (scale);
+        }
         fitToEditor();
-        askHost();
+        if (askHost())
+            return true;
+
+        // Refused: the window stays as the host has it, at the scale it had.
+        scale = before;
+        {
+            const juce::ScopedValueSetter<bool> rescaling (changingScale, true);
+            editorWindow->setScaleFactor (scale);
+        }
+        fitToEditor();
+        growingTo = {};
+        writeSizeHints();
+        return false;
     }
 
     float hostScale() const noexcept { return scale; }
@@ -137,7 +153,8 @@ private:
         setSize (b.getWidth(), b.getHeight());
     }
 
-    void askHost()
+    // Whether the host agreed to the holder's present size.
+    bool askHost()
     {
         // Hosts that embed through GTK (suil: jalv, Ardour) grow their window only to a
         // larger smallest size, never to a larger preferred one: while the host's
@@ -147,18 +164,28 @@ private:
                                                                                         : juce::Rectangle<int>();
         settleCalls = 30;
         writeSizeHints();
-        if (askHostToResize != nullptr)
-            askHostToResize (getWidth(), getHeight());
+        return askHostToResize == nullptr || askHostToResize (getWidth(), getHeight());
     }
 
     void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
     {
         // The editor's own change (its size menu): the window follows it and the host
         // hears of it. A change the holder made for the host is not sent back.
-        if (! wasResized || followingHost)
+        if (! wasResized || followingHost || changingScale)
             return;
+        const auto before = wanted;
         fitToEditor();
-        askHost();
+        if (askHost() || before.isEmpty())
+            return;
+
+        // Refused: the editor goes back to the size the host's window has.
+        growingTo = {};
+        const juce::ScopedValueSetter<bool> following (followingHost, true);
+        setSize (before.getWidth(), before.getHeight());
+        wanted = before;
+        const auto area = editorWindow->getLocalArea (this, getLocalBounds());
+        editorWindow->setBounds ({ area.getWidth(), area.getHeight() });
+        writeSizeHints();
     }
 
     // The host's window that holds this one, as the X server has it (empty when
@@ -213,7 +240,7 @@ private:
     }
 
     juce::AudioProcessor& processor;
-    std::function<void (int, int)> askHostToResize;
+    std::function<bool (int, int)> askHostToResize;
     std::unique_ptr<juce::AudioProcessorEditor> editorWindow;
     float scale = 1.0f;
     juce::Rectangle<int> wanted;    // the size last asked of the host, or set by it
@@ -222,11 +249,12 @@ private:
     unsigned long parentWindow = 0;
     bool followingHost = false;   // resized() is passing the host's size to the editor
     bool followingEditor = false; // the holder is taking the editor's size
+    bool changingScale = false;   // the editor's size follows a new host scale
 
     JUCE_DECLARE_NON_COPYABLE (Holder)
 };
 
-EmbeddedEditor::EmbeddedEditor (juce::AudioProcessor& processor, std::function<void (int, int)> askHostToResize)
+EmbeddedEditor::EmbeddedEditor (juce::AudioProcessor& processor, std::function<bool (int, int)> askHostToResize)
     : holder (std::make_unique<Holder> (processor, std::move (askHostToResize)))
 {
 }
@@ -238,7 +266,7 @@ unsigned long EmbeddedEditor::windowId() const { return holder->windowId(); }
 juce::Rectangle<int> EmbeddedEditor::size() const { return holder->getLocalBounds(); }
 void EmbeddedEditor::setSizeFromHost (int width, int height) { holder->setSizeFromHost (width, height); }
 juce::Rectangle<int> EmbeddedEditor::adjustedSize (int width, int height) const { return holder->adjustedSize (width, height); }
-void EmbeddedEditor::setHostScale (float scale) { holder->setHostScale (scale); }
+bool EmbeddedEditor::setHostScale (float scale) { return holder->setHostScale (scale); }
 float EmbeddedEditor::hostScale() const noexcept { return holder->hostScale(); }
 void EmbeddedEditor::setVisible (bool shouldBeVisible) { holder->setVisible (shouldBeVisible); }
 void EmbeddedEditor::settle() { holder->settle(); }

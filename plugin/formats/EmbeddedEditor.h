@@ -16,8 +16,9 @@ namespace VTX
 //   host's display scale.
 // - A size the host imposes (setSizeFromHost) is taken as it is; the editor draws its
 //   design scaled uniformly and centred in it, never stretched.
-// - The editor's own size changes (its size menu) are asked of the host
-//   (`askHostToResize`) and shown at once.
+// - The editor's own size changes (its size menu) and the host scale's are asked of
+//   the host (`askHostToResize`, which answers whether the host agreed) and shown when
+//   it agrees; a host that refuses keeps the window as it was.
 // - The window tells the X server the sizes it accepts, 100 % to 200 % of the design
 //   at the host's scale, so hosts that read the window's size hints can shrink it
 //   back as well as grow it.
@@ -26,7 +27,7 @@ namespace VTX
 class EmbeddedEditor
 {
 public:
-    EmbeddedEditor (juce::AudioProcessor& processor, std::function<void (int width, int height)> askHostToResize);
+    EmbeddedEditor (juce::AudioProcessor& processor, std::function<bool (int width, int height)> askHostToResize);
     ~EmbeddedEditor();
 
     // Puts the window into the host's X window `parent` (an X11 Window id) and shows
@@ -44,7 +45,9 @@ public:
     juce::Rectangle<int> adjustedSize (int width, int height) const;
 
     // The host's display scale: the window grows by it, and the editor draws sharper.
-    void setHostScale (float scale);
+    // Returns false, keeping the scale it had, for a request it refuses or a size the
+    // host then refuses.
+    bool setHostScale (float scale);
     float hostScale() const noexcept;
 
     void setVisible (bool shouldBeVisible);

@@ -126,7 +126,7 @@ ClapHost::ClapHost (const juce::File& library, bool offerExtensions) : extension
     hostGui.resize_hints_changed = [] (const clap_host_t*) {};
     hostGui.request_resize = [] (const clap_host_t* h, std::uint32_t w, std::uint32_t hgt) {
         self (h).resizeRequests.emplace_back (w, hgt);
-        return true;
+        return ! self (h).refusesResizing;
     };
     hostGui.request_show = [] (const clap_host_t*) { return false; };
     hostGui.request_hide = [] (const clap_host_t*) { return false; };

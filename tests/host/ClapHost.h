@@ -105,6 +105,7 @@ public:
     // What the plug-in asked of the host.
     int flushRequests = 0, callbackRequests = 0, dirtyMarks = 0, valueRescans = 0, otherRescans = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
+    bool refusesResizing = false; // what request_resize answers: false when set
     std::vector<std::pair<clap_id, std::uint32_t>> timers; // id, period
     // Set when a call this host marks as audio-thread call is running on this thread.
     static bool& onAudioThread();

@@ -178,6 +178,36 @@ TEST_F (ClapWindow, HostScalesAreRefusedOrKeptWithinRange)
     }
 }
 
+// A host that refuses the size a new scale asks for keeps the window as it is: the
+// plug-in's size, its X window and its scale stay, and set_scale says it was not
+// applied. A host that agrees gets the new size.
+TEST_F (ClapWindow, ARefusedResizeKeepsTheWindowAsItIs)
+{
+    ASSERT_TRUE (gui->create (clap->plugin, CLAP_WINDOW_API_X11, false));
+    ClapHostWindow parent;
+    const auto window = x11Window (parent.window);
+    ASSERT_TRUE (gui->set_parent (clap->plugin, &window));
+    ASSERT_TRUE (gui->show (clap->plugin));
+    runTimersFor (100);
+
+    clap->refusesResizing = true;
+    EXPECT_FALSE (gui->set_scale (clap->plugin, 2.0));
+    runTimersFor (100);
+    ASSERT_EQ (clap->resizeRequests.size(), 1u);
+    EXPECT_EQ (clap->resizeRequests.back(), (Size { 1640, 1140 }));
+    EXPECT_EQ (size(), (Size { 820, 570 }));
+    ASSERT_EQ (parent.children().size(), 1u);
+    EXPECT_EQ (parent.children()[0].getWidth(), 820);
+    EXPECT_EQ (parent.children()[0].getHeight(), 570);
+
+    clap->refusesResizing = false;
+    EXPECT_TRUE (gui->set_scale (clap->plugin, 2.0));
+    runTimersFor (100);
+    EXPECT_EQ (size(), (Size { 1640, 1140 }));
+    EXPECT_EQ (parent.children()[0].getWidth(), 1640);
+    gui->destroy (clap->plugin);
+}
+
 // Opening and closing, with show and hide in any order a host may call them, and an
 // instance destroyed with its editor open: no window, timer or popup stays.
 TEST_F (ClapWindow, OpeningAndClosingLeavesNothingBehind)

@@ -21,7 +21,7 @@ int hostPixels (std::uint32_t size) noexcept
 
 Gui::Gui (Plugin& owner)
     : plugin (owner),
-      editor (owner.client().processor(), [this] (int w, int h) { askHostToResize (w, h); })
+      editor (owner.client().processor(), [this] (int w, int h) { return askHostToResize (w, h); })
 {
 }
 
@@ -57,12 +57,14 @@ void Gui::tick()
     plugin.passChangesToHost();
 }
 
-void Gui::askHostToResize (int width, int height)
+bool Gui::askHostToResize (int width, int height)
 {
-    // Only a window in the host's: before that, the host asks for the size itself.
+    // Only a window in the host's: before that, the host asks for the size itself. "If
+    // the host returns false, the new size is rejected."
     const auto* hostGui = plugin.hostExtensions().gui;
     if (embedded && hostGui != nullptr && hostGui->request_resize != nullptr)
-        hostGui->request_resize (plugin.host(), (std::uint32_t) width, (std::uint32_t) height);
+        return hostGui->request_resize (plugin.host(), (std::uint32_t) width, (std::uint32_t) height);
+    return true;
 }
 
 // The extension's calls, each on the instance's editor once the host made one.
@@ -119,8 +121,7 @@ struct GuiCalls
         auto* g = gui (p);
         if (g == nullptr || ! std::isfinite (scale) || scale <= 0.0)
             return false;
-        g->editor.setHostScale ((float) scale);
-        return true;
+        return g->editor.setHostScale ((float) scale);
     }
 
     static bool getSize (const clap_plugin_t* p, std::uint32_t* width, std::uint32_t* height)

@@ -34,7 +34,7 @@ public:
 private:
     bool start();
     void tick();
-    void askHostToResize (int width, int height);
+    bool askHostToResize (int width, int height);
 
     Plugin& plugin;
     HostDrivenMessages messages; // before the editor: this thread is the framework's message thread

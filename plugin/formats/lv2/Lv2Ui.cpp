@@ -59,7 +59,7 @@ public:
           hostResize (resizeIn),
           touch (touchIn),
           map (mapIn),
-          editor (plugin.client().processor(), [this] (int w, int h) { askHostToResize (w, h); })
+          editor (plugin.client().processor(), [this] (int w, int h) { askHostToResize (w, h); return true; })
     {
         if (scale)
             editor.setHostScale (*scale);

@@ -73,23 +73,35 @@ void HostParameters::updateProcessor()
 
 bool HostParameters::hasChanges() const noexcept
 {
-    for (const auto& bits : pending)
+    if (written.load (std::memory_order_acquire) != taken.load (std::memory_order_acquire))
+        return true;
+    for (const auto& bits : overflow)
         if (bits.load (std::memory_order_acquire) != 0)
             return true;
     return false;
 }
 
-void HostParameters::reportAllValues() noexcept
+void HostParameters::push (Change change) noexcept
 {
-    for (size_t i = 0; i < numParams; ++i)
-        pending[i].fetch_or (valueBit, std::memory_order_acq_rel);
-}
-
-void HostParameters::note (size_t index, std::uint32_t bits) noexcept
-{
-    pending[index].fetch_or (bits, std::memory_order_acq_rel);
+    const auto i = (size_t) change.param;
+    const auto at = written.load (std::memory_order_relaxed);
+    if (at - taken.load (std::memory_order_acquire) < queueSize)
+    {
+        queue[at % queueSize] = { change.param, change.kind, change.value };
+        written.store (at + 1, std::memory_order_release);
+    }
+    else if (change.kind == Change::Kind::value)
+    {
+        overflow[i].fetch_or (lostValue, std::memory_order_acq_rel);
+    }
+    else if (change.kind == Change::Kind::gestureEnd)
+    {
+        overflow[i].fetch_or (lostEnd, std::memory_order_acq_rel);
+    }
+    // A lost begin: the host sees the values without it, and the end alone is dropped
+    // as an end without its begin.
     if (onChange)
-        onChange ((Param) index);
+        onChange (change.param);
 }
 
 void HostParameters::parameterValueChanged (int parameterIndex, float normalisedValue)
@@ -97,16 +109,18 @@ void HostParameters::parameterValueChanged (int parameterIndex, float normalised
     if (updatingProcessor || ! juce::isPositiveAndBelow (parameterIndex, (int) numParams))
         return;
     const auto i = (size_t) parameterIndex;
-    current[i].store (parameters[i]->convertFrom0to1 (normalisedValue), std::memory_order_release);
-    note (i, valueBit);
+    const auto plain = parameters[i]->convertFrom0to1 (normalisedValue);
+    current[i].store (plain, std::memory_order_release);
+    if (! restoring)
+        push ({ (Param) i, Change::Kind::value, plain });
 }
 
 void HostParameters::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
 {
-    if (! juce::isPositiveAndBelow (parameterIndex, (int) numParams))
+    if (restoring || ! juce::isPositiveAndBelow (parameterIndex, (int) numParams))
         return;
     const auto i = (size_t) parameterIndex;
     editorGesture[i].store (gestureIsStarting, std::memory_order_release);
-    note (i, gestureIsStarting ? gestureBeganBit : gestureEndedBit);
+    push ({ (Param) i, gestureIsStarting ? Change::Kind::gestureBegin : Change::Kind::gestureEnd, 0.0f });
 }
 } // namespace VTX

@@ -50,42 +50,63 @@ public:
     // the host as a change of the plug-in's own.
     void updateProcessor();
 
-    // One parameter's changes made by the plug-in since they were last taken: a
-    // gesture that began, the value (the latest one), a gesture that ended, in that
-    // order for the host.
+    // One change the plug-in made itself, as the host hears of it.
     struct Change
     {
+        enum class Kind
+        {
+            gestureBegin,
+            value,
+            gestureEnd
+        };
         Param param;
-        bool gestureBegan = false;
-        bool valueChanged = false;
-        bool gestureEnded = false;
-        float value = 0.0f;
+        Kind kind = Kind::value;
+        float value = 0.0f; // for Kind::value: the plain value
     };
 
-    // Hands every waiting change to `fn` (in the parameter table's order) and forgets
-    // it. One caller at a time, on any thread; lock-free, allocation-free.
+    // Hands every waiting change to `fn` in the order the plug-in made them, and
+    // forgets them. Each parameter's gestures reach the host balanced: never a second
+    // begin before its end, never an end without its begin. One caller at a time, on
+    // any thread; lock-free, allocation-free.
     template <typename Fn>
     void takeChanges (Fn&& fn) noexcept
     {
+        const auto end = written.load (std::memory_order_acquire);
+        for (auto at = taken.load (std::memory_order_relaxed); at != end; ++at)
+        {
+            const auto& queued = queue[at % queueSize];
+            deliver ({ queued.param, queued.kind, queued.value }, fn);
+        }
+        taken.store (end, std::memory_order_release);
+
+        // What a full queue could not hold: the latest value, then the gesture's end.
         for (size_t i = 0; i < numParams; ++i)
         {
-            const auto bits = pending[i].exchange (0, std::memory_order_acq_rel);
-            if (bits == 0)
-                continue;
-            Change change { (Param) i };
-            change.gestureBegan = (bits & gestureBeganBit) != 0;
-            change.valueChanged = (bits & valueBit) != 0;
-            change.gestureEnded = (bits & gestureEndedBit) != 0;
-            change.value = current[i].load (std::memory_order_acquire);
-            fn (change);
+            const auto bits = overflow[i].exchange (0, std::memory_order_acq_rel);
+            if ((bits & lostValue) != 0)
+                deliver ({ (Param) i, Change::Kind::value, current[i].load (std::memory_order_acquire) }, fn);
+            if ((bits & lostEnd) != 0)
+                deliver ({ (Param) i, Change::Kind::gestureEnd, 0.0f }, fn);
         }
     }
 
     bool hasChanges() const noexcept;
 
-    // Marks every parameter's value as changed, for a host that must learn all of
-    // them again (a reopened editor, a restored state).
-    void reportAllValues() noexcept;
+    // Message thread: while one lives, the plug-in's parameter changes come from a
+    // restore (a state or a preset the host applies): they reach the sound and the
+    // parameters, never the host as changes of the plug-in's own, which a host would
+    // take for the user's edits (a changed project, or automation written in a Write
+    // pass). Marked where they are made, so no process call can pass them on.
+    class ScopedRestore
+    {
+    public:
+        explicit ScopedRestore (HostParameters& p) : owner (p), before (p.restoring) { owner.restoring = true; }
+        ~ScopedRestore() { owner.restoring = before; }
+
+    private:
+        HostParameters& owner;
+        bool before;
+    };
 
     // Called on the thread of a change of the plug-in's own (the message thread) once
     // it waits for the host, with the parameter it changed: a client asks its host for
@@ -95,16 +116,49 @@ public:
 private:
     void parameterValueChanged (int parameterIndex, float normalisedValue) override;
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
-    void note (size_t index, std::uint32_t bits) noexcept;
+    void push (Change change) noexcept;
 
-    static constexpr std::uint32_t gestureBeganBit = 1, valueBit = 2, gestureEndedBit = 4;
+    template <typename Fn>
+    void deliver (const Change& change, Fn& fn) noexcept
+    {
+        // Consumer side: each parameter's gestures as the host has seen them.
+        auto& open = gestureOpenForHost[(size_t) change.param];
+        if (change.kind == Change::Kind::gestureBegin)
+        {
+            if (open)
+                return;
+            open = true;
+        }
+        else if (change.kind == Change::Kind::gestureEnd)
+        {
+            if (! open)
+                return;
+            open = false;
+        }
+        fn (change);
+    }
+
+    // The plug-in's changes, in order: written by the message thread, taken by one
+    // caller at a time (single producer, single consumer).
+    static constexpr std::size_t queueSize = 1024;
+    struct Queued
+    {
+        Param param;
+        Change::Kind kind;
+        float value;
+    };
+    std::array<Queued, queueSize> queue {};
+    std::atomic<std::size_t> written { 0 }, taken { 0 };
+    static constexpr std::uint32_t lostValue = 1, lostEnd = 2;
+    std::array<std::atomic<std::uint32_t>, numParams> overflow {};
+    std::array<bool, numParams> gestureOpenForHost {}; // the taker's
 
     std::array<juce::RangedAudioParameter*, numParams> parameters {};
     std::array<std::atomic<float>, numParams> current {};
     std::array<std::atomic<bool>, numParams> hostValueWaits {};  // for updateProcessor
     std::array<std::atomic<bool>, numParams> editorGesture {};   // the plug-in's own gesture is open
-    std::array<std::atomic<std::uint32_t>, numParams> pending {}; // changes for the host
     bool updatingProcessor = false; // message thread only
+    bool restoring = false;         // message thread only
 
     JUCE_DECLARE_NON_COPYABLE (HostParameters)
 };

@@ -295,8 +295,13 @@ TEST_F (ClapWindow, EditorChangesReachTheHostAsGestures)
     ASSERT_GE (width.size(), 3u) << describe (width);
     EXPECT_EQ (width.front().type, CLAP_EVENT_PARAM_GESTURE_BEGIN) << describe (width);
     EXPECT_EQ (width.back().type, CLAP_EVENT_PARAM_GESTURE_END) << describe (width);
-    EXPECT_GT (width[1].value, 1.0) << describe (width);
-    EXPECT_EQ (clap->value (params::info (Param::width).clapId), width[1].value);
+    // Every step of the drag, in order, the last one what the plug-in now holds.
+    for (size_t i = 1; i + 1 < width.size(); ++i)
+    {
+        EXPECT_EQ (width[i].type, CLAP_EVENT_PARAM_VALUE) << describe (width);
+        EXPECT_GT (width[i].value, i == 1 ? 1.0 : width[i - 1].value) << describe (width);
+    }
+    EXPECT_EQ (clap->value (params::info (Param::width).clapId), width[width.size() - 2].value);
     clap->deactivate();
     gui->destroy (clap->plugin);
 }

@@ -262,22 +262,19 @@ void Plugin::sendChanges (const clap_output_events_t* out) noexcept
 {
     if (out == nullptr || out->try_push == nullptr)
         return;
+    using Kind = HostParameters::Change::Kind;
     instance->parameters().takeChanges ([out] (const HostParameters::Change& change) {
         const auto id = params::info (change.param).clapId;
-        const auto gesture = [out, id] (std::uint16_t type) {
-            const clap_event_param_gesture_t event { header (sizeof (clap_event_param_gesture_t), type), id };
-            out->try_push (out, &event.header);
-        };
-        if (change.gestureBegan)
-            gesture (CLAP_EVENT_PARAM_GESTURE_BEGIN);
-        if (change.valueChanged)
+        if (change.kind == Kind::value)
         {
             const clap_event_param_value_t event { header (sizeof (clap_event_param_value_t), CLAP_EVENT_PARAM_VALUE),
                                                    id, nullptr, -1, -1, -1, -1, (double) change.value };
             out->try_push (out, &event.header);
+            return;
         }
-        if (change.gestureEnded)
-            gesture (CLAP_EVENT_PARAM_GESTURE_END);
+        const auto type = change.kind == Kind::gestureBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END;
+        const clap_event_param_gesture_t event { header (sizeof (clap_event_param_gesture_t), type), id };
+        out->try_push (out, &event.header);
     });
 }
 
@@ -417,19 +414,17 @@ bool Plugin::load (const clap_istream_t* stream)
 
     bool restored = false;
     {
-        // What the restore changes is what the host has just loaded, not a change to save.
+        // What the restore changes is what the host has just loaded, not a change to
+        // save, and its values are the project's, not changes of the plug-in's own to
+        // send back as events (the host reads them again: rescan). They are marked so
+        // where they are made, before any process call could pass them on.
         const juce::ScopedValueSetter<bool> restoring (loading, true);
+        const HostParameters::ScopedRestore fromTheHost (instance->parameters());
         restored = instance->restoreState (block.getData(), block.getSize());
     }
     if (restored)
-    {
-        // The host reads the restored values again (rescan): they are the project's, not
-        // changes of the plug-in's own to send back as events, which a host would take
-        // for an edit (a changed project, or automation written in a Write pass).
-        instance->parameters().takeChanges ([] (const HostParameters::Change&) {});
         if (const auto* params = extensions.params; params != nullptr && params->rescan != nullptr)
             params->rescan (hostPointer, CLAP_PARAM_RESCAN_VALUES);
-    }
     return restored;
 }
 

@@ -103,6 +103,9 @@ LV2_State_Status Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_Stat
         if (type != atomString)
             return LV2_STATE_ERR_BAD_TYPE;
         juce::MemoryBlock block;
+        // The host holds the state, and sets the ports it saved: nothing of it goes back
+        // to the host as the user's edit.
+        const HostParameters::ScopedRestore fromTheHost (instance.parameters());
         if (! decodeBase64Block (textOf (data), block) || ! instance.restoreState (block.getData(), block.getSize()))
             return LV2_STATE_ERR_UNKNOWN;
         restored.store (true, std::memory_order_release);
@@ -121,6 +124,7 @@ LV2_State_Status Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_Stat
         if (index < 0)
             return LV2_STATE_ERR_UNKNOWN;
         instance.parameters().updateProcessor();
+        const HostParameters::ScopedRestore fromTheHost (instance.parameters());
         presets.applyFactoryPreset (index);
         restored.store (true, std::memory_order_release);
         return LV2_STATE_SUCCESS;

@@ -95,14 +95,12 @@ public:
         editor.settle();
         auto& parameters = plugin.client().parameters();
         parameters.updateProcessor();
+        using Kind = HostParameters::Change::Kind;
         parameters.takeChanges ([this] (const HostParameters::Change& change) {
-            const auto port = portOf (change.param);
-            if (change.gestureBegan && touch != nullptr)
-                touch->touch (touch->handle, port, true);
-            if (change.valueChanged)
+            if (change.kind == Kind::value)
                 writePort (change.param, portValueOf (change.param, change.value));
-            if (change.gestureEnded && touch != nullptr)
-                touch->touch (touch->handle, port, false);
+            else if (touch != nullptr)
+                touch->touch (touch->handle, portOf (change.param), change.kind == Kind::gestureBegin);
         });
     }
 

@@ -1,0 +1,107 @@
+// The parameters between a host and the processor, as the LV2 and CLAP clients hold
+// them: what the plug-in changes itself reaches the host in the order it happened,
+// gestures balanced, and nothing of a restore goes out as the user's edit.
+#include "AudioTestUtils.h"
+#include "formats/HostParameters.h"
+
+#include <gtest/gtest.h>
+
+using namespace VTX;
+using namespace VTX::test;
+
+namespace
+{
+using Kind = HostParameters::Change::Kind;
+
+struct Fixture
+{
+    WidenerProcessor processor;
+    HostParameters host { processor };
+    juce::RangedAudioParameter& width = *processor.apvts.getParameter ("width");
+
+    void set (float plain) { width.setValueNotifyingHost (width.convertTo0to1 (plain)); }
+
+    // The changes taken now, as text: "begin 1.20 end".
+    std::string take()
+    {
+        std::string text;
+        host.takeChanges ([&text] (const HostParameters::Change& c) {
+            if (! text.empty())
+                text += ' ';
+            text += c.kind == Kind::gestureBegin ? "begin"
+                  : c.kind == Kind::gestureEnd   ? "end"
+                                                 : juce::String (c.value, 2).toStdString();
+        });
+        return text;
+    }
+};
+} // namespace
+
+TEST (HostParameters, EditorChangesReachTheHostInTheOrderTheyHappened)
+{
+    Fixture f;
+    // Drag, release, press again; the host's flush comes later.
+    f.width.beginChangeGesture();
+    f.set (1.2f);
+    f.set (1.3f);
+    f.width.endChangeGesture();
+    f.width.beginChangeGesture();
+    f.set (1.4f);
+    EXPECT_TRUE (f.host.hasChanges());
+    EXPECT_EQ (f.take(), "begin 1.20 1.30 end begin 1.40");
+    EXPECT_FALSE (f.host.hasChanges());
+
+    // The release alone, flushed: an end after its begin, nothing else.
+    f.width.endChangeGesture();
+    EXPECT_EQ (f.take(), "end");
+
+    // An end without a begin the host heard is never sent, nor a second begin.
+    f.width.endChangeGesture();
+    EXPECT_EQ (f.take(), "");
+    f.width.beginChangeGesture();
+    f.width.beginChangeGesture();
+    f.set (0.5f);
+    f.width.endChangeGesture();
+    EXPECT_EQ (f.take(), "begin 0.50 end");
+    EXPECT_FLOAT_EQ (f.host.value (Param::width), 0.5f);
+}
+
+// More changes than the queue holds between two flushes: the first ones in order,
+// then the latest value and the gesture's end, so the host ends on what plays.
+TEST (HostParameters, AFullQueueEndsOnTheLatestValue)
+{
+    Fixture f;
+    f.width.beginChangeGesture();
+    for (int i = 0; i < 3000; ++i)
+        f.set (i % 2 == 0 ? 0.25f : 1.75f);
+    f.set (1.11f);
+    f.width.endChangeGesture();
+    std::vector<HostParameters::Change> changes;
+    f.host.takeChanges ([&changes] (const HostParameters::Change& c) { changes.push_back (c); });
+    ASSERT_GE (changes.size(), 3u);
+    EXPECT_EQ (changes.front().kind, Kind::gestureBegin);
+    EXPECT_EQ (changes.back().kind, Kind::gestureEnd);
+    EXPECT_EQ (changes[changes.size() - 2].kind, Kind::value);
+    EXPECT_FLOAT_EQ (changes[changes.size() - 2].value, 1.11f);
+    EXPECT_FALSE (f.host.hasChanges());
+}
+
+// A restore's changes are marked where they are made: the sound and the parameters
+// take them, the host hears none of them, whenever it next asks.
+TEST (HostParameters, ARestoresChangesNeverReachTheHost)
+{
+    Fixture f;
+    f.set (1.5f);
+    {
+        const HostParameters::ScopedRestore restoring (f.host);
+        f.width.beginChangeGesture();
+        f.set (0.3f);
+        f.width.endChangeGesture();
+        f.processor.presetManager.applyFactoryPreset (15);
+    }
+    EXPECT_EQ (f.take(), "1.50");
+    EXPECT_FLOAT_EQ (f.host.value (Param::width), rawValue (f.processor, Param::width));
+    // Afterwards the editor's changes go out again.
+    f.set (0.7f);
+    EXPECT_EQ (f.take(), "0.70");
+}

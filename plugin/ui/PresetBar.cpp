@@ -3,6 +3,7 @@
 #include "Palette.h"
 #include "state/PresetNames.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace VTX
@@ -120,6 +121,17 @@ void PresetBar::tick()
 
     if (skippedNoteCountdown > 0 && --skippedNoteCountdown == 0)
         skippedNote.setVisible (false);
+
+    if (const auto name = presets.currentPresetName(); name != shownName)
+    {
+        const auto items = itemsOf (presetBox);
+        const bool listed = std::any_of (items.begin(), items.end(), [&name] (const auto& item) { return item.text == name; });
+        if (listed || name.isEmpty())
+            selectCurrentPresetInBox();
+        else
+            refreshPresetList();
+        shownName = name; // a name no file has is not looked for again
+    }
 }
 
 //==============================================================================
@@ -147,6 +159,7 @@ void PresetBar::refreshPresetList()
 void PresetBar::selectCurrentPresetInBox()
 {
     const auto name = presets.currentPresetName();
+    shownName = name;
     for (const auto& item : itemsOf (presetBox))
     {
         if (item.text == name)

@@ -26,7 +26,9 @@ public:
 
     // One tick of the editor's 30 Hz timer: counts down the DELETE confirmation or
     // refusal, the SAVE failure text and the skipped note, and puts the resting texts
-    // back (hides the note) at zero.
+    // back (hides the note) at zero. The box follows the current preset wherever it
+    // changed (a preset or a project the host loaded while the window is open): the
+    // item of that name, the list read again for a name it does not hold yet.
     void tick();
 
     // Rebuilds the items (FACTORY, then USER when there are user presets) and
@@ -69,6 +71,7 @@ public:
 
 private:
     void disarmDelete();
+    juce::String shownName; // the current preset's name when the box last showed it
     void followChoiceWithPendingDelete();
     void showSkippedNote (int count);
     void placeSkippedNote();

@@ -353,6 +353,30 @@ TEST_F (PresetBar, DeleteStateMachine)
     EXPECT_EQ (box().getNumItems(), 16);
 }
 
+// A preset or a project the host loads while the window is open: the box follows the
+// current preset's name at the next tick, a user preset saved meanwhile by another
+// window included, and "<" and ">" step from there.
+TEST_F (PresetBar, TheBoxFollowsAPresetTheHostLoads)
+{
+    processor->presetManager.applyFactoryPreset (13);
+    ticks (1);
+    EXPECT_EQ (shownText (box()), processor->presetManager.factoryPresetNames()[13]);
+    bar->stepPreset (1);
+    EXPECT_EQ (shownText (box()), processor->presetManager.factoryPresetNames()[14]);
+
+    // Saved by another instance's window, then restored here by the host.
+    ASSERT_TRUE (processor->presetManager.writeUserPreset ("From Elsewhere"));
+    processor->apvts.state.setProperty ("presetName", "From Elsewhere", nullptr);
+    ticks (1);
+    EXPECT_EQ (shownText (box()), "From Elsewhere");
+    EXPECT_GE (box().getSelectedId(), 1001);
+
+    processor->apvts.state.setProperty ("presetName", "", nullptr);
+    ticks (1);
+    EXPECT_EQ (box().getSelectedId(), 0);
+    EXPECT_EQ (shownText (box()), "Custom");
+}
+
 // "Custom" and "Init" are ordinary names for user presets: the placeholder for "no
 // preset" is told apart by the state (an empty name), never by its text.
 TEST_F (PresetBar, UserPresetsNamedLikeThePlaceholdersAreOrdinaryPresets)

@@ -1,6 +1,7 @@
 #include "FreqGraph.h"
 
 #include "Palette.h"
+#include "state/Parameters.h"
 
 #include <cmath>
 
@@ -125,9 +126,10 @@ float FreqGraph::frequencyAt (juce::Rectangle<float> bounds, float x)
 
 juce::String FreqGraph::readoutText (float hertz)
 {
-    const double shown = std::isfinite (hertz) ? (double) hertz : (double) onAxis (hertz);
-    // nearbyint follows the default rounding mode: halves go to the even neighbour.
-    return juce::String ((juce::int64) std::nearbyint (shown)) + " Hz";
+    // The text the knob and the host show for the value, so the three never disagree
+    // (half hertz below 50 Hz, 5 Hz steps from 200 Hz up).
+    const float shown = std::isfinite (hertz) ? hertz : onAxis (hertz);
+    return params::valueToText (Param::monoFreq, shown);
 }
 
 juce::Rectangle<float> FreqGraph::readoutBox (const Plot& plot, float xc)

@@ -47,8 +47,8 @@ public:
     // hertz, kept to the parameter's 20..500 Hz.
     static float frequencyAt (juce::Rectangle<float> bounds, float x);
 
-    // The readout: nearest whole hertz (halves to even) and its box, which stays
-    // inside the plot.
+    // The readout: Mono Maker's own text for the value (as the knob and the host show
+    // it) and its box, which stays inside the plot.
     static juce::String readoutText (float hertz);
     static juce::Rectangle<float> readoutBox (const Plot& plot, float crossoverX);
 

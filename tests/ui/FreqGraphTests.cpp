@@ -109,8 +109,10 @@ TEST (FreqGraph, oneDragIsOneGesture)
 TEST (FreqGraph, readoutTextAndBox)
 {
     struct Text { float hertz; const char* text; };
-    for (const auto c : { Text { 120.0f, "120 Hz" }, Text { 37.5f, "38 Hz" }, Text { 42.5f, "42 Hz" },
-                          Text { 120.4f, "120 Hz" }, Text { 499.6f, "500 Hz" } })
+    // The knob's and the host's text for the value, step for step.
+    for (const auto c : { Text { 120.0f, "120 Hz" }, Text { 37.5f, "37.5 Hz" }, Text { 42.3f, "42.5 Hz" },
+                          Text { 120.4f, "120 Hz" }, Text { 281.504f, "280 Hz" }, Text { 283.0f, "285 Hz" },
+                          Text { 499.6f, "500 Hz" } })
         EXPECT_EQ (FreqGraph::readoutText (c.hertz), c.text) << c.hertz;
 
     const auto plot = FreqGraph::plotFor ({ 0.0f, 0.0f, 352.0f, 192.0f });

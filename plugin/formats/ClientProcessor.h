@@ -47,6 +47,12 @@ public:
     bool restoreState (const void* data, size_t size);
 
 private:
+    // Before the framework connects to the X server, which it does as it starts: see
+    // internWindowManagerAtoms.
+    struct WindowManagerAtomsFirst
+    {
+        WindowManagerAtomsFirst();
+    } atomsFirst;
     juce::ScopedJuceInitialiser_GUI juce;
     JuceMessages messages;
     std::unique_ptr<WidenerProcessor> widener;

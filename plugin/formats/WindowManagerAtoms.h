@@ -1,0 +1,13 @@
+#pragma once
+
+namespace VTX
+{
+// On an X server without a window manager no client may have interned WM_PROTOCOLS
+// and the _NET_WM atoms yet. The framework looks them up only if they exist, once,
+// when it first connects, and then sets window properties with atom 0; the server
+// answers with BadAtom, and Xlib's default error handler ends the host's process.
+// Interning them first, as a window manager would have, lets the window open. Call it
+// before the framework first connects (before its GUI initialiser); once per process,
+// nothing without a display. Message thread.
+void internWindowManagerAtoms() noexcept;
+} // namespace VTX

@@ -1,0 +1,249 @@
+// The plainest host there is for the editors: Xlib and the plug-in's C entry points,
+// nothing else (no toolkit, no window manager, no framework), on an X server no
+// client has told about WM_PROTOCOLS or the _NET_WM atoms yet, as a fresh Xvfb is.
+// It opens the CLAP or the LV2 editor in a window of its own, gives it time for a
+// second, and closes everything. An X error that reaches Xlib's default handler ends
+// the process with a failure, as it ends a real host.
+//
+//   halcyra_bare_x_host --clap=LIBRARY
+//   halcyra_bare_x_host --lv2=BUNDLE_FOLDER
+// Exit 0: the editor opened and closed; 77: the server is not bare (a test that would
+// prove nothing); 1: anything else.
+#include <clap/entry.h>
+#include <clap/ext/gui.h>
+#include <clap/ext/timer-support.h>
+#include <clap/host.h>
+#include <clap/plugin-factory.h>
+#include <clap/plugin.h>
+#include <lv2/core/lv2.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
+
+#include <X11/Xlib.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr const char* lv2Uri = HALCYRA_LV2_URI;
+constexpr const char* clapId = HALCYRA_CLAP_ID;
+
+int fail (const char* what)
+{
+    std::fprintf (stderr, "bare X host: %s\n", what);
+    return 1;
+}
+
+struct Window
+{
+    Display* display = nullptr;
+    ::Window window = 0;
+
+    Window()
+    {
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 820, 570, 0, 0, 0);
+        XMapWindow (display, window);
+        XSync (display, False);
+    }
+
+    ~Window()
+    {
+        if (display == nullptr)
+            return;
+        XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+
+    // The host's main loop for a while: its events, and `tick` every 10 ms.
+    template <typename Tick>
+    void run (int milliseconds, Tick tick)
+    {
+        for (int t = 0; t < milliseconds; t += 10)
+        {
+            while (XPending (display) > 0)
+            {
+                XEvent event;
+                XNextEvent (display, &event);
+            }
+            tick();
+            XSync (display, False);
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    }
+};
+
+// --- CLAP ------------------------------------------------------------------------
+struct ClapTimers
+{
+    std::vector<clap_id> ids;
+};
+
+ClapTimers timers;
+
+const clap_host_timer_support_t timerSupport {
+    [] (const clap_host_t*, uint32_t, clap_id* id) {
+        *id = (clap_id) timers.ids.size() + 1;
+        timers.ids.push_back (*id);
+        return true;
+    },
+    [] (const clap_host_t*, clap_id id) {
+        for (auto& i : timers.ids)
+            if (i == id)
+                i = CLAP_INVALID_ID;
+        return true;
+    },
+};
+
+int runClap (const std::string& library)
+{
+    // The host's own window first, as every host with a window has one before it loads
+    // a plug-in.
+    Window window;
+    if (window.display == nullptr)
+        return fail ("no X display");
+    void* handle = dlopen (library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        return fail (dlerror());
+    const auto* entry = static_cast<const clap_plugin_entry_t*> (dlsym (handle, "clap_entry"));
+    if (entry == nullptr || ! entry->init (library.c_str()))
+        return fail ("no CLAP entry");
+    const auto* factory = static_cast<const clap_plugin_factory_t*> (entry->get_factory (CLAP_PLUGIN_FACTORY_ID));
+
+    clap_host_t host {};
+    host.clap_version = CLAP_VERSION;
+    host.name = "bare X host";
+    host.vendor = "";
+    host.url = "";
+    host.version = "1";
+    host.get_extension = [] (const clap_host_t*, const char* id) -> const void* {
+        return std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0 ? &timerSupport : nullptr;
+    };
+    host.request_restart = [] (const clap_host_t*) {};
+    host.request_process = [] (const clap_host_t*) {};
+    host.request_callback = [] (const clap_host_t*) {};
+
+    const auto* plugin = factory->create_plugin (factory, &host, clapId);
+    if (plugin == nullptr || ! plugin->init (plugin))
+        return fail ("the plug-in would not start");
+    const auto* gui = static_cast<const clap_plugin_gui_t*> (plugin->get_extension (plugin, CLAP_EXT_GUI));
+    const auto* onTimer = static_cast<const clap_plugin_timer_support_t*> (plugin->get_extension (plugin, CLAP_EXT_TIMER_SUPPORT));
+    if (gui == nullptr || onTimer == nullptr)
+        return fail ("no editor");
+
+    if (! gui->create (plugin, CLAP_WINDOW_API_X11, false))
+        return fail ("the editor would not open");
+    clap_window_t parent { CLAP_WINDOW_API_X11, {} };
+    parent.x11 = window.window;
+    if (! gui->set_parent (plugin, &parent) || ! gui->show (plugin))
+        return fail ("the editor would not embed");
+    window.run (1000, [&] {
+        for (auto id : timers.ids)
+            if (id != CLAP_INVALID_ID)
+                onTimer->on_timer (plugin, id);
+    });
+    gui->destroy (plugin);
+    plugin->destroy (plugin);
+    entry->deinit();
+    std::puts ("the CLAP editor opened and closed");
+    return 0;
+}
+
+// --- LV2 -------------------------------------------------------------------------
+std::vector<std::string> uris;
+
+LV2_URID map (LV2_URID_Map_Handle, const char* uri)
+{
+    for (size_t i = 0; i < uris.size(); ++i)
+        if (uris[i] == uri)
+            return (LV2_URID) i + 1;
+    uris.emplace_back (uri);
+    return (LV2_URID) uris.size();
+}
+
+int runLv2 (const std::string& bundle)
+{
+    Window window;
+    if (window.display == nullptr)
+        return fail ("no X display");
+    const auto library = bundle + "/libHalcyra.so";
+    void* handle = dlopen (library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        return fail (dlerror());
+    const auto descriptorOf = reinterpret_cast<const LV2_Descriptor* (*) (uint32_t)> (dlsym (handle, "lv2_descriptor"));
+    const auto uiDescriptorOf = reinterpret_cast<const LV2UI_Descriptor* (*) (uint32_t)> (dlsym (handle, "lv2ui_descriptor"));
+    if (descriptorOf == nullptr || uiDescriptorOf == nullptr)
+        return fail ("no LV2 entry points");
+    const auto* descriptor = descriptorOf (0);
+    const auto* uiDescriptor = uiDescriptorOf (0);
+
+    LV2_URID_Map urids { nullptr, map };
+    const LV2_Feature mapFeature { LV2_URID__map, &urids };
+    const LV2_Feature* features[] = { &mapFeature, nullptr };
+    auto* instance = descriptor->instantiate (descriptor, 48000.0, bundle.c_str(), features);
+    if (instance == nullptr)
+        return fail ("the plug-in would not start");
+
+    const LV2_Feature parentFeature { LV2_UI__parent, (void*) (uintptr_t) window.window };
+    const LV2_Feature instanceFeature { LV2_INSTANCE_ACCESS_URI, instance };
+    const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
+    const LV2_Feature* uiFeatures[] = { &mapFeature, &parentFeature, &instanceFeature, &idleFeature, nullptr };
+    LV2UI_Widget widget = nullptr;
+    auto* ui = uiDescriptor->instantiate (uiDescriptor, lv2Uri, bundle.c_str(),
+                                          [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}, nullptr,
+                                          &widget, uiFeatures);
+    if (ui == nullptr)
+        return fail ("the editor would not open");
+    const auto* idle = static_cast<const LV2UI_Idle_Interface*> (uiDescriptor->extension_data (LV2_UI__idleInterface));
+    window.run (1000, [&] {
+        if (idle != nullptr)
+            idle->idle (ui);
+    });
+    uiDescriptor->cleanup (ui);
+    descriptor->cleanup (instance);
+    std::puts ("the LV2 editor opened and closed");
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    std::string clap, lv2;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg.rfind ("--clap=", 0) == 0)
+            clap = arg.substr (7);
+        else if (arg.rfind ("--lv2=", 0) == 0)
+            lv2 = arg.substr (6);
+    }
+    if (clap.empty() == lv2.empty())
+        return fail ("usage: halcyra_bare_x_host --clap=LIBRARY | --lv2=BUNDLE_FOLDER");
+
+    // Only a server no client has told about the window manager's atoms proves anything.
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        const bool bare = XInternAtom (display, "WM_PROTOCOLS", True) == None;
+        XCloseDisplay (display);
+        if (! bare)
+        {
+            std::puts ("the X server knows WM_PROTOCOLS already: not a bare server");
+            return 77;
+        }
+    }
+    else
+    {
+        return fail ("no X display");
+    }
+    return clap.empty() ? runLv2 (lv2) : runClap (clap);
+}

@@ -3,7 +3,11 @@
 // client has told about WM_PROTOCOLS or the _NET_WM atoms yet, as a fresh Xvfb is.
 // It opens the CLAP or the LV2 editor in a window of its own, gives it time for a
 // second, and closes everything. An X error that reaches Xlib's default handler ends
-// the process with a failure, as it ends a real host.
+// the process with a failure, as it ends a real host. With the LV2 editor open it
+// also applies a bundled preset as jalv and Ardour do (the ports set, then the
+// preset's state restored): the editor must not send the preset's values back to
+// the host as the user's edits (port writes or touch gestures), which a host in a
+// Write or Touch pass would record as automation.
 //
 //   halcyra_bare_x_host --clap=LIBRARY
 //   halcyra_bare_x_host --lv2=BUNDLE_FOLDER
@@ -16,7 +20,9 @@
 #include <clap/plugin-factory.h>
 #include <clap/plugin.h>
 #include <lv2/core/lv2.h>
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
@@ -171,6 +177,8 @@ LV2_URID map (LV2_URID_Map_Handle, const char* uri)
     return (LV2_URID) uris.size();
 }
 
+int writes = 0, touches = 0; // what the editor sent the host
+
 int runLv2 (const std::string& bundle)
 {
     Window window;
@@ -197,18 +205,47 @@ int runLv2 (const std::string& bundle)
     const LV2_Feature parentFeature { LV2_UI__parent, (void*) (uintptr_t) window.window };
     const LV2_Feature instanceFeature { LV2_INSTANCE_ACCESS_URI, instance };
     const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
-    const LV2_Feature* uiFeatures[] = { &mapFeature, &parentFeature, &instanceFeature, &idleFeature, nullptr };
+    LV2UI_Touch touch { nullptr, [] (LV2UI_Feature_Handle, uint32_t, bool) { ++touches; } };
+    const LV2_Feature touchFeature { LV2_UI__touch, &touch };
+    const LV2_Feature* uiFeatures[] = { &mapFeature, &parentFeature, &instanceFeature, &idleFeature, &touchFeature, nullptr };
     LV2UI_Widget widget = nullptr;
     auto* ui = uiDescriptor->instantiate (uiDescriptor, lv2Uri, bundle.c_str(),
-                                          [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}, nullptr,
-                                          &widget, uiFeatures);
+                                          [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) { ++writes; },
+                                          nullptr, &widget, uiFeatures);
     if (ui == nullptr)
         return fail ("the editor would not open");
     const auto* idle = static_cast<const LV2UI_Idle_Interface*> (uiDescriptor->extension_data (LV2_UI__idleInterface));
-    window.run (1000, [&] {
-        if (idle != nullptr)
-            idle->idle (ui);
-    });
+    const auto idleFor = [&] (int milliseconds) {
+        window.run (milliseconds, [&] {
+            if (idle != nullptr)
+                idle->idle (ui);
+        });
+    };
+    idleFor (500);
+
+    // A bundled preset from the host's menu: its state names the preset.
+    const auto* state = static_cast<const LV2_State_Interface*> (descriptor->extension_data (LV2_STATE__interface));
+    if (state == nullptr)
+        return fail ("no state interface");
+    writes = touches = 0;
+    const auto retrieve = [] (LV2_State_Handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void* {
+        static const char presetName[] = "Supersaw Wide";
+        if (key != map (nullptr, (std::string (lv2Uri) + ":FactoryPreset").c_str()))
+            return nullptr;
+        *size = sizeof (presetName);
+        *type = map (nullptr, LV2_ATOM__String);
+        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        return presetName;
+    };
+    if (state->restore (instance, retrieve, nullptr, 0, features) != LV2_STATE_SUCCESS)
+        return fail ("the bundled preset was not restored");
+    idleFor (500);
+    if (writes != 0 || touches != 0)
+    {
+        std::fprintf (stderr, "bare X host: the editor sent a preset the host applied back as %d port writes and %d touches\n",
+                      writes, touches);
+        return 1;
+    }
     uiDescriptor->cleanup (ui);
     descriptor->cleanup (instance);
     std::puts ("the LV2 editor opened and closed");

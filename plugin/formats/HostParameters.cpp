@@ -30,7 +30,7 @@ HostParameters::~HostParameters()
 bool HostParameters::setFromHost (Param p, float plainValue) noexcept
 {
     const auto i = (size_t) p;
-    if (std::isnan (plainValue) || editorGesture[i].load (std::memory_order_acquire))
+    if (std::isnan (plainValue) || (! hostOwnsValues && editorGesture[i].load (std::memory_order_acquire)))
         return false;
 
     // The parameter's own range limits and snaps, as when the host's value reaches
@@ -60,6 +60,15 @@ void HostParameters::updateProcessor()
 
     for (size_t i = 0; i < numParams; ++i)
     {
+        // While the editor holds the knob, and a moment after, the knob stays where the
+        // user put it; the host's value reaches it afterwards.
+        if (editorGesture[i].load (std::memory_order_acquire))
+            continue;
+        if (knobWaits[i] > 0)
+        {
+            --knobWaits[i];
+            continue;
+        }
         if (! hostValueWaits[i].exchange (false, std::memory_order_acq_rel))
             continue;
         // The latest value, whoever set it last: an editor change since then is newer
@@ -110,7 +119,10 @@ void HostParameters::parameterValueChanged (int parameterIndex, float normalised
         return;
     const auto i = (size_t) parameterIndex;
     const auto plain = parameters[i]->convertFrom0to1 (normalisedValue);
-    current[i].store (plain, std::memory_order_release);
+    // A restore plays at once in every format; an edit plays at once only where the
+    // plug-in owns the values, else when the host's value comes back.
+    if (restoring || ! hostOwnsValues)
+        current[i].store (plain, std::memory_order_release);
     if (! restoring)
         push ({ (Param) i, Change::Kind::value, plain });
 }
@@ -121,6 +133,12 @@ void HostParameters::parameterGestureChanged (int parameterIndex, bool gestureIs
         return;
     const auto i = (size_t) parameterIndex;
     editorGesture[i].store (gestureIsStarting, std::memory_order_release);
+    if (hostOwnsValues && ! gestureIsStarting)
+    {
+        // The knob goes back to what plays, whatever the host made of the drag.
+        knobWaits[i] = knobReturnCalls;
+        hostValueWaits[i].store (true, std::memory_order_release);
+    }
     push ({ (Param) i, gestureIsStarting ? Change::Kind::gestureBegin : Change::Kind::gestureEnd, 0.0f });
 }
 } // namespace VTX

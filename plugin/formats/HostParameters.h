@@ -25,14 +25,29 @@ namespace VTX
 //   taken at once for the sound too, and waits, with its gesture, until the client
 //   hands it to the host (takeChanges).
 //
-// While the editor holds a gesture on a parameter (a knob being dragged) the host's
-// values for it are ignored, as hosts themselves ignore their automation then: a
-// late echo of an earlier step of the drag must not pull the knob back.
+// Who owns the values is the format's choice (setHostOwnsValues):
+// - the plug-in (CLAP, and VST3 through the framework): its own changes play at once
+//   and are reported to the host. While the editor holds a gesture on a parameter (a
+//   knob being dragged) the host's values for it are ignored, as hosts themselves
+//   ignore their automation then: a late echo of an earlier step of the drag must not
+//   pull the knob back.
+// - the host (LV2's control ports): the sound plays only what the host sets. The
+//   editor's changes go to the host and play when the host's value comes back; a host
+//   that drops them (automation in Play mode) keeps what plays, and the knob returns
+//   to the host's value shortly after the gesture ends (not during it, so the echoes
+//   of a drag never pull it back).
 class HostParameters : private juce::AudioProcessorParameter::Listener
 {
 public:
     // The processor's parameters, which must be the parameter table's, in its order.
     explicit HostParameters (juce::AudioProcessor& processor);
+
+    // Message thread, before any change: the host's values are the only ones that play.
+    void setHostOwnsValues (bool hostOwns) noexcept { hostOwnsValues = hostOwns; }
+
+    // Idle calls (about 30 a second) after a gesture ends before the knob is brought
+    // to the host's value, when the host owns the values.
+    static constexpr int knobReturnCalls = 6;
     ~HostParameters() override;
 
     // A value from the host in the parameter's own units, taken as the parameter takes
@@ -159,6 +174,8 @@ private:
     std::array<std::atomic<bool>, numParams> editorGesture {};   // the plug-in's own gesture is open
     bool updatingProcessor = false; // message thread only
     bool restoring = false;         // message thread only
+    bool hostOwnsValues = false;    // set once, before any change
+    std::array<int, numParams> knobWaits {}; // message thread: updateProcessor calls to wait after a gesture
 
     JUCE_DECLARE_NON_COPYABLE (HostParameters)
 };

@@ -27,10 +27,13 @@
 #include <lv2/urid/urid.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <dlfcn.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -178,6 +181,44 @@ LV2_URID map (LV2_URID_Map_Handle, const char* uri)
 }
 
 int writes = 0, touches = 0; // what the editor sent the host
+float widthWritten = 1.0f;   // the last Width the editor sent
+
+// The ports in the description's order: the stereo pair in and out, then Mono Maker,
+// Slope, Width, Air, the host's enable switch, Output, Mono Check and Delta.
+constexpr uint32_t widthPort = 6;
+std::array<float, 8> controls { 120.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f };
+
+// The side (L - R) / 2 of a 2 kHz side-only sine through the instance, against the
+// input's, in dB over the last half of a second.
+double sideGainDb (const LV2_Descriptor* descriptor, LV2_Handle instance)
+{
+    constexpr int n = 512, blocks = 94;
+    std::vector<float> l (n), r (n);
+    double in = 0.0, out = 0.0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            l[(size_t) i] = 0.5f * (float) std::sin (6.283185307179586 * 2000.0 * (b * n + i) / 48000.0);
+            r[(size_t) i] = -l[(size_t) i];
+        }
+        if (b >= blocks / 2)
+            for (int i = 0; i < n; ++i)
+                in += (double) l[(size_t) i] * l[(size_t) i];
+        for (uint32_t port : { 0u, 2u })
+            descriptor->connect_port (instance, port, l.data());
+        for (uint32_t port : { 1u, 3u })
+            descriptor->connect_port (instance, port, r.data());
+        descriptor->run (instance, n);
+        if (b >= blocks / 2)
+            for (int i = 0; i < n; ++i)
+            {
+                const double side = 0.5 * ((double) l[(size_t) i] - r[(size_t) i]);
+                out += side * side;
+            }
+    }
+    return 10.0 * std::log10 (out / in);
+}
 
 int runLv2 (const std::string& bundle)
 {
@@ -210,7 +251,13 @@ int runLv2 (const std::string& bundle)
     const LV2_Feature* uiFeatures[] = { &mapFeature, &parentFeature, &instanceFeature, &idleFeature, &touchFeature, nullptr };
     LV2UI_Widget widget = nullptr;
     auto* ui = uiDescriptor->instantiate (uiDescriptor, lv2Uri, bundle.c_str(),
-                                          [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) { ++writes; },
+                                          [] (LV2UI_Controller, uint32_t port, uint32_t, uint32_t, const void* value) {
+                                              // The host takes nothing: its ports keep their values,
+                                              // as Ardour's do in automation Play mode.
+                                              ++writes;
+                                              if (port == widthPort)
+                                                  widthWritten = *static_cast<const float*> (value);
+                                          },
                                           nullptr, &widget, uiFeatures);
     if (ui == nullptr)
         return fail ("the editor would not open");
@@ -221,7 +268,32 @@ int runLv2 (const std::string& bundle)
                 idle->idle (ui);
         });
     };
+    for (uint32_t i = 0; i < controls.size(); ++i)
+        descriptor->connect_port (instance, 4 + i, &controls[i]);
     idleFor (500);
+
+    // The user drags WIDTH up while the host keeps its port at 1: Width 1 plays.
+    int events = 0, base = 0;
+    if (XQueryExtension (window.display, "XTEST", &base, &events, &base))
+    {
+        XTestFakeMotionEvent (window.display, -1, 298, 441, CurrentTime);
+        idleFor (100);
+        XTestFakeButtonEvent (window.display, Button1, True, CurrentTime);
+        idleFor (100);
+        for (int step = 1; step <= 6; ++step)
+        {
+            XTestFakeMotionEvent (window.display, -1, 298, 441 - 10 * step, CurrentTime);
+            idleFor (50);
+        }
+        XTestFakeButtonEvent (window.display, Button1, False, CurrentTime);
+        idleFor (300);
+        if (widthWritten < 1.1f)
+            return fail ("the drag did not reach the WIDTH knob");
+        const double gain = sideGainDb (descriptor, instance);
+        std::printf ("the editor asked for Width %.2f; the host kept 1; the side plays at %+.3f dB\n", widthWritten, gain);
+        if (std::abs (gain) > 0.05)
+            return fail ("the editor's Width plays although the host kept its port");
+    }
 
     // A bundled preset from the host's menu: its state names the preset.
     const auto* state = static_cast<const LV2_State_Interface*> (descriptor->extension_data (LV2_STATE__interface));

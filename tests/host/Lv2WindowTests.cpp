@@ -283,22 +283,25 @@ TEST_F (Lv2Window, AHostsValueTurnsTheEditorsKnob)
 }
 
 // Bypass from the editor's emblem and from the host's own switch (the lv2:enabled
-// port) start the same crossfade at the next block, and the host's switch shows the
-// editor's.
+// port) play alike: each starts the same 5 ms crossfade at the start of a block, the
+// host's switch from the block it is set in, the editor's once the host has set it on
+// its port (the editor writes the port at its next idle call, the host sets it with
+// its next block), and the host's switch shows the editor's.
 TEST_F (Lv2Window, TheEditorsBypassAndTheHostsSwitchCrossfadeAlike)
 {
     if (! hasXTest (atoms.display))
         GTEST_SKIP() << "the X server has no XTEST extension";
     auto other = host::createLv2Instance (host::lv2Bundle());
-    ASSERT_NE (other, nullptr);
-    for (auto* i : { instance.get(), other.get() })
+    auto plain = host::createLv2Instance (host::lv2Bundle());
+    ASSERT_TRUE (other != nullptr && plain != nullptr);
+    for (auto* i : { instance.get(), other.get(), plain.get() })
     {
         i->prepareToPlay (48000.0, 512);
         runBlocks (*i, 2);
     }
 
     // The emblem glows red once the editor has taken the click (a sanitizer build may
-    // take seconds): from then on the plug-in plays bypassed from its next block.
+    // take seconds).
     const auto emblem = juce::Rectangle<int> (750, 530, 46, 36);
     const auto before = shownWithRuleAt (410, 68, 76, 72).getClippedImage (emblem);
     clickAt (atoms.display, window->editor->getScreenPosition() + bypassEmblem, Button1);
@@ -310,22 +313,46 @@ TEST_F (Lv2Window, TheEditorsBypassAndTheHostsSwitchCrossfadeAlike)
                     return true;
         return false;
     });
+    pumpMessages (300);
     other->getBypassParameter()->setValueNotifyingHost (1.0f);
 
-    auto fromEditor = noise (8 * 512);
-    auto fromHost = fromEditor;
+    // The dry weight of each output sample against the unbypassed output (plain) and
+    // the input: 0 processed, 1 dry, and in between the crossfade.
+    constexpr int blocks = 8;
+    const auto dry = noise (blocks * 512);
+    auto fromEditor = dry, fromHost = dry, processed = dry;
     host::processInBlocks (*instance, fromEditor, 512);
     host::processInBlocks (*other, fromHost, 512);
-    int firstDifferent = -1;
-    for (int i = 0; i < fromHost.getNumSamples() && firstDifferent < 0; ++i)
-        if (fromHost.getSample (0, i) != fromEditor.getSample (0, i) || fromHost.getSample (1, i) != fromEditor.getSample (1, i))
-            firstDifferent = i;
-    EXPECT_EQ (firstDifferent, -1);
+    host::processInBlocks (*plain, processed, 512);
+    const auto fadeStart = [&] (const juce::AudioBuffer<float>& out) {
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            if (out.getSample (0, i) != processed.getSample (0, i))
+                return i;
+        return -1;
+    };
+    const int editorStart = fadeStart (fromEditor), hostStart = fadeStart (fromHost);
+    EXPECT_EQ (hostStart, 0);
+    ASSERT_GE (editorStart, 0);
+    EXPECT_EQ (editorStart % 512, 0) << editorStart;
+    EXPECT_LT (editorStart + 240, blocks * 512);
+    // The same crossfade from its start on.
+    int differing = 0;
+    for (int i = 0; i + editorStart < blocks * 512 && i < 480; ++i)
+    {
+        const auto weight = [&] (const juce::AudioBuffer<float>& out, int at) {
+            const float d = dry.getSample (0, at) - processed.getSample (0, at);
+            return std::abs (d) > 1.0e-3f ? (out.getSample (0, at) - processed.getSample (0, at)) / d : -1.0f;
+        };
+        const float e = weight (fromEditor, editorStart + i), h = weight (fromHost, hostStart + i);
+        if (e >= 0.0f && h >= 0.0f && std::abs (e - h) > 1.0e-3f)
+            ++differing;
+    }
+    EXPECT_EQ (differing, 0);
     EXPECT_EQ (instance->getBypassParameter()->getCurrentValueAsText(), "On");
-    // The crossfade ends on the dry signal.
-    const auto dry = noise (8 * 512);
-    EXPECT_EQ (fromHost.getSample (0, fromHost.getNumSamples() - 1), dry.getSample (0, dry.getNumSamples() - 1));
-    for (auto* i : { instance.get(), other.get() })
+    // Both crossfades end on the dry signal.
+    EXPECT_EQ (fromEditor.getSample (0, blocks * 512 - 1), dry.getSample (0, blocks * 512 - 1));
+    EXPECT_EQ (fromHost.getSample (0, blocks * 512 - 1), dry.getSample (0, blocks * 512 - 1));
+    for (auto* i : { instance.get(), other.get(), plain.get() })
         i->releaseResources();
 }
 

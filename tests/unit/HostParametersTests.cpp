@@ -105,3 +105,48 @@ TEST (HostParameters, ARestoresChangesNeverReachTheHost)
     f.set (0.7f);
     EXPECT_EQ (f.take(), "0.70");
 }
+
+// Where the host owns the values (LV2's ports), an edit plays only once the host sets
+// it: a host that drops the editor's writes keeps what plays, and the knob returns to
+// the host's value a moment after the gesture ends, never during it.
+TEST (HostParameters, WhereTheHostOwnsTheValuesOnlyItsValuesPlay)
+{
+    Fixture f;
+    f.host.setHostOwnsValues (true);
+    f.host.setFromHost (Param::width, 1.0f);
+    f.host.updateProcessor();
+
+    f.width.beginChangeGesture();
+    f.set (1.48f);
+    EXPECT_FLOAT_EQ (f.host.value (Param::width), 1.0f); // not yet the host's
+    EXPECT_EQ (f.take(), "begin 1.48");
+    // The host's automation goes on during the drag: it plays, the knob stays put.
+    EXPECT_TRUE (f.host.setFromHost (Param::width, 1.1f));
+    EXPECT_FLOAT_EQ (f.host.value (Param::width), 1.1f);
+    f.host.updateProcessor();
+    EXPECT_FLOAT_EQ (rawValue (f.processor, Param::width), 1.48f);
+    f.width.endChangeGesture();
+    EXPECT_EQ (f.take(), "end");
+
+    for (int i = 0; i < HostParameters::knobReturnCalls; ++i)
+    {
+        f.host.updateProcessor();
+        EXPECT_FLOAT_EQ (rawValue (f.processor, Param::width), 1.48f) << i;
+    }
+    f.host.updateProcessor();
+    EXPECT_FLOAT_EQ (rawValue (f.processor, Param::width), 1.1f);
+    EXPECT_EQ (f.take(), ""); // bringing the knob back is no edit
+
+    // A host that takes the edit: the value comes back through it and plays.
+    f.set (0.6f);
+    EXPECT_FLOAT_EQ (f.host.value (Param::width), 1.1f);
+    f.host.setFromHost (Param::width, 0.6f);
+    EXPECT_FLOAT_EQ (f.host.value (Param::width), 0.6f);
+
+    // A restore plays at once, also here.
+    {
+        const HostParameters::ScopedRestore restoring (f.host);
+        f.set (1.9f);
+    }
+    EXPECT_FLOAT_EQ (f.host.value (Param::width), 1.9f);
+}

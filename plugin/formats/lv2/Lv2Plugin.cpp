@@ -12,6 +12,9 @@ namespace VTX::lv2
 {
 Plugin::Plugin (double sampleRate, const LV2_URID_Map* map) : rate (sampleRate)
 {
+    // "Control from a UI all occurs via ports": the editor's changes play once the host
+    // sets them on its ports.
+    instance.parameters().setHostOwnsValues (true);
     if (map != nullptr && map->map != nullptr)
     {
         stateStringKey = map->map (map->handle, stateStringUri);

@@ -111,7 +111,7 @@ ClapHost::ClapHost (const juce::File& library, bool offerExtensions) : extension
     host.version = "1";
     host.get_extension = hostExtension;
     host.request_restart = [] (const clap_host_t*) {};
-    host.request_process = [] (const clap_host_t*) {};
+    host.request_process = [] (const clap_host_t* h) { ++self (h).processRequests; };
     host.request_callback = [] (const clap_host_t* h) {
         ++self (h).callbackRequests;
         self (h).callbackWanted = true;

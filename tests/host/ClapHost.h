@@ -103,7 +103,7 @@ public:
     std::vector<Event> fromPlugin;
 
     // What the plug-in asked of the host.
-    int flushRequests = 0, callbackRequests = 0, dirtyMarks = 0, valueRescans = 0, otherRescans = 0;
+    int flushRequests = 0, callbackRequests = 0, dirtyMarks = 0, valueRescans = 0, otherRescans = 0, processRequests = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
     bool refusesResizing = false; // what request_resize answers: false when set
     std::vector<std::pair<clap_id, std::uint32_t>> timers; // id, period

@@ -208,6 +208,33 @@ TEST_F (ClapWindow, ARefusedResizeKeepsTheWindowAsItIs)
     gui->destroy (clap->plugin);
 }
 
+// A host that has started processing but sends no process call (a transport at rest,
+// as in Qtractor): an editor change still asks for a flush and a process call, and
+// the host's flush delivers it.
+TEST_F (ClapWindow, EditorChangesReachAHostThatIsActiveButNotProcessing)
+{
+    if (! host::hasXTest (atoms.display))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+    ClapHostWindow parent;
+    const auto window = x11Window (parent.window);
+    ASSERT_TRUE (gui->create (clap->plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->set_parent (clap->plugin, &window));
+    ASSERT_TRUE (gui->show (clap->plugin));
+    ASSERT_TRUE (clap->activate (48000.0, 512));
+    runTimersFor (500);
+
+    clap->flushRequests = clap->processRequests = 0;
+    host::clickAt (atoms.display, bypassEmblem, Button1);
+    runTimersFor (300);
+    EXPECT_GT (clap->flushRequests, 0);
+    EXPECT_GT (clap->processRequests, 0);
+    clap->fromPlugin.clear();
+    clap->flush(); // on the audio thread, as an active plug-in's flush is
+    EXPECT_EQ (describe (eventsFor (*clap, Param::bypass)), "begin value 1.000000 end ");
+    clap->deactivate();
+    gui->destroy (clap->plugin);
+}
+
 // Opening and closing, with show and hide in any order a host may call them, and an
 // instance destroyed with its editor open: no window, timer or popup stays.
 TEST_F (ClapWindow, OpeningAndClosingLeavesNothingBehind)

@@ -306,8 +306,21 @@ void Plugin::passChangesToHost()
 {
     if (instance == nullptr)
         return;
-    if (! isProcessing() && instance->parameters().hasChanges())
+    // Changes reach the host through process, else through a flush the plug-in asks
+    // for. A host may keep a processing plug-in waiting for its next process call (a
+    // transport at rest): changes still there two calls later ask for a flush and for
+    // a process call all the same.
+    if (! instance->parameters().hasChanges())
+        changesWaited = 0;
+    else if (! isProcessing())
         requestFlush();
+    else if (++changesWaited >= 2)
+    {
+        changesWaited = 0;
+        requestFlush();
+        if (hostPointer->request_process != nullptr)
+            hostPointer->request_process (hostPointer);
+    }
     if (stateChanged.exchange (false))
         if (const auto* state = extensions.state; state != nullptr && state->mark_dirty != nullptr)
             state->mark_dirty (hostPointer);

@@ -78,7 +78,8 @@ public:
     std::unique_ptr<Gui>& gui() noexcept { return window; }
     bool isProcessing() const noexcept { return processing.load (std::memory_order_acquire); }
     // The changes of the plug-in's own that wait: a flush is asked for (while not
-    // processing) and a changed state is reported as such.
+    // processing, or while processing but no process call came to take them) and a
+    // changed state is reported as such. Main thread, about 30 times a second.
     void passChangesToHost();
 
     bool isMainThread() const noexcept;
@@ -103,6 +104,7 @@ private:
     std::atomic<bool> active { false }, processing { false };
     std::atomic<bool> stateChanged { false }; // for mark_dirty, on the main thread
     bool loading = false;                     // main thread: a state is being restored
+    int changesWaited = 0;                    // main thread: passChangesToHost calls that found changes waiting
 
     JUCE_DECLARE_NON_COPYABLE (Plugin)
 };

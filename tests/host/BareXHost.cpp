@@ -10,7 +10,7 @@
 // Write or Touch pass would record as automation.
 //
 //   halcyra_bare_x_host --clap=LIBRARY
-//   halcyra_bare_x_host --lv2=BUNDLE_FOLDER
+//   halcyra_bare_x_host --lv2=BUNDLE_FOLDER [--without-instance-access]
 // Exit 0: the editor opened and closed; 77: the server is not bare (a test that would
 // prove nothing); 1: anything else.
 #include <clap/entry.h>
@@ -220,7 +220,7 @@ double sideGainDb (const LV2_Descriptor* descriptor, LV2_Handle instance)
     return 10.0 * std::log10 (out / in);
 }
 
-int runLv2 (const std::string& bundle)
+int runLv2 (const std::string& bundle, bool instanceAccess)
 {
     Window window;
     if (window.display == nullptr)
@@ -248,7 +248,9 @@ int runLv2 (const std::string& bundle)
     const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
     LV2UI_Touch touch { nullptr, [] (LV2UI_Feature_Handle, uint32_t, bool) { ++touches; } };
     const LV2_Feature touchFeature { LV2_UI__touch, &touch };
-    const LV2_Feature* uiFeatures[] = { &mapFeature, &parentFeature, &instanceFeature, &idleFeature, &touchFeature, nullptr };
+    // A host that runs its UIs apart from the instance offers no instance-access.
+    const LV2_Feature* uiFeatures[] = { &mapFeature, &parentFeature, &idleFeature, &touchFeature,
+                                        instanceAccess ? &instanceFeature : nullptr, nullptr };
     LV2UI_Widget widget = nullptr;
     auto* ui = uiDescriptor->instantiate (uiDescriptor, lv2Uri, bundle.c_str(),
                                           [] (LV2UI_Controller, uint32_t port, uint32_t, uint32_t, const void* value) {
@@ -262,6 +264,9 @@ int runLv2 (const std::string& bundle)
     if (ui == nullptr)
         return fail ("the editor would not open");
     const auto* idle = static_cast<const LV2UI_Idle_Interface*> (uiDescriptor->extension_data (LV2_UI__idleInterface));
+    // The host's values, as a host tells a UI of its ports.
+    for (uint32_t i = 0; i < controls.size(); ++i)
+        uiDescriptor->port_event (ui, 4 + i, sizeof (float), 0, &controls[i]);
     const auto idleFor = [&] (int milliseconds) {
         window.run (milliseconds, [&] {
             if (idle != nullptr)
@@ -328,6 +333,7 @@ int runLv2 (const std::string& bundle)
 int main (int argc, char** argv)
 {
     std::string clap, lv2;
+    bool instanceAccess = true;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -335,6 +341,8 @@ int main (int argc, char** argv)
             clap = arg.substr (7);
         else if (arg.rfind ("--lv2=", 0) == 0)
             lv2 = arg.substr (6);
+        else if (arg == "--without-instance-access")
+            instanceAccess = false;
     }
     if (clap.empty() == lv2.empty())
         return fail ("usage: halcyra_bare_x_host --clap=LIBRARY | --lv2=BUNDLE_FOLDER");
@@ -354,5 +362,5 @@ int main (int argc, char** argv)
     {
         return fail ("no X display");
     }
-    return clap.empty() ? runLv2 (lv2) : runClap (clap);
+    return clap.empty() ? runLv2 (lv2, instanceAccess) : runClap (clap);
 }

@@ -240,8 +240,8 @@ juce::String uiTtl()
 {
     juce::String ttl (prefixes);
     ttl << iri (uiUri) << "\n"
-        << "\tlv2:requiredFeature ui:idleInterface , ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
-        << "\tlv2:optionalFeature ui:resize , ui:touch , urid:map , opts:options ;\n"
+        << "\tlv2:requiredFeature ui:idleInterface , ui:parent ;\n"
+        << "\tlv2:optionalFeature ui:resize , ui:touch , urid:map , opts:options , <http://lv2plug.in/ns/ext/instance-access> ;\n"
         << "\tlv2:extensionData ui:idleInterface , ui:resize , opts:interface ;\n"
         << "\topts:supportedOption ui:scaleFactor .\n";
     return ttl;

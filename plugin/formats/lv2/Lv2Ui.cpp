@@ -1,5 +1,9 @@
-// The LV2 edition's editor: an X11 UI in the plug-in's own library, reaching its
-// instance directly (instance-access), in the window the host gives it (ui:parent).
+// The LV2 edition's editor: an X11 UI in the plug-in's own library, in the window the
+// host gives it (ui:parent). Values travel through the host's ports both ways; the
+// instance (instance-access), where the host offers it, gives the editor the
+// instance's own preset name and state. Without it (a host that runs UIs apart from
+// the instance) the editor stands on an instance of its own that plays nothing and
+// follows the host's port values.
 #include "Lv2Plugin.h"
 
 #include "formats/EmbeddedEditor.h"
@@ -51,15 +55,17 @@ std::optional<float> scaleFactorIn (const LV2_Options_Option* options, const LV2
 class Ui
 {
 public:
-    Ui (Plugin& pluginIn, LV2UI_Write_Function writeIn, LV2UI_Controller controllerIn, const LV2UI_Resize* resizeIn,
+    Ui (Plugin* pluginIn, LV2UI_Write_Function writeIn, LV2UI_Controller controllerIn, const LV2UI_Resize* resizeIn,
         const LV2UI_Touch* touchIn, const LV2_URID_Map* mapIn, std::optional<float> scale)
         : plugin (pluginIn),
+          ownClient (pluginIn == nullptr ? makeOwnClient() : nullptr),
+          client (pluginIn != nullptr ? pluginIn->client() : *ownClient),
           write (writeIn),
           controller (controllerIn),
           hostResize (resizeIn),
           touch (touchIn),
           map (mapIn),
-          editor (plugin.client().processor(), [this] (int w, int h) { askHostToResize (w, h); return true; })
+          editor (client.processor(), [this] (int w, int h) { askHostToResize (w, h); return true; })
     {
         if (scale)
             editor.setHostScale (*scale);
@@ -73,12 +79,14 @@ public:
         // The host's controls may show other values than the plug-in plays, after
         // a state the host restored without ports of its own (a session of an earlier
         // release): the host hears of every such value now.
-        auto& parameters = plugin.client().parameters();
+        if (plugin == nullptr)
+            return true; // the host sends its values as port events
+        auto& parameters = client.parameters();
         for (size_t i = 0; i < numParams; ++i)
         {
             const auto p = (Param) i;
             const float plays = portValueOf (p, parameters.value (p));
-            const float hostShows = plugin.lastPortValue (p);
+            const float hostShows = plugin->lastPortValue (p);
             if (std::memcmp (&plays, &hostShows, sizeof (float)) != 0)
                 writePort (p, plays);
         }
@@ -93,7 +101,7 @@ public:
     {
         messages.dispatchPending();
         editor.settle();
-        auto& parameters = plugin.client().parameters();
+        auto& parameters = client.parameters();
         parameters.updateProcessor();
         using Kind = HostParameters::Change::Kind;
         parameters.takeChanges ([this] (const HostParameters::Change& change) {
@@ -133,7 +141,26 @@ public:
         return LV2_OPTIONS_SUCCESS;
     }
 
+    // A port's value from the host. With the instance at hand the editor reads the
+    // values from it; on an instance of its own, from here.
+    void portEvent (std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer)
+    {
+        const auto p = paramOf (port);
+        if (ownClient == nullptr || ! p || format != 0 || size != sizeof (float) || buffer == nullptr)
+            return;
+        float value = 0.0f;
+        std::memcpy (&value, buffer, sizeof (float));
+        ownClient->parameters().setFromHost (*p, paramValueOf (*p, value));
+    }
+
 private:
+    static std::unique_ptr<ClientProcessor> makeOwnClient()
+    {
+        auto own = std::make_unique<ClientProcessor>();
+        own->parameters().setHostOwnsValues (true);
+        return own;
+    }
+
     void writePort (Param p, float value)
     {
         if (write != nullptr)
@@ -146,7 +173,9 @@ private:
             hostResize->ui_resize (hostResize->handle, width, height);
     }
 
-    Plugin& plugin;
+    Plugin* plugin; // the instance, where the host offers it
+    std::unique_ptr<ClientProcessor> ownClient;
+    ClientProcessor& client;
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
     const LV2UI_Resize* hostResize;
@@ -180,14 +209,14 @@ const LV2UI_Descriptor uiDescriptor {
     uiUri,
     [] (const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write, LV2UI_Controller controller,
         LV2UI_Widget* widget, const LV2_Feature* const* features) -> LV2UI_Handle {
-        auto* plugin = featureData<Plugin> (features, LV2_INSTANCE_ACCESS_URI);
+        auto* plugin = featureData<Plugin> (features, LV2_INSTANCE_ACCESS_URI); // may be nullptr
         const auto* parent = findFeature (features, LV2_UI__parent);
-        if (plugin == nullptr || parent == nullptr || parent->data == nullptr || widget == nullptr)
+        if (parent == nullptr || parent->data == nullptr || widget == nullptr)
             return nullptr;
         const auto* map = featureData<const LV2_URID_Map> (features, LV2_URID__map);
         try
         {
-            auto created = std::make_unique<Ui> (*plugin, write, controller,
+            auto created = std::make_unique<Ui> (plugin, write, controller,
                                                  featureData<const LV2UI_Resize> (features, LV2_UI__resize),
                                                  featureData<const LV2UI_Touch> (features, LV2_UI__touch), map,
                                                  scaleFactorIn (featureData<const LV2_Options_Option> (features, LV2_OPTIONS__options), map));
@@ -202,8 +231,9 @@ const LV2UI_Descriptor uiDescriptor {
         }
     },
     [] (LV2UI_Handle h) { delete ui (h); },
-    // Port values reach the editor from the instance, through the parameters.
-    [] (LV2UI_Handle, uint32_t, uint32_t, uint32_t, const void*) {},
+    [] (LV2UI_Handle h, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+        ui (h)->portEvent (port, size, format, buffer);
+    },
     [] (const char* uri) -> const void* {
         if (std::strcmp (uri, LV2_UI__idleInterface) == 0)
             return &idleInterface;

@@ -6,6 +6,7 @@
 #include "HostFixture.h"
 #include "state/Parameters.h"
 
+#include <atomic>
 #include <cstring>
 
 using namespace VTX;
@@ -379,6 +380,48 @@ TEST_F (ClapState, StateTravelsBetweenTheEditions)
     EXPECT_TRUE (fresh.fromPlugin.empty());
     fresh.runMainThreadCallbacks();
     EXPECT_EQ (fresh.dirtyMarks, 0);
+}
+
+// States loaded while the host processes (a load every millisecond, 64-frame blocks
+// without pause): the restored values go out as no event of the plug-in's own from
+// any process call, however the two threads meet.
+TEST_F (ClapState, LoadsWhileProcessingSendNoEventsOfTheirOwn)
+{
+    std::vector<juce::MemoryBlock> states;
+    for (const double width : { 0.3, 1.7 })
+    {
+        ClapHost other (host::clapLibrary());
+        other.flush ({ { 0, clapIdOf (Param::width), width }, { 0, clapIdOf (Param::air), width / 2.0 } });
+        const auto state = other.saveState();
+        ASSERT_TRUE (state.has_value());
+        states.push_back (*state);
+    }
+    ASSERT_TRUE (clap->activate (48000.0, 64));
+    std::atomic<bool> stop { false };
+    std::atomic<int> leaked { 0 }, blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> block (2, 64);
+        while (! stop.load())
+        {
+            block.clear();
+            clap->process (block, 0, 64);
+            for (const auto& e : clap->fromPlugin)
+                if (e.type == CLAP_EVENT_PARAM_VALUE)
+                    ++leaked;
+            clap->fromPlugin.clear();
+            ++blocks;
+        }
+    });
+    for (int i = 0; i < 500; ++i)
+    {
+        EXPECT_TRUE (clap->loadState (states[(size_t) i % 2]));
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    stop = true;
+    audio.join();
+    EXPECT_GT (blocks.load(), 500);
+    EXPECT_EQ (leaked.load(), 0);
+    clap->deactivate();
 }
 
 // Streams that end early, give garbage or fail restore nothing and leave the instance

@@ -71,6 +71,15 @@ protected:
         }
     }
 
+    // The editor made, embedded in `parent` and shown.
+    void openEditorIn (ClapHostWindow& parent)
+    {
+        const auto window = x11Window (parent.window);
+        ASSERT_TRUE (gui->create (clap->plugin, CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE (gui->set_parent (clap->plugin, &window));
+        ASSERT_TRUE (gui->show (clap->plugin));
+    }
+
     std::pair<std::uint32_t, std::uint32_t> size()
     {
         std::uint32_t w = 0, h = 0;
@@ -183,11 +192,8 @@ TEST_F (ClapWindow, HostScalesAreRefusedOrKeptWithinRange)
 // applied. A host that agrees gets the new size.
 TEST_F (ClapWindow, ARefusedResizeKeepsTheWindowAsItIs)
 {
-    ASSERT_TRUE (gui->create (clap->plugin, CLAP_WINDOW_API_X11, false));
     ClapHostWindow parent;
-    const auto window = x11Window (parent.window);
-    ASSERT_TRUE (gui->set_parent (clap->plugin, &window));
-    ASSERT_TRUE (gui->show (clap->plugin));
+    openEditorIn (parent);
     runTimersFor (100);
 
     clap->refusesResizing = true;
@@ -216,10 +222,7 @@ TEST_F (ClapWindow, EditorChangesReachAHostThatIsActiveButNotProcessing)
     if (! host::hasXTest (atoms.display))
         GTEST_SKIP() << "the X server has no XTEST extension";
     ClapHostWindow parent;
-    const auto window = x11Window (parent.window);
-    ASSERT_TRUE (gui->create (clap->plugin, CLAP_WINDOW_API_X11, false));
-    ASSERT_TRUE (gui->set_parent (clap->plugin, &window));
-    ASSERT_TRUE (gui->show (clap->plugin));
+    openEditorIn (parent);
     ASSERT_TRUE (clap->activate (48000.0, 512));
     runTimersFor (500);
 
@@ -281,10 +284,7 @@ TEST_F (ClapWindow, EditorChangesReachTheHostAsGestures)
     if (! host::hasXTest (atoms.display))
         GTEST_SKIP() << "the X server has no XTEST extension";
     ClapHostWindow parent;
-    const auto window = x11Window (parent.window);
-    ASSERT_TRUE (gui->create (clap->plugin, CLAP_WINDOW_API_X11, false));
-    ASSERT_TRUE (gui->set_parent (clap->plugin, &window));
-    ASSERT_TRUE (gui->show (clap->plugin));
+    openEditorIn (parent);
     runTimersFor (500);
 
     // A click on the bypass emblem, the plug-in inactive.

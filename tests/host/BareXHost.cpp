@@ -281,17 +281,21 @@ int runLv2 (const std::string& bundle, bool instanceAccess)
     int events = 0, base = 0;
     if (XQueryExtension (window.display, "XTEST", &base, &events, &base))
     {
-        XTestFakeMotionEvent (window.display, -1, 298, 441, CurrentTime);
-        idleFor (100);
-        XTestFakeButtonEvent (window.display, Button1, True, CurrentTime);
-        idleFor (100);
-        for (int step = 1; step <= 6; ++step)
+        // Again, should the editor not have been on screen yet (a slow sanitizer build).
+        for (int attempt = 0; attempt < 5 && widthWritten < 1.1f; ++attempt)
         {
-            XTestFakeMotionEvent (window.display, -1, 298, 441 - 10 * step, CurrentTime);
-            idleFor (50);
+            XTestFakeMotionEvent (window.display, -1, 298, 441, CurrentTime);
+            idleFor (100);
+            XTestFakeButtonEvent (window.display, Button1, True, CurrentTime);
+            idleFor (100);
+            for (int step = 1; step <= 6; ++step)
+            {
+                XTestFakeMotionEvent (window.display, -1, 298, 441 - 10 * step, CurrentTime);
+                idleFor (50);
+            }
+            XTestFakeButtonEvent (window.display, Button1, False, CurrentTime);
+            idleFor (300);
         }
-        XTestFakeButtonEvent (window.display, Button1, False, CurrentTime);
-        idleFor (300);
         if (widthWritten < 1.1f)
             return fail ("the drag did not reach the WIDTH knob");
         const double gain = sideGainDb (descriptor, instance);

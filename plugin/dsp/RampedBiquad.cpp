@@ -6,8 +6,11 @@ namespace VTX
 {
 BiquadPair makeBiquadPair (double w0, double q)
 {
-    const double sn = std::sin (w0);
-    const double cs = std::cos (w0);
+    return makeBiquadPair (std::sin (w0), std::cos (w0), q);
+}
+
+BiquadPair makeBiquadPair (double sn, double cs, double q)
+{
     const double alpha = sn / (2.0 * q);
     const double a0 = 1.0 + alpha;
 

@@ -22,6 +22,10 @@ struct BiquadPair
 // and quality factor q. Trigonometry and division live here, never in process().
 BiquadPair makeBiquadPair (double w0, double q);
 
+// The same from sin (w0) and cos (w0) already at hand: a crossover's sections share
+// w0, and a moving crossover sets them up every 16 samples.
+BiquadPair makeBiquadPair (double sinW0, double cosW0, double q);
+
 // w0 of frequencyHz at sampleRate, with f widened to double before the product.
 double angularFrequency (double sampleRate, double frequencyHz);
 

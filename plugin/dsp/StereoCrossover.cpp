@@ -1,5 +1,7 @@
 #include "StereoCrossover.h"
 
+#include <cmath>
+
 namespace VTX
 {
 void StereoCrossover::setup (double sampleRate, double frequencyHz, int slopeIndex) noexcept
@@ -19,9 +21,10 @@ void StereoCrossover::setup (double sampleRate, double frequencyHz, int slopeInd
     invertHigh = (numStages % 2) != 0;
 
     const double w0 = angularFrequency (sampleRate, frequencyHz);
+    const double sinW0 = std::sin (w0), cosW0 = std::cos (w0);
     for (int s = 0; s < numStages; ++s)
     {
-        const auto pair = makeBiquadPair (w0, q[s]);
+        const auto pair = makeBiquadPair (sinW0, cosW0, q[s]);
         for (int ch = 0; ch < 2; ++ch)
         {
             auto& low = lowpass[(std::size_t) ch][(std::size_t) s];

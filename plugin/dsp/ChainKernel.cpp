@@ -134,23 +134,26 @@ void ChainKernel::load (const StereoCrossover& crossover, const CrossoverFade& f
     }
 }
 
-void ChainKernel::loadCoefficients (const StereoCrossover& crossover) noexcept
+void ChainKernel::addCoefficientSwitch (const StereoCrossover& crossover, int first) noexcept
 {
+    if (lanes.glideSwitches == 0)
+        lanes.glideFirst = first;
+    if (lanes.glideSwitches >= maxGlideSwitches)
+        return;
+    auto& set = lanes.glideSets[lanes.glideSwitches++];
     for (int s = 0; s < crossover.numStages; ++s)
     {
         const auto i = (std::size_t) s;
         const RampedBiquad* const sections[4] = { &crossover.lowpass[0][i], &crossover.highpass[0][i],
                                                   &crossover.lowpass[1][i], &crossover.highpass[1][i] };
-        auto& stage = lanes.crossover[s];
         for (int lane = 0; lane < 4; ++lane)
         {
-            stage.b0[lane] = sections[lane]->b0;
-            stage.b1[lane] = sections[lane]->b1;
-            stage.b2[lane] = sections[lane]->b2;
-            stage.a1[lane] = sections[lane]->a1;
-            stage.a2[lane] = sections[lane]->a2;
+            set[s].b0[lane] = sections[lane]->b0;
+            set[s].b1[lane] = sections[lane]->b1;
+            set[s].b2[lane] = sections[lane]->b2;
+            set[s].a1[lane] = sections[lane]->a1;
+            set[s].a2[lane] = sections[lane]->a2;
         }
-        stage.rampPos = stage.rampLength = 0;
     }
 }
 
@@ -159,6 +162,7 @@ void ChainKernel::run (float* left, float* right, int numSamples, const ControlR
     assert (numSamples <= maxRun);
     if (numSamples > 0)
         runFunction (lanes, left, right, numSamples, controls, taps);
+    lanes.glideSwitches = 0;
 }
 
 void ChainKernel::store (StereoCrossover& crossover, CrossoverFade& fade, AirSections& airLowpass,

@@ -18,6 +18,16 @@ struct LaneStage
     int rampPos = 0, rampLength = 0;
 };
 
+// The coefficients of one crossover position's four lanes.
+struct LaneCoefficients
+{
+    alignas (32) double b0[4], b1[4], b2[4], a1[4], a2[4];
+};
+
+// How often a gliding crossover takes new coefficients, in samples.
+constexpr int glideStepSamples = 16;
+constexpr int maxGlideSwitches = maxRun / glideStepSamples + 1;
+
 struct LaneState
 {
     LaneStage crossover[StereoCrossover::maxStages];
@@ -35,6 +45,11 @@ struct LaneState
     // Float outputs of every section position for one run, as the next position reads
     // them: the crossover positions, then the two air positions. Audio thread scratch.
     alignas (16) float sectionOut[StereoCrossover::maxStages + 2][maxRun][4];
+
+    // While Mono Maker glides: the crossover's coefficients that take over inside the
+    // next run, set j from its sample glideFirst + j x glideStepSamples on.
+    LaneCoefficients glideSets[maxGlideSwitches][StereoCrossover::maxStages];
+    int glideSwitches = 0, glideFirst = 0;
 };
 
 using RunFunction = void (*) (LaneState&, float* left, float* right, int numSamples,
@@ -50,7 +65,7 @@ void runAvx (LaneState&, float*, float*, int, const ControlRun&, ChainTaps&) noe
 // one by one (no fused multiply-add anywhere), in a fraction of the time.
 //
 // Per block: load() copies the sections in, run() processes consecutive runs of
-// samples in place (loadCoefficients() between runs while Mono Maker glides), store()
+// samples in place (with the coefficient switches of a gliding Mono Maker), store()
 // writes the sections back. Audio thread only; nothing here
 // allocates, locks or waits.
 class ChainKernel
@@ -73,9 +88,11 @@ public:
     void load (const StereoCrossover& crossover, const CrossoverFade& fade, const AirSections& airLowpass,
                const AirSections& airHighpass) noexcept;
 
-    // New coefficients for the crossover's sections in use (as StereoCrossover::setup
-    // left them), between two runs of a block; states and everything else stay.
-    void loadCoefficients (const StereoCrossover& crossover) noexcept;
+    // Coefficients the crossover's sections in use take over inside the next run: the
+    // first call's from sample `first` of the run, each further call's 16 samples after
+    // the one before (as StereoCrossover::setup left them); states and everything else
+    // stay. The run uses them up.
+    void addCoefficientSwitch (const StereoCrossover& crossover, int first) noexcept;
 
     // Per sample: bypass branch, crossover (fading from the previous slope's while a
     // fade runs), air split, the mix (mixSample), non-finite guard, tiny-value flush,

@@ -49,6 +49,17 @@ struct StageRegs
         s.rampLength = rampLength;
     }
 
+    // New coefficients (a gliding crossover's), state kept; a ramp would stop.
+    void takeCoefficients (const LaneCoefficients& c) noexcept
+    {
+        b0 = V::load (c.b0);
+        b1 = V::load (c.b1);
+        b2 = V::load (c.b2);
+        a1 = V::load (c.a1);
+        a2 = V::load (c.a2);
+        rampPos = rampLength = 0;
+    }
+
     // The guard's reset: state cleared, a running ramp stops where it is.
     void clear() noexcept
     {
@@ -161,12 +172,35 @@ void renderPerSample (LaneState& state, float* left, float* right, int numSample
     TapState tap (taps);
     bool guardHit = state.guardHit;
 
+    // The coefficient switches of a gliding crossover: the one in effect at this
+    // piece's first sample (a run handed over here halfway has passed some), then each
+    // at its sample.
+    int switchIndex = 0, nextSwitch = state.glideFirst;
+    while (switchIndex < state.glideSwitches && nextSwitch <= first)
+    {
+        ++switchIndex;
+        nextSwitch += glideStepSamples;
+    }
+    if (switchIndex > 0)
+        for (int s = 0; s < numStages; ++s)
+            xo[s].takeCoefficients (state.glideSets[switchIndex - 1][s]);
+    if (switchIndex >= state.glideSwitches)
+        nextSwitch = -1;
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float dryL = left[i];
         const float dryR = right[i];
         const auto controls = controlsAt (ctl, first + i);
         float outL, outR;
+
+        if (first + i == nextSwitch)
+        {
+            for (int s = 0; s < numStages; ++s)
+                xo[s].takeCoefficients (state.glideSets[switchIndex][s]);
+            ++switchIndex;
+            nextSwitch = switchIndex < state.glideSwitches ? nextSwitch + glideStepSamples : -1;
+        }
 
         if (controls.values[(std::size_t) Control::bypass] >= bypassSettled)
         {
@@ -285,9 +319,36 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
     const __m128 highSign = highBandSign (state.invertHigh);
     auto& out = state.sectionOut;
 
+    // A gliding crossover's coefficient switches, followed by each crossover position
+    // on its own, as each reaches the sample of the next one. The coefficients the run
+    // starts on are kept for a guard hit, after which the rest of the run starts again
+    // from them (renderPerSample then takes the switches already passed).
+    int switchIndex[(std::size_t) numStages], nextSwitch[(std::size_t) numStages];
+    LaneCoefficients startCoefficients[(std::size_t) numStages];
+    for (int s = 0; s < numStages; ++s)
+    {
+        switchIndex[s] = 0;
+        nextSwitch[s] = state.glideSwitches > 0 ? state.glideFirst : -1;
+        if (state.glideSwitches > 0)
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                startCoefficients[s].b0[lane] = state.crossover[s].b0[lane];
+                startCoefficients[s].b1[lane] = state.crossover[s].b1[lane];
+                startCoefficients[s].b2[lane] = state.crossover[s].b2[lane];
+                startCoefficients[s].a1[lane] = state.crossover[s].a1[lane];
+                startCoefficients[s].a2[lane] = state.crossover[s].a2[lane];
+            }
+    }
+
     // Position k on sample i.
     const auto step = [&] (int k, int i) noexcept
     {
+        if (k < numStages && i == nextSwitch[k])
+        {
+            regs[k].takeCoefficients (state.glideSets[switchIndex[k]][k]);
+            ++switchIndex[k];
+            nextSwitch[k] = switchIndex[k] < state.glideSwitches ? nextSwitch[k] + glideStepSamples : -1;
+        }
         V x;
         if (k == 0)
             x = V::fromFloat4 (_mm_setr_ps (left[i], left[i], right[i], right[i]));
@@ -348,6 +409,16 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
             tap.add (0.0f, 0.0f);
             tap.storeTo (taps);
 
+            if (state.glideSwitches > 0)
+                for (int s = 0; s < numStages; ++s)
+                    for (int lane = 0; lane < 4; ++lane)
+                    {
+                        state.crossover[s].b0[lane] = startCoefficients[s].b0[lane];
+                        state.crossover[s].b1[lane] = startCoefficients[s].b1[lane];
+                        state.crossover[s].b2[lane] = startCoefficients[s].b2[lane];
+                        state.crossover[s].a1[lane] = startCoefficients[s].a1[lane];
+                        state.crossover[s].a2[lane] = startCoefficients[s].a2[lane];
+                    }
             for (int s = 0; s < positions; ++s)
                 clearAfter (*stages[s], rampPosAtStart[s], i);
             state.guardHit = true;

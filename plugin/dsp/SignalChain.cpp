@@ -12,6 +12,8 @@ namespace VTX
 {
 namespace
 {
+static_assert (CrossoverGlide::stepSamples == glideStepSamples, "the kernel switches coefficients on the glide's grid");
+
 float plainTarget (float raw) noexcept { return raw; }
 float switchTarget (float raw) noexcept { return raw > 0.5f ? 1.0f : 0.0f; }
 float gainTarget (float decibels) noexcept { return juce::Decibels::decibelsToGain (decibels); }
@@ -139,22 +141,27 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
     kernel->load (crossover, fade, airLowpass, airHighpass);
     for (int start = 0; start < numSamples;)
     {
-        // The glide steps on its grid, bypassed samples or not; while it moves, runs end
-        // at grid points so that each starts on the coefficients of its frequency.
-        if (glide.atGridPoint() && glide.step())
+        const int n = std::min (maxRun, numSamples - start);
+
+        // The glide steps on its grid, bypassed samples or not: at each grid point of
+        // the run, while it moves, the crossover takes the coefficients of its new
+        // frequency from that sample on.
+        int done = 0; // samples of the run the glide's grid has passed
+        for (int at = glide.atGridPoint() ? 0 : glide.samplesToGridPoint(); at < n && glide.isGliding();
+             at += CrossoverGlide::stepSamples)
         {
+            glide.advance (at - done);
+            done = at;
+            glide.step();
             crossover.setup (sampleRate, glide.getFrequency(), lastSlopeIndex);
-            kernel->loadCoefficients (crossover);
+            kernel->addCoefficientSwitch (crossover, at);
         }
-        int n = std::min (maxRun, numSamples - start);
-        if (glide.isGliding())
-            n = std::min (n, glide.samplesToGridPoint());
+        glide.advance (n - done);
 
         // Every smoother steps once per sample, bypassed or not.
         for (std::size_t c = 0; c < numControls; ++c)
             fillSmoothed (smooth[c], controlRun.values[c], n);
         kernel->run (left + start, right + start, n, controlRun, taps);
-        glide.advance (n);
         start += n;
     }
     kernel->store (crossover, fade, airLowpass, airHighpass);

@@ -297,7 +297,7 @@ inline void clearAfter (LaneStage& stage, int rampPosAtStart, int index) noexcep
 // computes. The mixing pass then runs over the filtered run; a non-finite output there
 // puts the sections into the state the guard would have left and hands the rest of the
 // run to renderPerSample.
-template <typename V, int numStages>
+template <typename V, int numStages, bool gliding>
 void renderStaggered (LaneState& state, float* left, float* right, int numSamples,
                       const ControlRun& ctl, int first, ChainTaps& taps) noexcept
 {
@@ -343,7 +343,7 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
     // Position k on sample i.
     const auto step = [&] (int k, int i) noexcept
     {
-        if (k < numStages && i == nextSwitch[k])
+        if (gliding && k < numStages && i == nextSwitch[k])
         {
             regs[k].takeCoefficients (state.glideSets[switchIndex[k]][k]);
             ++switchIndex[k];
@@ -454,8 +454,11 @@ void renderRun (LaneState& state, float* left, float* right, int numSamples, con
     for (int i = 0; i < numSamples; ++i)
         allFiltered &= bypass[i] < bypassSettled;
 
-    if (allFiltered)
-        renderStaggered<V, numStages> (state, left, right, numSamples, ctl, 0, taps);
+    // A settled crossover's runs check for no coefficient switch.
+    if (allFiltered && state.glideSwitches > 0)
+        renderStaggered<V, numStages, true> (state, left, right, numSamples, ctl, 0, taps);
+    else if (allFiltered)
+        renderStaggered<V, numStages, false> (state, left, right, numSamples, ctl, 0, taps);
     else
         renderPerSample<V, numStages, 0> (state, left, right, numSamples, ctl, 0, taps);
 }

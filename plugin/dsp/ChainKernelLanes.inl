@@ -96,6 +96,33 @@ struct StageRegs
     }
 };
 
+// A crossover position's coefficients as they stand, and put back.
+inline LaneCoefficients coefficientsOf (const LaneStage& stage) noexcept
+{
+    LaneCoefficients c;
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        c.b0[lane] = stage.b0[lane];
+        c.b1[lane] = stage.b1[lane];
+        c.b2[lane] = stage.b2[lane];
+        c.a1[lane] = stage.a1[lane];
+        c.a2[lane] = stage.a2[lane];
+    }
+    return c;
+}
+
+inline void setCoefficients (LaneStage& stage, const LaneCoefficients& c) noexcept
+{
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        stage.b0[lane] = c.b0[lane];
+        stage.b1[lane] = c.b1[lane];
+        stage.b2[lane] = c.b2[lane];
+        stage.a1[lane] = c.a1[lane];
+        stage.a2[lane] = c.a2[lane];
+    }
+}
+
 inline bool isFinite (float x) noexcept { return __builtin_isfinite (x); }
 inline float magnitude (float x) noexcept { return __builtin_fabsf (x); }
 inline float larger (float a, float b) noexcept { return a < b ? b : a; }
@@ -328,16 +355,9 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
     for (int s = 0; s < numStages; ++s)
     {
         switchIndex[s] = 0;
-        nextSwitch[s] = state.glideSwitches > 0 ? state.glideFirst : -1;
-        if (state.glideSwitches > 0)
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                startCoefficients[s].b0[lane] = state.crossover[s].b0[lane];
-                startCoefficients[s].b1[lane] = state.crossover[s].b1[lane];
-                startCoefficients[s].b2[lane] = state.crossover[s].b2[lane];
-                startCoefficients[s].a1[lane] = state.crossover[s].a1[lane];
-                startCoefficients[s].a2[lane] = state.crossover[s].a2[lane];
-            }
+        nextSwitch[s] = gliding ? state.glideFirst : -1;
+        if (gliding)
+            startCoefficients[s] = coefficientsOf (state.crossover[s]);
     }
 
     // Position k on sample i.
@@ -409,16 +429,9 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
             tap.add (0.0f, 0.0f);
             tap.storeTo (taps);
 
-            if (state.glideSwitches > 0)
+            if (gliding)
                 for (int s = 0; s < numStages; ++s)
-                    for (int lane = 0; lane < 4; ++lane)
-                    {
-                        state.crossover[s].b0[lane] = startCoefficients[s].b0[lane];
-                        state.crossover[s].b1[lane] = startCoefficients[s].b1[lane];
-                        state.crossover[s].b2[lane] = startCoefficients[s].b2[lane];
-                        state.crossover[s].a1[lane] = startCoefficients[s].a1[lane];
-                        state.crossover[s].a2[lane] = startCoefficients[s].a2[lane];
-                    }
+                    setCoefficients (state.crossover[s], startCoefficients[s]);
             for (int s = 0; s < positions; ++s)
                 clearAfter (*stages[s], rampPosAtStart[s], i);
             state.guardHit = true;

@@ -96,7 +96,7 @@ void HostParameters::push (Change change) noexcept
     const auto at = written.load (std::memory_order_relaxed);
     if (at - taken.load (std::memory_order_acquire) < queueSize)
     {
-        queue[at % queueSize] = { change.param, change.kind, change.value };
+        queue[at % queueSize] = change;
         written.store (at + 1, std::memory_order_release);
     }
     else if (change.kind == Change::Kind::value)

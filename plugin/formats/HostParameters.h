@@ -89,8 +89,7 @@ public:
         const auto end = written.load (std::memory_order_acquire);
         for (auto at = taken.load (std::memory_order_relaxed); at != end; ++at)
         {
-            const auto& queued = queue[at % queueSize];
-            deliver ({ queued.param, queued.kind, queued.value }, fn);
+            deliver (queue[at % queueSize], fn);
         }
         taken.store (end, std::memory_order_release);
 
@@ -156,13 +155,7 @@ private:
     // The plug-in's changes, in order: written by the message thread, taken by one
     // caller at a time (single producer, single consumer).
     static constexpr std::size_t queueSize = 1024;
-    struct Queued
-    {
-        Param param;
-        Change::Kind kind;
-        float value;
-    };
-    std::array<Queued, queueSize> queue {};
+    std::array<Change, queueSize> queue {};
     std::atomic<std::size_t> written { 0 }, taken { 0 };
     static constexpr std::uint32_t lostValue = 1, lostEnd = 2;
     std::array<std::atomic<std::uint32_t>, numParams> overflow {};

@@ -64,7 +64,7 @@ elseif(TOOL STREQUAL "lv2info")
                             "not stereo in and out:\n${output}")
     endif()
 elseif(TOOL STREQUAL "sord_validate")
-    # The LV2 specifications and the vocabularies they use (lv2-dev's files only, no
+    # The LV2 schemas and the vocabularies they use (lv2-dev's files only, no
     # other plug-in), then the bundle's own files.
     execute_process(COMMAND dpkg-query -L lv2-dev OUTPUT_VARIABLE installed RESULT_VARIABLE listed)
     if(NOT listed EQUAL 0)

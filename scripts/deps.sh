@@ -14,7 +14,7 @@ set -euo pipefail
 
 build_packages=(
     build-essential cmake ninja-build pkg-config
-    juce-modules-source lv2-dev dpf-source
+    juce-modules-source lv2-dev dpf-source libjack-jackd2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 package_packages=(
@@ -23,6 +23,7 @@ package_packages=(
 test_packages=(
     xvfb xauth fonts-dejavu-core libxtst-dev
     lilv-utils sordi
+    jackd2
     lintian
 )
 check_packages=(

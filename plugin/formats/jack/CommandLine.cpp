@@ -1,0 +1,108 @@
+#include "CommandLine.h"
+
+namespace VTX
+{
+std::optional<CommandLine> CommandLine::parse (const juce::StringArray& args, juce::String& error)
+{
+    CommandLine options;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        auto arg = args[i];
+        juce::String value;
+        bool hasValue = false;
+        if (arg.startsWith ("--") && arg.containsChar ('='))
+        {
+            value = arg.fromFirstOccurrenceOf ("=", false, false);
+            arg = arg.upToFirstOccurrenceOf ("=", false, false);
+            hasValue = true;
+        }
+        const auto takeValue = [&]() -> bool {
+            if (hasValue)
+                return true;
+            if (i + 1 >= args.size())
+            {
+                error = "option " + arg + " needs a value";
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        const auto noValue = [&]() -> bool {
+            if (hasValue)
+                error = "option " + arg + " takes no value";
+            return ! hasValue;
+        };
+
+        if (arg == "-h" || arg == "--help")
+        {
+            if (! noValue())
+                return std::nullopt;
+            options.help = true;
+        }
+        else if (arg == "-V" || arg == "--version")
+        {
+            if (! noValue())
+                return std::nullopt;
+            options.version = true;
+        }
+        else if (arg == "--headless")
+        {
+            if (! noValue())
+                return std::nullopt;
+            options.headless = true;
+        }
+        else if (arg == "-c" || arg == "--connect")
+        {
+            if (! noValue())
+                return std::nullopt;
+            options.connect = true;
+        }
+        else if (arg == "-n" || arg == "--client-name")
+        {
+            if (! takeValue())
+                return std::nullopt;
+            if (value.trim().isEmpty())
+            {
+                error = "the client name must not be empty";
+                return std::nullopt;
+            }
+            options.clientName = value;
+        }
+        else if (arg == "-p" || arg == "--preset")
+        {
+            if (! takeValue())
+                return std::nullopt;
+            options.preset = value;
+        }
+        else
+        {
+            error = arg.startsWith ("-") ? "unknown option " + arg : "unexpected argument " + arg;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+juce::String CommandLine::usage()
+{
+    return "Usage: halcyra [OPTION]...\n"
+           "Halcyra, the stereo-width effect, as a JACK program: two audio inputs, two audio outputs.\n"
+           "\n"
+           "  -p, --preset NAME        start with the factory or user preset NAME\n"
+           "                           (otherwise with the values of the last run)\n"
+           "      --headless           run without a window until SIGINT or SIGTERM\n"
+           "  -n, --client-name NAME   the JACK client's name (default: Halcyra); each name\n"
+           "                           remembers its own values\n"
+           "  -c, --connect            connect the inputs to the first two capture ports and\n"
+           "                           the outputs to the first two playback ports\n"
+           "  -h, --help               show this help and exit\n"
+           "  -V, --version            show the version and exit\n"
+           "\n"
+           "A JACK server must be running (jackd, or PipeWire's JACK: pw-jack halcyra).\n";
+}
+
+juce::String CommandLine::versionText()
+{
+    return juce::String ("halcyra ") + JucePlugin_VersionString + "\n";
+}
+} // namespace VTX

@@ -1,0 +1,159 @@
+// halcyra: the plug-in as a JACK program, with its window or headless.
+#include "CommandLine.h"
+#include "StandaloneEngine.h"
+#include "StandaloneWindow.h"
+
+#include "formats/WindowManagerAtoms.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+std::atomic<int> stopSignal { 0 };
+static_assert (std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+void onStopSignal (int signal)
+{
+    stopSignal.store (signal);
+}
+
+void catchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset (&action.sa_mask);
+    sigaction (SIGINT, &action, nullptr);
+    sigaction (SIGTERM, &action, nullptr);
+}
+
+void say (FILE* to, const juce::String& text)
+{
+    std::fputs (text.toRawUTF8(), to);
+    if (! text.endsWithChar ('\n'))
+        std::fputc ('\n', to);
+    std::fflush (to);
+}
+
+// The message loop's watchman: a stop signal or (headless) a lost server ends the
+// loop; the values are written to the remembered settings every few seconds, so a
+// crash or a power cut loses little.
+class Watchman : private juce::Timer
+{
+public:
+    Watchman (VTX::StandaloneEngine& e, bool stopWhenServerLost) : engine (e), serverEndsRun (stopWhenServerLost)
+    {
+        startTimer (50);
+    }
+
+    bool serverWasLost = false;
+
+private:
+    void timerCallback() override
+    {
+        if (++ticks % 40 == 0)
+            engine.remember();
+        if (serverEndsRun && engine.jack().serverLost())
+        {
+            serverWasLost = true;
+            say (stderr, "halcyra: the JACK server stopped.");
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        }
+        if (stopSignal.load() != 0)
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+    }
+
+    VTX::StandaloneEngine& engine;
+    const bool serverEndsRun;
+    int ticks = 0;
+};
+
+int runHeadless (VTX::StandaloneEngine& engine)
+{
+    juce::String message;
+    if (engine.connect (message) != VTX::JackClient::Opened::yes)
+    {
+        say (stderr, "halcyra: " + message);
+        return 1;
+    }
+    auto& jack = engine.jack();
+    say (stdout, "Halcyra runs as the JACK client \"" + jack.clientName() + "\" (" + juce::String (juce::roundToInt (jack.sampleRate()))
+                     + " Hz, " + juce::String (jack.blockSize()) + " frames). Stop it with Ctrl+C.");
+
+    Watchman watchman (engine, true);
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    engine.remember();
+    engine.jack().close();
+    return watchman.serverWasLost ? 1 : 0;
+}
+
+int runWindowed (VTX::StandaloneEngine& engine)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        say (stderr, "halcyra: no display to open the window on (is DISPLAY set?); --headless runs without one.");
+        return 1;
+    }
+    // The window's JackBar connects, and keeps trying while there is no server.
+    VTX::StandaloneWindow window (engine, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+    if (! window.jackBar().retry())
+        say (stderr, "halcyra: " + window.jackBar().statusText());
+
+    Watchman watchman (engine, false);
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    engine.remember();
+    engine.jack().close();
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    juce::String error;
+    const auto options = VTX::CommandLine::parse (args, error);
+    if (! options.has_value())
+    {
+        say (stderr, "halcyra: " + error + "\n");
+        std::fputs (VTX::CommandLine::usage().toRawUTF8(), stderr);
+        return 2;
+    }
+    if (options->help)
+    {
+        std::fputs (VTX::CommandLine::usage().toRawUTF8(), stdout);
+        return 0;
+    }
+    if (options->version)
+    {
+        std::fputs (VTX::CommandLine::versionText().toRawUTF8(), stdout);
+        return 0;
+    }
+
+    catchStopSignals();
+    if (! options->headless)
+        VTX::internWindowManagerAtoms();
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    int result = 0;
+    {
+        VTX::StandaloneEngine engine (*options);
+        juce::String message;
+        if (! engine.chooseStartValues (message))
+        {
+            say (stderr, "halcyra: " + message);
+            return 1;
+        }
+        if (engine.startNote().isNotEmpty())
+            say (stderr, "halcyra: " + engine.startNote());
+
+        result = options->headless ? runHeadless (engine) : runWindowed (engine);
+    }
+    return result;
+}

@@ -6,37 +6,73 @@
 
 namespace VTX
 {
-void internWindowManagerAtoms() noexcept
+namespace
 {
-    // libX11 at run time, as the framework loads it: nothing links it.
+// libX11 at run time, as the framework loads it: nothing links it. The library stays
+// loaded, as the framework keeps it.
+struct X11
+{
     using OpenDisplay = void* (*) (const char*);
     using InternAtom = unsigned long (*) (void*, const char*, int);
     using CloseDisplay = int (*) (void*);
 
-    static const bool done = [] {
-        void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-        if (x11 == nullptr)
-            return true;
-        const auto openDisplay = (OpenDisplay) dlsym (x11, "XOpenDisplay");
-        const auto internAtom = (InternAtom) dlsym (x11, "XInternAtom");
-        const auto closeDisplay = (CloseDisplay) dlsym (x11, "XCloseDisplay");
-        if (openDisplay != nullptr && internAtom != nullptr && closeDisplay != nullptr)
+    X11()
+    {
+        if (void* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL))
         {
-            if (void* display = openDisplay (nullptr))
-            {
-                // Every atom the framework's window code takes only if it exists.
-                for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
-                                          "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                                          "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL",
-                                          "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_STATE_SKIP_TASKBAR",
-                                          "_NET_WM_STATE_ABOVE", "_NET_WM_NAME", "_MOTIF_WM_HINTS" })
-                    internAtom (display, name, 0);
-                // The host's own connection keeps the server, and so the atoms, alive.
-                closeDisplay (display);
-            }
+            openDisplay = (OpenDisplay) dlsym (library, "XOpenDisplay");
+            internAtom = (InternAtom) dlsym (library, "XInternAtom");
+            closeDisplay = (CloseDisplay) dlsym (library, "XCloseDisplay");
         }
-        return true; // the library stays loaded, as the framework keeps it
+    }
+    bool usable() const noexcept { return openDisplay != nullptr && internAtom != nullptr && closeDisplay != nullptr; }
+
+    OpenDisplay openDisplay = nullptr;
+    InternAtom internAtom = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+};
+
+const X11& x11()
+{
+    static const X11 library;
+    return library;
+}
+
+// A connection with every atom the framework's window code takes only if it exists
+// interned, or nullptr.
+void* connectAndIntern() noexcept
+{
+    const auto& x = x11();
+    if (! x.usable())
+        return nullptr;
+    void* display = x.openDisplay (nullptr);
+    if (display != nullptr)
+        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                                  "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                                  "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL",
+                                  "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_STATE_SKIP_TASKBAR",
+                                  "_NET_WM_STATE_ABOVE", "_NET_WM_NAME", "_MOTIF_WM_HINTS" })
+            x.internAtom (display, name, 0);
+    return display;
+}
+} // namespace
+
+void internWindowManagerAtoms() noexcept
+{
+    static const bool done = [] {
+        // The host's own connection keeps the server, and so the atoms, alive.
+        if (void* display = connectAndIntern())
+            x11().closeDisplay (display);
+        return true;
     }();
     (void) done;
+}
+
+WindowManagerAtomsHeld::WindowManagerAtomsHeld() noexcept : display (connectAndIntern()) {}
+
+WindowManagerAtomsHeld::~WindowManagerAtomsHeld()
+{
+    if (display != nullptr)
+        x11().closeDisplay (display);
 }
 } // namespace VTX

@@ -10,4 +10,20 @@ namespace VTX
 // before the framework first connects (before its GUI initialiser); once per process,
 // nothing without a display. Message thread.
 void internWindowManagerAtoms() noexcept;
+
+// The same for a program that is the X server's only client: a server forgets its
+// atoms when its last client leaves, so this keeps its connection until it ends.
+// Construct it before the framework first connects, end it once the framework's own
+// connection is open (after its first window).
+class WindowManagerAtomsHeld
+{
+public:
+    WindowManagerAtomsHeld() noexcept;
+    ~WindowManagerAtomsHeld();
+    WindowManagerAtomsHeld (const WindowManagerAtomsHeld&) = delete;
+    WindowManagerAtomsHeld& operator= (const WindowManagerAtomsHeld&) = delete;
+
+private:
+    void* display;
+};
 } // namespace VTX

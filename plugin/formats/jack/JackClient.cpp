@@ -57,6 +57,7 @@ JackClient::Opened JackClient::open (const juce::String& name, juce::String& mes
     // libjack reports a missing server on stderr in words of its own; the program says
     // it once, in the user's.
     jack_set_error_function ([] (const char*) {});
+    jack_set_info_function ([] (const char*) {});
     client = jack_client_open (name.toRawUTF8(), JackNoStartServer, &status);
     jack_set_error_function ([] (const char* text) { std::fprintf (stderr, "JACK: %s\n", text); });
     if (client == nullptr)

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -91,7 +92,7 @@ int runHeadless (VTX::StandaloneEngine& engine)
     return watchman.serverWasLost ? 1 : 0;
 }
 
-int runWindowed (VTX::StandaloneEngine& engine)
+int runWindowed (VTX::StandaloneEngine& engine, std::unique_ptr<VTX::WindowManagerAtomsHeld> atoms)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
@@ -100,6 +101,7 @@ int runWindowed (VTX::StandaloneEngine& engine)
     }
     // The window's JackBar connects, and keeps trying while there is no server.
     VTX::StandaloneWindow window (engine, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+    atoms.reset();
     if (! window.jackBar().retry())
         say (stderr, "halcyra: " + window.jackBar().statusText());
 
@@ -137,8 +139,8 @@ int main (int argc, char** argv)
     }
 
     catchStopSignals();
-    if (! options->headless)
-        VTX::internWindowManagerAtoms();
+    // Held until the window is open: see WindowManagerAtomsHeld.
+    auto atoms = options->headless ? nullptr : std::make_unique<VTX::WindowManagerAtomsHeld>();
     juce::ScopedJuceInitialiser_GUI framework;
 
     int result = 0;
@@ -153,7 +155,7 @@ int main (int argc, char** argv)
         if (engine.startNote().isNotEmpty())
             say (stderr, "halcyra: " + engine.startNote());
 
-        result = options->headless ? runHeadless (engine) : runWindowed (engine);
+        result = options->headless ? runHeadless (engine) : runWindowed (engine, std::move (atoms));
     }
     return result;
 }

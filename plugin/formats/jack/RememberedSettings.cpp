@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 
 #include "state/ConfigFolder.h"
+#include "state/Parameters.h"
 #include "state/XmlInput.h"
 
 namespace VTX
@@ -38,7 +39,15 @@ RememberedSettings::Restored RememberedSettings::restoreInto (WidenerProcessor& 
             juce::AudioProcessor::copyXmlToBinary (*state, block);
             taken = processor.restoreState (block.getData(), (int) block.getSize());
             if (taken)
+            {
+                // The file is the user's to edit: the monitoring switches come back off
+                // whatever it says, as in a host's project.
+                for (size_t i = 0; i < numParams; ++i)
+                    if (params::savedAsOff ((Param) i))
+                        if (auto* parameter = processor.apvts.getParameter (params::id ((Param) i)))
+                            parameter->setValueNotifyingHost (0.0f);
                 processor.getStateInformation (lastSaved);
+            }
         }
     }
     if (taken)

@@ -17,7 +17,7 @@ class WidenerProcessor;
 //
 // Threads: everything here on the program's main thread (JUCE's message thread),
 // except processAudio, which JACK's real-time thread calls.
-class StandaloneEngine : private AudioCallback
+class StandaloneEngine : public AudioCallback
 {
 public:
     explicit StandaloneEngine (const CommandLine& options);
@@ -42,10 +42,12 @@ public:
     // Every preset name --preset accepts, factory first.
     juce::StringArray presetNames() const;
 
-private:
+    // The processor as JACK plays it.
     void prepareAudio (double sampleRate, int blockSize) override;
     void processAudio (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                        int numSamples) noexcept override;
+
+private:
 
     const CommandLine commandLine;
     std::unique_ptr<WidenerProcessor> widener;

@@ -1,0 +1,306 @@
+// The standalone program as a user runs it: the built `halcyra` on a JACK server of the
+// dummy driver, heard through a probe client.
+#include "JackTestSupport.h"
+
+#include "../support/TempFolder.h"
+
+using namespace VTX::test;
+
+namespace
+{
+constexpr double sideLevel = 0.25;
+
+juce::String uniqueName (const char* what)
+{
+    return juce::String ("halcyra-") + what + "-" + juce::String (::getpid());
+}
+
+class StandaloneProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = makeTempFolder ("halcyra-standalone");
+        ASSERT_TRUE (folder.isDirectory());
+        server = std::make_unique<DummyJackServer> (uniqueName (::testing::UnitTest::GetInstance()->current_test_info()->name()), folder);
+        ASSERT_TRUE (server->ready()) << server->log();
+    }
+    void TearDown() override
+    {
+        probe.reset();
+        server.reset();
+        folder.deleteRecursively();
+    }
+
+    std::map<std::string, std::string> environment (bool withDisplay = false) const
+    {
+        return { { "JACK_DEFAULT_SERVER", server->name },
+                 { "XDG_CONFIG_HOME", folder.getChildFile ("config").getFullPathName().toStdString() },
+                 { "DISPLAY", withDisplay && std::getenv ("DISPLAY") != nullptr ? std::getenv ("DISPLAY") : "" } };
+    }
+
+    std::unique_ptr<Child> start (std::vector<std::string> args, bool withDisplay = false)
+    {
+        args.insert (args.begin(), HALCYRA_STANDALONE);
+        return std::make_unique<Child> (args, environment (withDisplay), folder.getChildFile ("run-" + juce::String (++runs) + ".log"));
+    }
+
+    // Waits for `client`'s ports, patches the probe in and returns the side of what it
+    // hears back (half a second: a whole number of periods of both sines).
+    std::vector<float> hearSideOf (const std::string& client)
+    {
+        if (probe == nullptr)
+            probe = std::make_unique<Probe> (server->name, sideSines);
+        EXPECT_TRUE (probe->opened());
+        const bool portsUp = eventually ([&] {
+            return jack_port_by_name (probe->jack(), (client + ":out_right").c_str()) != nullptr;
+        });
+        EXPECT_TRUE (portsUp) << client;
+        if (! portsUp || ! probe->patch (client))
+            return {};
+        const auto heard = probe->record (24000);
+        EXPECT_FALSE (heard[0].empty());
+        return heard[0].empty() ? std::vector<float>() : sideOf (heard);
+    }
+
+    // The program stops cleanly on SIGTERM (or `how`).
+    void expectCleanStop (Child& program, int how = SIGTERM)
+    {
+        program.signal (how);
+        const auto code = program.waitFor (std::chrono::seconds (5));
+        ASSERT_TRUE (code.has_value()) << "still running after the signal";
+        EXPECT_EQ (*code, 0) << program.output();
+    }
+
+    juce::File settingsFile (const juce::String& client = "Halcyra") const
+    {
+        return folder.getChildFile ("config/Veltrax/Halcyra/Standalone/" + client + ".xml");
+    }
+
+    juce::File folder;
+    std::unique_ptr<DummyJackServer> server;
+    std::unique_ptr<Probe> probe;
+    int runs = 0;
+};
+
+std::string settingsWith (const char* presetName, const char* width, const char* monoCheck)
+{
+    return std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<HalcyraStandalone version=\"1\"><PARAMS presetName=\"")
+           + presetName + "\"><PARAM id=\"width\" value=\"" + width + "\"/><PARAM id=\"monoCheck\" value=\"" + monoCheck
+           + "\"/></PARAMS></HalcyraStandalone>\n";
+}
+} // namespace
+
+// The defaults fold the 60 Hz side into mono and keep the 1 kHz side at its level;
+// "Bass Safe" plays the 1 kHz side at 0.6. Headless and in its window alike.
+TEST_F (StandaloneProgram, PlaysTheChainHeadlessAndInItsWindow)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        bool window;
+        double sideAt1k;
+    };
+    std::vector<Case> cases = { { { "--headless" }, false, 1.0 },
+                                { { "--headless", "--preset", "Bass Safe" }, false, 0.6 },
+                                { { "--preset=Bass Safe" }, true, 0.6 } };
+    if (std::getenv ("DISPLAY") == nullptr)
+        cases.pop_back(); // the window's case runs under xvfb-run (host.standalone.window)
+
+    for (const auto& c : cases)
+    {
+        auto program = start (c.args, c.window);
+        const auto side = hearSideOf ("Halcyra");
+        ASSERT_FALSE (side.empty()) << program->output();
+        EXPECT_LT (amplitudeAt (side, 60.0), 0.1 * sideLevel) << c.args.back();
+        EXPECT_NEAR (amplitudeAt (side, 1000.0) / sideLevel, c.sideAt1k, 0.01) << c.args.back();
+        probe.reset();
+        expectCleanStop (*program, c.window ? SIGINT : SIGTERM);
+    }
+}
+
+// The values and the preset of the last run come back at the next start, the
+// monitoring switches off; --preset overrides them; a damaged file is set aside.
+TEST_F (StandaloneProgram, RemembersTheLastRunsValues)
+{
+    {
+        auto first = start ({ "--headless", "--preset", "Bass Safe" });
+        ASSERT_FALSE (hearSideOf ("Halcyra").empty());
+        probe.reset();
+        expectCleanStop (*first);
+    }
+    ASSERT_TRUE (settingsFile().existsAsFile());
+    EXPECT_TRUE (settingsFile().loadFileAsString().contains ("presetName=\"Bass Safe\""));
+    {
+        auto second = start ({ "--headless" });
+        EXPECT_NEAR (amplitudeAt (hearSideOf ("Halcyra"), 1000.0) / sideLevel, 0.6, 0.01) << second->output();
+        probe.reset();
+        expectCleanStop (*second);
+    }
+
+    // Mono Check saved on (by hand) comes back off: the side still plays.
+    settingsFile().replaceWithText (settingsWith ("Custom", "1.5", "1"));
+    {
+        auto third = start ({ "--headless" });
+        EXPECT_NEAR (amplitudeAt (hearSideOf ("Halcyra"), 1000.0) / sideLevel, 1.5, 0.02) << third->output();
+        probe.reset();
+        expectCleanStop (*third);
+    }
+
+    // --preset wins over what was remembered.
+    {
+        auto fourth = start ({ "--headless", "-p", "Init (Neutral)" });
+        EXPECT_NEAR (amplitudeAt (hearSideOf ("Halcyra"), 1000.0) / sideLevel, 1.0, 0.01) << fourth->output();
+        probe.reset();
+        expectCleanStop (*fourth);
+    }
+
+    for (const char* damaged : { "not xml at all", "<Other/>", "<HalcyraStandalone/>",
+                                 "<HalcyraStandalone><Other/></HalcyraStandalone>" })
+    {
+        settingsFile().getParentDirectory().deleteRecursively();
+        settingsFile().create();
+        settingsFile().replaceWithText (damaged);
+        auto run = start ({ "--headless" });
+        const auto side = hearSideOf ("Halcyra");
+        probe.reset();
+        expectCleanStop (*run);
+        EXPECT_TRUE (run->output().contains ("could not be read")) << run->output();
+        const auto aside = settingsFile().getSiblingFile ("Halcyra.damaged.xml");
+        ASSERT_TRUE (aside.existsAsFile()) << damaged;
+        EXPECT_EQ (aside.loadFileAsString(), juce::String (damaged));
+        // The run started on the defaults, and its own values were remembered.
+        EXPECT_NEAR (amplitudeAt (side, 1000.0) / sideLevel, 1.0, 0.01) << damaged;
+        EXPECT_TRUE (settingsFile().loadFileAsString().contains ("HalcyraStandalone")) << damaged;
+    }
+}
+
+// A second instance under another name runs beside the first, with values of its own.
+TEST_F (StandaloneProgram, RunsASecondInstanceUnderAnotherName)
+{
+    auto first = start ({ "--headless" });
+    auto second = start ({ "--headless", "--client-name", "Halcyra Two", "--preset", "Bass Safe" });
+    EXPECT_NEAR (amplitudeAt (hearSideOf ("Halcyra Two"), 1000.0) / sideLevel, 0.6, 0.01) << second->output();
+    probe.reset();
+    EXPECT_NEAR (amplitudeAt (hearSideOf ("Halcyra"), 1000.0) / sideLevel, 1.0, 0.01) << first->output();
+    probe.reset();
+    expectCleanStop (*second);
+    expectCleanStop (*first);
+    EXPECT_TRUE (settingsFile ("Halcyra Two").loadFileAsString().contains ("Bass Safe"));
+    EXPECT_FALSE (settingsFile().loadFileAsString().contains ("Bass Safe"));
+}
+
+// JACK's block size changes while the program runs: it keeps playing right.
+TEST_F (StandaloneProgram, FollowsTheServersBlockSize)
+{
+    auto program = start ({ "--headless" });
+    ASSERT_FALSE (hearSideOf ("Halcyra").empty());
+    for (const jack_nframes_t size : { 64u, 1024u })
+    {
+        ASSERT_EQ (jack_set_buffer_size (probe->jack(), size), 0);
+        ASSERT_TRUE (eventually ([&] { return jack_get_buffer_size (probe->jack()) == size; }));
+        const auto heard = probe->record (24000);
+        ASSERT_FALSE (heard[0].empty()) << size;
+        const auto side = sideOf (heard);
+        EXPECT_LT (amplitudeAt (side, 60.0), 0.1 * sideLevel) << size;
+        EXPECT_NEAR (amplitudeAt (side, 1000.0) / sideLevel, 1.0, 0.01) << size;
+    }
+    probe.reset();
+    expectCleanStop (*program);
+}
+
+// --connect patches the system ports; without it nothing is connected.
+TEST_F (StandaloneProgram, ConnectsTheSystemPortsOnlyWhenAsked)
+{
+    Probe looker (server->name, sideSines);
+    const auto connectionsOf = [&] (const char* port) {
+        const auto** names = jack_port_get_connections (jack_port_by_name (looker.jack(), port));
+        juce::StringArray result;
+        for (auto** n = names; n != nullptr && *n != nullptr; ++n)
+            result.add (*n);
+        jack_free (names);
+        return result.joinIntoString (",");
+    };
+    for (const bool connect : { false, true })
+    {
+        auto program = start (connect ? std::vector<std::string> { "--headless", "--connect" } : std::vector<std::string> { "--headless" });
+        ASSERT_TRUE (eventually ([&] { return jack_port_by_name (looker.jack(), "Halcyra:out_right") != nullptr; }));
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        EXPECT_EQ (connectionsOf ("Halcyra:in_left"), connect ? "system:capture_1" : "");
+        EXPECT_EQ (connectionsOf ("Halcyra:in_right"), connect ? "system:capture_2" : "");
+        EXPECT_EQ (connectionsOf ("Halcyra:out_left"), connect ? "system:playback_1" : "");
+        EXPECT_EQ (connectionsOf ("Halcyra:out_right"), connect ? "system:playback_2" : "");
+        expectCleanStop (*program);
+    }
+}
+
+// Without a server: headless says so and ends with 1 at once; the window waits and
+// connects by itself once a server runs. A lost server ends a headless run with 1.
+TEST_F (StandaloneProgram, CopesWithoutAServer)
+{
+    const auto serverName = server->name;
+    server->stop();
+    {
+        const auto began = std::chrono::steady_clock::now();
+        auto program = start ({ "--headless" });
+        const auto code = program->waitFor (std::chrono::seconds (5));
+        ASSERT_TRUE (code.has_value()) << "hangs without a server";
+        EXPECT_EQ (*code, 1);
+        EXPECT_LT (std::chrono::steady_clock::now() - began, std::chrono::seconds (5));
+        EXPECT_TRUE (program->output().contains ("No JACK server is running")) << program->output();
+        EXPECT_TRUE (program->output().contains ("jackd")) << program->output();
+    }
+
+    server = std::make_unique<DummyJackServer> (juce::String (serverName), folder);
+    ASSERT_TRUE (server->ready());
+    auto program = start ({ "--headless" });
+    ASSERT_FALSE (hearSideOf ("Halcyra").empty());
+    probe.reset();
+    server->stop();
+    const auto code = program->waitFor (std::chrono::seconds (10));
+    ASSERT_TRUE (code.has_value()) << "still running after the server stopped";
+    EXPECT_EQ (*code, 1);
+    EXPECT_TRUE (program->output().contains ("JACK server stopped")) << program->output();
+
+    if (std::getenv ("DISPLAY") != nullptr)
+    {
+        auto window = start ({}, true);
+        std::this_thread::sleep_for (std::chrono::seconds (1));
+        ASSERT_TRUE (window->running()) << window->output();
+        server = std::make_unique<DummyJackServer> (juce::String (serverName), folder);
+        ASSERT_TRUE (server->ready());
+        EXPECT_FALSE (hearSideOf ("Halcyra").empty()) << window->output();
+        probe.reset();
+        expectCleanStop (*window);
+    }
+}
+
+// The command line's answers without a server in sight.
+TEST_F (StandaloneProgram, AnswersItsCommandLine)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        { { "--help" }, 0, "Usage: halcyra" },
+        { { "-h" }, 0, "--client-name NAME" },
+        { { "--version" }, 0, "halcyra 1.2.0" },
+        { { "--frobnicate" }, 2, "unknown option --frobnicate" },
+        { { "stray" }, 2, "Usage: halcyra" },
+        { { "--preset" }, 2, "needs a value" },
+        { { "--headless=yes" }, 2, "takes no value" },
+        { { "--client-name", "" }, 2, "must not be empty" },
+        { { "--headless", "--preset", "No Such Preset" }, 1, "Supersaw Wide" },
+    };
+    for (const auto& c : cases)
+    {
+        auto program = start (c.args);
+        const auto code = program->waitFor (std::chrono::seconds (5));
+        ASSERT_TRUE (code.has_value()) << c.args[0];
+        EXPECT_EQ (*code, c.code) << c.args[0];
+        EXPECT_TRUE (program->output().contains (c.says)) << c.args[0] << ": " << program->output();
+    }
+}

@@ -1,5 +1,6 @@
 # The Debian package: install() rules for the two bundles, the CLAP edition's library,
-# the factory .vstpreset files and the documentation, and
+# the standalone program with its desktop entry, icon and manual page, the factory
+# .vstpreset files and the documentation, and
 # CPack's DEB generator (scripts/package.sh runs it on a Release build). Included
 # before the plug-in's targets exist, so the path mapping below reaches every target;
 # the install rules name those targets and are added once the top-level list is done.
@@ -30,6 +31,16 @@ if(NOT _halcyra_gzip_result EQUAL 0)
     message(FATAL_ERROR "gzip could not compress ${HALCYRA_PACKAGING_DIR}/changelog")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${HALCYRA_PACKAGING_DIR}/changelog")
+
+# The standalone program's manual page, compressed the same way.
+set(_halcyra_manual_gz "${CMAKE_BINARY_DIR}/packaging/halcyra.1.gz")
+execute_process(COMMAND gzip -9nc "${HALCYRA_PACKAGING_DIR}/halcyra.1"
+    OUTPUT_FILE "${_halcyra_manual_gz}"
+    RESULT_VARIABLE _halcyra_gzip_result)
+if(NOT _halcyra_gzip_result EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${HALCYRA_PACKAGING_DIR}/halcyra.1")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${HALCYRA_PACKAGING_DIR}/halcyra.1")
 
 macro(halcyra_add_package_rules)
     get_target_property(_halcyra_product Halcyra JUCE_PRODUCT_NAME)
@@ -64,6 +75,13 @@ macro(halcyra_add_package_rules)
     install(DIRECTORY "${HALCYRA_VST3_PRESET_DIR}/"
         DESTINATION "${_halcyra_vst3_presets}"
         FILES_MATCHING PATTERN "*.vstpreset")
+
+    # The standalone program, with what desktops (the entry and its icon) and man find
+    # it by.
+    install(TARGETS Halcyra_Standalone RUNTIME DESTINATION bin)
+    install(FILES "${HALCYRA_PACKAGING_DIR}/halcyra.desktop" DESTINATION share/applications)
+    install(FILES "${HALCYRA_PACKAGING_DIR}/halcyra.png" DESTINATION share/icons/hicolor/256x256/apps)
+    install(FILES "${_halcyra_manual_gz}" DESTINATION share/man/man1)
 
     install(FILES "${HALCYRA_PACKAGING_DIR}/copyright" "${PROJECT_SOURCE_DIR}/README.md"
                   "${_halcyra_changelog_gz}"

@@ -5,10 +5,14 @@
 #                                   .vstpreset files in ~/.vst3/presets/Veltrax/Halcyra
 #   scripts/install.sh --vst3-only  only the VST3 edition (with its .vstpreset files)
 #   scripts/install.sh --lv2-only   only the LV2 edition
+#                                   and the standalone JACK program as ~/.local/bin/halcyra,
+#                                   with its desktop entry, icon and manual page in ~/.local/share
 #   scripts/install.sh --clap-only  only the CLAP edition
+#   scripts/install.sh --standalone-only  only the standalone program
 #   scripts/install.sh --system     /usr/lib/vst3, /usr/lib/lv2, /usr/lib/clap and
 #                                   /usr/share/vst3/presets/Veltrax/Halcyra instead (for all
-#                                   users); combines with --vst3-only, --lv2-only or --clap-only
+#                                   users), the program in /usr/local/bin (its files in
+#                                   /usr/local/share); combines with the --*-only options
 #   scripts/install.sh --from=DIR   installs what the Release build tree DIR holds instead
 #                                   of building
 # Then it loads each installed bundle once, as a host does, and prints what a host sees.
@@ -20,26 +24,28 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { echo "usage: $0 [--uninstall] [--system] [--vst3-only | --lv2-only | --clap-only] [--from=BUILD_DIR]" >&2; exit 2; }
+usage() { echo "usage: $0 [--uninstall] [--system] [--vst3-only | --lv2-only | --clap-only | --standalone-only] [--from=BUILD_DIR]" >&2; exit 2; }
 
 system=false
 uninstall=false
 vst3=true
 lv2=true
 clap=true
+standalone=true
 from=""
 for arg in "$@"; do
     case "$arg" in
         --system) system=true ;;
         --from=?*) from=${arg#--from=} ;;
         --uninstall) uninstall=true ;;
-        --vst3-only) lv2=false clap=false ;;
-        --lv2-only) vst3=false clap=false ;;
-        --clap-only) vst3=false lv2=false ;;
+        --vst3-only) lv2=false clap=false standalone=false ;;
+        --lv2-only) vst3=false clap=false standalone=false ;;
+        --clap-only) vst3=false lv2=false standalone=false ;;
+        --standalone-only) vst3=false lv2=false clap=false ;;
         *) usage ;;
     esac
 done
-[[ $vst3 == true || $lv2 == true || $clap == true ]] || usage
+[[ $vst3 == true || $lv2 == true || $clap == true || $standalone == true ]] || usage
 
 # The .vstpreset folder is where hosts look for the presets of the plug-in by this
 # vendor and name (the VST3 edition's own), beside the bundles' folders.
@@ -48,11 +54,19 @@ if [[ $system == true ]]; then
     lv2_dest=/usr/lib/lv2
     clap_dest=/usr/lib/clap
     presets_dest=/usr/share/vst3/presets/Veltrax/Halcyra
+    program_prefix=/usr/local
 else
     vst3_dest="${HOME}/.vst3"
     lv2_dest="${HOME}/.lv2"
     clap_dest="${HOME}/.clap"
     presets_dest="${HOME}/.vst3/presets/Veltrax/Halcyra"
+    program_prefix="${HOME}/.local"
+fi
+# The standalone program and what desktops and man find it by.
+program_files=()
+if [[ $standalone == true ]]; then
+    program_files=("$program_prefix/bin/halcyra" "$program_prefix/share/applications/halcyra.desktop"
+        "$program_prefix/share/icons/hicolor/256x256/apps/halcyra.png" "$program_prefix/share/man/man1/halcyra.1")
 fi
 # The bundles, and the CLAP edition's single file.
 bundles=()
@@ -116,6 +130,13 @@ if [[ $uninstall == true ]]; then
             removed=$((removed + 1))
         fi
     done
+    for path in "${program_files[@]}"; do
+        if [[ -e $path || -L $path ]]; then
+            "${as_root[@]}" rm -f "$path"
+            echo "Removed $path"
+            removed=$((removed + 1))
+        fi
+    done
     if [[ $vst3 == true ]]; then
         count=$(remove_factory_presets)
         if ((count > 0)); then
@@ -128,7 +149,7 @@ if [[ $uninstall == true ]]; then
         fi
     fi
     if ((removed == 0)); then
-        printf -v listed '%s or ' "${bundles[@]}"
+        printf -v listed '%s or ' "${bundles[@]}" "${program_files[@]}"
         echo "Nothing to remove: found no ${listed% or }"
     fi
     # The plug-in keeps its user presets here (XDG_CONFIG_HOME only when absolute).
@@ -136,6 +157,8 @@ if [[ $uninstall == true ]]; then
     [[ $config == /* ]] || config="${HOME}/.config"
     presets="$config/Veltrax/Halcyra/Presets"
     [[ -d $presets ]] && echo "Kept your presets in $presets"
+    [[ $standalone == true && -d $config/Veltrax/Halcyra/Standalone ]] &&
+        echo "Kept the standalone program's remembered values in $config/Veltrax/Halcyra/Standalone"
     exit 0
 fi
 
@@ -146,10 +169,12 @@ if [[ -n $from ]]; then
 else
     scripts/deps.sh build
     build=build/release
-    targets=(halcyra_host)
+    targets=()
+    [[ $vst3 == true || $lv2 == true || $clap == true ]] && targets+=(halcyra_host)
     [[ $vst3 == true ]] && targets+=(Halcyra_VST3 Halcyra_VST3_Presets)
     [[ $lv2 == true ]] && targets+=(Halcyra_LV2)
     [[ $clap == true ]] && targets+=(Halcyra_CLAP)
+    [[ $standalone == true ]] && targets+=(Halcyra_Standalone)
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALCYRA_BUILD_BENCH=OFF
     cmake --build "$build" --target "${targets[@]}" -j "${HALCYRA_JOBS:-$(nproc)}"
 fi
@@ -203,5 +228,26 @@ if [[ $clap == true ]]; then
     describe+=(--clap="$clap_dest/Halcyra.clap")
 fi
 
-echo
-"$build/tests/host/halcyra_host_artefacts/Release/halcyra_host" --describe "${describe[@]}"
+if [[ $standalone == true ]]; then
+    built="$build/Halcyra_artefacts/Release/Standalone/halcyra"
+    [[ -x $built ]] || { echo "$build holds no standalone program" >&2; exit 1; }
+    "${as_root[@]}" install -D -m 0755 "$built" "${program_files[0]}"
+    # The desktop entry names the program by its full path: ~/.local/bin is on PATH
+    # only once a login has seen it exist.
+    sed "s|^Exec=halcyra$|Exec=${program_files[0]}|" packaging/halcyra.desktop |
+        "${as_root[@]}" install -D -m 0644 /dev/stdin "${program_files[1]}"
+    "${as_root[@]}" install -D -m 0644 packaging/halcyra.png "${program_files[2]}"
+    "${as_root[@]}" install -D -m 0644 packaging/halcyra.1 "${program_files[3]}"
+    printf 'Installed %s\n' "${program_files[@]}"
+    if command -v update-desktop-database >/dev/null 2>&1; then
+        "${as_root[@]}" update-desktop-database -q "$program_prefix/share/applications" || true
+    fi
+    [[ :$PATH: == *":$program_prefix/bin:"* ]] ||
+        echo "Note: $program_prefix/bin is not on your PATH yet (Debian adds ~/.local/bin at the next login)"
+    echo "Standalone:  $("${program_files[0]}" --version)"
+fi
+
+if ((${#describe[@]})); then
+    echo
+    "$build/tests/host/halcyra_host_artefacts/Release/halcyra_host" --describe "${describe[@]}"
+fi

@@ -62,7 +62,8 @@ for name in libx11-6 libxext6; do
     in_depends "$name" || fail "Depends does not name $name"
 done
 
-# --- Files: only the two bundles, the CLAP library, the factory presets and the
+# --- Files: only the two bundles, the CLAP library, the factory presets, the
+# standalone program with its desktop entry, icon and manual page, and the
 # documentation folder
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -72,9 +73,13 @@ while read -r path; do
     case "$path" in
         ./usr/lib/vst3/Halcyra.vst3/* | ./usr/lib/lv2/Halcyra.lv2/* | ./usr/lib/clap/Halcyra.clap | ./usr/share/doc/halcyra/*) ;;
         "./$presets_dir/"*.vstpreset) ;;
+        ./usr/bin/halcyra | ./usr/share/applications/halcyra.desktop | ./usr/share/man/man1/halcyra.1.gz) ;;
+        ./usr/share/icons/hicolor/256x256/apps/halcyra.png) ;;
+        ./usr/bin/ | ./usr/share/applications/ | ./usr/share/man/ | ./usr/share/man/man1/) ;;
+        ./usr/share/icons/ | ./usr/share/icons/hicolor/ | ./usr/share/icons/hicolor/256x256/ | ./usr/share/icons/hicolor/256x256/apps/) ;;
         ./ | ./usr/ | ./usr/lib/ | ./usr/lib/vst3/ | ./usr/lib/lv2/ | ./usr/lib/clap/ | ./usr/share/ | ./usr/share/doc/) ;;
         ./usr/share/vst3/ | ./usr/share/vst3/presets/ | ./usr/share/vst3/presets/Veltrax/ | "./$presets_dir/") ;;
-        *) fail "the package holds $path, outside the bundles, the CLAP library, the presets and the documentation" ;;
+        *) fail "the package holds $path, outside the bundles, the CLAP library, the presets, the program and the documentation" ;;
     esac
 done < <(dpkg-deb --contents "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }')
 
@@ -119,7 +124,15 @@ if [[ -f $clap ]]; then
 else
     fail "missing usr/lib/clap/Halcyra.clap"
 fi
-libraries=("$vst3/Contents/x86_64-linux/Halcyra.so" "$lv2/$lv2_library" "$clap")
+# The standalone program: runs from the package (stripped), and its desktop entry
+# runs it by name.
+program=$root/usr/bin/halcyra
+mode=$(dpkg-deb --contents "$deb" | awk '$6 == "./usr/bin/halcyra" { print $1 }')
+[[ $mode == -rwxr-xr-x ]] || fail "usr/bin/halcyra has mode '$mode'"
+[[ $("$program" --version 2>&1) == "halcyra $version" ]] || fail "usr/bin/halcyra --version says '$("$program" --version 2>&1)'"
+grep -qx 'Exec=halcyra' "$root/usr/share/applications/halcyra.desktop" || fail "the desktop entry does not run halcyra"
+gzip -dc "$root/usr/share/man/man1/halcyra.1.gz" | grep -q '^\.TH HALCYRA 1' || fail "halcyra.1.gz is not the manual page"
+libraries=("$vst3/Contents/x86_64-linux/Halcyra.so" "$lv2/$lv2_library" "$clap" "$program")
 for lib in "${libraries[@]}"; do
     [[ -f $lib ]] || { fail "missing $lib"; continue; }
     # Every library it is linked with comes from a package that Depends names; ldd

@@ -4,7 +4,8 @@
 # plug-in's bundle: only the selected Halcyra bundles go, and a run with nothing left
 # to remove says so and succeeds. Then scripts/install.sh --from=BUILD_DIR puts the
 # factory .vstpreset files where hosts look, beside a VST3 preset a host saved there,
-# and --uninstall takes the factory ones away and keeps the host's.
+# and --uninstall takes the factory ones away and keeps the host's; the same for the
+# standalone program's files.
 #   uninstall-test.sh SOURCE_DIR VST3_BUNDLE LV2_BUNDLE WORK_DIR BUILD_DIR CLAP_LIBRARY
 set -euo pipefail
 
@@ -65,7 +66,10 @@ EOF_CASES
 # Again after the last case, with nothing left to remove.
 uninstall
 ((status == 0)) || fail "a second --uninstall exited $status: $output"
-expect_line "Nothing to remove: found no $home/.vst3/Halcyra.vst3 or $home/.lv2/Halcyra.lv2 or $home/.clap/Halcyra.clap"
+program_files=(.local/bin/halcyra .local/share/applications/halcyra.desktop
+    .local/share/icons/hicolor/256x256/apps/halcyra.png .local/share/man/man1/halcyra.1)
+printf -v none_left ' or %s' "${program_files[@]/#/$home/}"
+expect_line "Nothing to remove: found no $home/.vst3/Halcyra.vst3 or $home/.lv2/Halcyra.lv2 or $home/.clap/Halcyra.clap$none_left"
 
 # --- The factory presets as .vstpreset files, where hosts look for the VST3 edition's.
 presets=$home/.vst3/presets/Veltrax/Halcyra
@@ -113,5 +117,30 @@ install_sh --from="$build" --vst3-only
 uninstall --vst3-only
 [[ ! -e $home/.vst3/presets ]] || fail "--uninstall left $(cd "$home" && find .vst3/presets | tr '\n' ' ')"
 
+# --- The standalone program alone: the program, its desktop entry (naming the program
+# by its path), icon and manual page, and --uninstall --standalone-only takes just those.
+fresh_home
+mkdir -p "$home/.config/Veltrax/Halcyra/Standalone"
+echo '<HalcyraStandalone/>' >"$home/.config/Veltrax/Halcyra/Standalone/Halcyra.xml"
+install_sh --from="$build" --standalone-only
+((status == 0)) || fail "install.sh --from --standalone-only exited $status: $output"
+for f in "${program_files[@]}"; do
+    [[ -f $home/$f ]] || fail "install.sh --standalone-only did not install ~/$f"
+    expect_line "Installed $home/$f"
+done
+[[ -x $home/.local/bin/halcyra ]] || fail "~/.local/bin/halcyra is not executable"
+grep -qxF "Exec=$home/.local/bin/halcyra" "$home/.local/share/applications/halcyra.desktop" ||
+    fail "the desktop entry does not run the installed program"
+expect_line "Standalone:  halcyra 1.2.0"
+uninstall --standalone-only
+((status == 0)) || fail "--uninstall --standalone-only exited $status: $output"
+for f in "${program_files[@]}"; do
+    [[ ! -e $home/$f ]] || fail "--uninstall --standalone-only left ~/$f"
+done
+[[ -d $home/.lv2/Halcyra.lv2 && -d $home/.vst3/Halcyra.vst3 && -f $home/.clap/Halcyra.clap ]] ||
+    fail "--uninstall --standalone-only removed a plug-in"
+[[ -f $home/.config/Veltrax/Halcyra/Standalone/Halcyra.xml ]] || fail "--uninstall removed the remembered values"
+expect_line "Kept the standalone program's remembered values in $home/.config/Veltrax/Halcyra/Standalone"
+
 ((failures == 0)) || exit 1
-echo "--uninstall removes the selected bundles and factory presets only and keeps the presets"
+echo "--uninstall removes the selected bundles, factory presets and program files only and keeps the presets"

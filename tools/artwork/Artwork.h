@@ -25,6 +25,10 @@ juce::Image renderWordmark (int zoom);
 // 320 x 251 ARGB: the short emblem with transparent surroundings.
 juce::Image renderEmblem (int zoom);
 
+// 128 x 128 ARGB: the standalone program's desktop icon, the emblem on a rounded dark
+// square (256 x 256 at zoom 2). Not embedded: it goes to packaging/.
+juce::Image renderIcon (int zoom);
+
 // Colours of the plug-in's look, so the art sits in the same palette.
 namespace palette
 {

@@ -2,16 +2,19 @@
 #include "Raster.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
-// halcyra_artwork OUTPUT_FOLDER
-// Draws the plug-in's four embedded pictures, at 1x and at 2x, into OUTPUT_FOLDER.
+// halcyra_artwork OUTPUT_FOLDER [ICON_FOLDER]
+// Draws the plug-in's four embedded pictures, at 1x and at 2x, into OUTPUT_FOLDER,
+// and the standalone program's icon (halcyra.png, 256 x 256) into ICON_FOLDER.
 // Every pixel comes from fixed geometry and seeded noise, so running it again gives
 // the same bytes.
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        std::fprintf (stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        std::fprintf (stderr, "usage: %s OUTPUT_FOLDER [ICON_FOLDER]\n", argv[0]);
         return 2;
     }
 
@@ -43,9 +46,22 @@ int main (int argc, char** argv)
         { "knob_strip_2x.png", art::renderKnobStrip, 2 },
     };
 
+    std::vector<std::pair<juce::File, Picture>> jobs;
     for (auto& picture : pictures)
+        jobs.emplace_back (folder.getChildFile (picture.file), picture);
+    if (argc == 3)
     {
-        const auto file = folder.getChildFile (picture.file);
+        const juce::File icons = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
+        if (! icons.createDirectory())
+        {
+            std::fprintf (stderr, "cannot create %s\n", icons.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        jobs.emplace_back (icons.getChildFile ("halcyra.png"), Picture { "halcyra.png", art::renderIcon, 2 });
+    }
+
+    for (auto& [file, picture] : jobs)
+    {
         const auto image = picture.render (picture.zoom);
 
         if (! art::writePng (image, file))

@@ -1,7 +1,11 @@
+// The window's class hint is set through the framework's X11 calls.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "StandaloneWindow.h"
 
 #include "PluginProcessor.h"
 #include "ui/Palette.h"
+
+#include <BinaryData.h>
 
 namespace VTX
 {
@@ -209,6 +213,23 @@ StandaloneWindow::StandaloneWindow (StandaloneEngine& engine, std::function<void
     setResizable (false, false);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
+    // The native window exists now: it takes the icon task bars and switchers show.
+    if (auto* peer = getPeer())
+        peer->setIcon (juce::ImageCache::getFromMemory (BinaryData::logo_vtx_png, BinaryData::logo_vtx_pngSize));
+    nameTheWindowsClass();
+}
+
+void StandaloneWindow::nameTheWindowsClass()
+{
+    // Desktops match a window to its desktop entry (halcyra.desktop, StartupWMClass)
+    // by the X class hint, which the framework sets only for its own application class.
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    if (display == nullptr || getWindowHandle() == nullptr)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    char name[] = "halcyra", className[] = "Halcyra";
+    XClassHint hint { name, className };
+    juce::X11Symbols::getInstance()->xSetClassHint (display, (::Window) (juce::pointer_sized_uint) getWindowHandle(), &hint);
 }
 
 StandaloneWindow::~StandaloneWindow()

@@ -59,6 +59,8 @@ public:
     JackBar& jackBar();
 
 private:
+    void nameTheWindowsClass();
+
     class Content;
     std::unique_ptr<Content> content;
     std::function<void()> closed;

@@ -23,7 +23,7 @@ package_packages=(
 test_packages=(
     xvfb xauth fonts-dejavu-core libxtst-dev
     lilv-utils sordi
-    jackd2
+    jackd2 i3-wm
     lintian
 )
 check_packages=(

@@ -123,6 +123,12 @@ bool eventually (Predicate&& p, std::chrono::milliseconds timeout = std::chrono:
     return p();
 }
 
+// The tests' server name. JACK keeps a table of at most 8 running servers in shared
+// memory; a server that was killed leaves its entry behind, and a new server of the
+// same name takes it back, one of another name does not. So every test uses this one
+// name, one test at a time (the tests share the ctest lock "jackd").
+inline const juce::String testServerName { "halcyra-test" };
+
 // A JACK server with the dummy driver (it keeps time like a sound card, without one).
 class DummyJackServer
 {

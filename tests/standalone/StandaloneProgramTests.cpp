@@ -10,10 +10,6 @@ namespace
 {
 constexpr double sideLevel = 0.25;
 
-juce::String uniqueName (const char* what)
-{
-    return juce::String ("halcyra-") + what + "-" + juce::String (::getpid());
-}
 
 class StandaloneProgram : public ::testing::Test
 {
@@ -22,7 +18,7 @@ protected:
     {
         folder = makeTempFolder ("halcyra-standalone");
         ASSERT_TRUE (folder.isDirectory());
-        server = std::make_unique<DummyJackServer> (uniqueName (::testing::UnitTest::GetInstance()->current_test_info()->name()), folder);
+        server = std::make_unique<DummyJackServer> (testServerName, folder);
         ASSERT_TRUE (server->ready()) << server->log();
     }
     void TearDown() override
@@ -238,7 +234,6 @@ TEST_F (StandaloneProgram, ConnectsTheSystemPortsOnlyWhenAsked)
 // connects by itself once a server runs. A lost server ends a headless run with 1.
 TEST_F (StandaloneProgram, CopesWithoutAServer)
 {
-    const auto serverName = server->name;
     server->stop();
     {
         const auto began = std::chrono::steady_clock::now();
@@ -251,7 +246,7 @@ TEST_F (StandaloneProgram, CopesWithoutAServer)
         EXPECT_TRUE (program->output().contains ("jackd")) << program->output();
     }
 
-    server = std::make_unique<DummyJackServer> (juce::String (serverName), folder);
+    server = std::make_unique<DummyJackServer> (testServerName, folder);
     ASSERT_TRUE (server->ready());
     auto program = start ({ "--headless" });
     ASSERT_FALSE (hearSideOf ("Halcyra").empty());
@@ -267,7 +262,7 @@ TEST_F (StandaloneProgram, CopesWithoutAServer)
         auto window = start ({}, true);
         std::this_thread::sleep_for (std::chrono::seconds (1));
         ASSERT_TRUE (window->running()) << window->output();
-        server = std::make_unique<DummyJackServer> (juce::String (serverName), folder);
+        server = std::make_unique<DummyJackServer> (testServerName, folder);
         ASSERT_TRUE (server->ready());
         EXPECT_FALSE (hearSideOf ("Halcyra").empty()) << window->output();
         probe.reset();

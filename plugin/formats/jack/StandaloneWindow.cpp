@@ -71,6 +71,7 @@ juce::PopupMenu JackBar::connectionMenu (bool forInputs)
 {
     auto& jack = engine.jack();
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&look); // the editor's menus' look
     if (! jack.isOpen() || jack.serverLost())
     {
         menu.addItem ("Not connected to JACK", false, false, nullptr);

@@ -11,6 +11,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -206,13 +207,16 @@ public:
     bool opened() const noexcept { return client != nullptr; }
     jack_client_t* jack() const noexcept { return client; }
 
-    // Connects our sends to `other`'s in_left/in_right and its outputs to our returns.
+    // Connects our sends to `other`'s in_left/in_right and its outputs to our returns
+    // (again: what is connected already counts). Fails while `other` is not active yet.
     bool patch (const std::string& other)
     {
-        return jack_connect (client, jack_port_name (send[0]), (other + ":in_left").c_str()) == 0
-               && jack_connect (client, jack_port_name (send[1]), (other + ":in_right").c_str()) == 0
-               && jack_connect (client, (other + ":out_left").c_str(), jack_port_name (back[0])) == 0
-               && jack_connect (client, (other + ":out_right").c_str(), jack_port_name (back[1])) == 0;
+        const auto wire = [this] (const std::string& from, const std::string& to) {
+            const auto result = jack_connect (client, from.c_str(), to.c_str());
+            return result == 0 || result == EEXIST;
+        };
+        return wire (jack_port_name (send[0]), other + ":in_left") && wire (jack_port_name (send[1]), other + ":in_right")
+               && wire (other + ":out_left", jack_port_name (back[0])) && wire (other + ":out_right", jack_port_name (back[1]));
     }
 
     // Records `numSamples` of what comes back, after `settleSamples` more have passed.

@@ -52,7 +52,10 @@ protected:
             return jack_port_by_name (probe->jack(), (client + ":out_right").c_str()) != nullptr;
         });
         EXPECT_TRUE (portsUp) << client;
-        if (! portsUp || ! probe->patch (client))
+        // The ports exist a moment before the client is active and can be connected.
+        const bool patched = portsUp && eventually ([&] { return probe->patch (client); });
+        EXPECT_TRUE (patched) << client;
+        if (! patched)
             return {};
         const auto heard = probe->record (24000);
         EXPECT_FALSE (heard[0].empty());
@@ -220,8 +223,8 @@ TEST_F (StandaloneProgram, ConnectsTheSystemPortsOnlyWhenAsked)
     for (const bool connect : { false, true })
     {
         auto program = start (connect ? std::vector<std::string> { "--headless", "--connect" } : std::vector<std::string> { "--headless" });
-        ASSERT_TRUE (eventually ([&] { return jack_port_by_name (looker.jack(), "Halcyra:out_right") != nullptr; }));
-        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        // It says it runs once it is active and connected.
+        ASSERT_TRUE (eventually ([&] { return program->output().contains ("Halcyra runs as"); })) << program->output();
         EXPECT_EQ (connectionsOf ("Halcyra:in_left"), connect ? "system:capture_1" : "");
         EXPECT_EQ (connectionsOf ("Halcyra:in_right"), connect ? "system:capture_2" : "");
         EXPECT_EQ (connectionsOf ("Halcyra:out_left"), connect ? "system:playback_1" : "");

@@ -10,6 +10,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -277,18 +278,28 @@ private:
     std::atomic<int> recordCount { 0 }, written { 0 };
 };
 
-// The amplitude of the sine at `hz` in `x` (48 kHz), by correlation over the whole
-// buffer (a whole number of its periods).
+// The amplitude of the sine at `hz` in `x` (48 kHz): by correlation over windows of
+// 50 ms (a whole number of periods of both test sines), the median of the windows, so
+// that a block the server dropped on a busy machine (an xrun) does not count.
 inline double amplitudeAt (const std::vector<float>& x, double hz)
 {
-    double c = 0.0, s = 0.0;
-    for (size_t i = 0; i < x.size(); ++i)
+    constexpr size_t window = 2400;
+    std::vector<double> amplitudes;
+    for (size_t start = 0; start + window <= x.size(); start += window)
     {
-        const double phase = 2.0 * M_PI * hz * (double) i / 48000.0;
-        c += x[i] * std::cos (phase);
-        s += x[i] * std::sin (phase);
+        double c = 0.0, s = 0.0;
+        for (size_t i = 0; i < window; ++i)
+        {
+            const double phase = 2.0 * M_PI * hz * (double) i / 48000.0;
+            c += x[start + i] * std::cos (phase);
+            s += x[start + i] * std::sin (phase);
+        }
+        amplitudes.push_back (2.0 * std::sqrt (c * c + s * s) / (double) window);
     }
-    return 2.0 * std::sqrt (c * c + s * s) / (double) x.size();
+    if (amplitudes.empty())
+        return 0.0;
+    std::nth_element (amplitudes.begin(), amplitudes.begin() + (long) amplitudes.size() / 2, amplitudes.end());
+    return amplitudes[amplitudes.size() / 2];
 }
 
 inline std::vector<float> sideOf (const std::array<std::vector<float>, 2>& lr)

@@ -31,8 +31,6 @@ void AnalysisFeed::prepare (double rate) noexcept
 {
     sampleRate.store (rate, std::memory_order_relaxed);
     guardGain.store (1.0f, std::memory_order_relaxed);
-    fullWritten = 0;
-    fullCount.store (0, std::memory_order_release);
     scopeSampleCounter = 0;
     scopeIndex = 0;
     corrLL = corrRR = corrLR = 0.0f;

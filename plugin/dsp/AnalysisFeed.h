@@ -38,8 +38,8 @@ public:
     std::atomic<float> correlation { 0.0f };
     std::atomic<int> scopeUpdateCounter { 0 };
 
-    // Every output sample: sample number c of the stream (counted from prepare, modulo
-    // 2^32) is in slot c mod fullSize; fullCount is the number written, stored after
+    // Every output sample: sample number c of the stream (counted from construction,
+    // across preparations, modulo 2^32) is in slot c mod fullSize; fullCount is the number written, stored after
     // the block's slots (release). sampleRate is the rate of the stream (0 before
     // prepare); guardGain the Mono Guard's smallest side gain in the last block (1:
     // the guard did nothing).

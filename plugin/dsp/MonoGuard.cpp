@@ -96,9 +96,46 @@ void MonoGuard::endOfChunk (bool holdFollowers) noexcept
     gainStep = (to - from) / (double) chunkSamples;
 }
 
-bool MonoGuard::process (float* left, float* right, int n, const float* bypass, const float* delta) noexcept
+namespace
+{
+// The kernel's analysis accumulators (ChainKernelLanes.inl, TapState::add), the same
+// arithmetic in the same order.
+struct Taps
+{
+    float peak, ll, rr, lr, pole, k;
+
+    explicit Taps (const ChainTaps& t) noexcept
+        : peak (t.peak), ll (t.corrLL), rr (t.corrRR), lr (t.corrLR), pole (t.corrCoeff), k (1.0f - t.corrCoeff) {}
+
+    void add (float outL, float outR) noexcept
+    {
+        const float a = std::fabs (outL), b = std::fabs (outR);
+        const float larger = a < b ? b : a;
+        peak = peak < larger ? larger : peak;
+        ll = pole * ll + k * outL * outL;
+        rr = pole * rr + k * outR * outR;
+        lr = pole * lr + k * outL * outR;
+    }
+
+    void storeTo (ChainTaps& t) const noexcept
+    {
+        t.peak = peak;
+        t.corrLL = ll;
+        t.corrRR = rr;
+        t.corrLR = lr;
+    }
+};
+} // namespace
+
+bool MonoGuard::process (float* left, float* right, int n, const float* bypass, const float* delta, ChainTaps* taps) noexcept
 {
     bool changed = false;
+    Taps tap (taps != nullptr ? *taps : ChainTaps {});
+    int tapped = 0; // samples taken into tap, once a sample was changed
+    const auto tapUpTo = [&] (int end) noexcept {
+        for (; tapped < end; ++tapped)
+            tap.add (left[tapped], right[tapped]);
+    };
     int i = 0;
     while (i < n)
     {
@@ -154,10 +191,19 @@ bool MonoGuard::process (float* left, float* right, int n, const float* bypass, 
                 changed = true;
             }
         }
+        // Once a sample changed, every sample is taken into the accumulators as it goes.
+        if (changed && taps != nullptr)
+            tapUpTo (i + 1);
 
         if (position == chunkSamples)
             endOfChunk (delta[i] > 0.0f);
         ++i;
+    }
+
+    if (changed && taps != nullptr)
+    {
+        tapUpTo (n);
+        tap.storeTo (*taps);
     }
 
     // Off and settled: the next switch-on starts afresh.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChainControls.h"
+
 namespace VTX
 {
 // The Mono Guard: holds the side of the chain's output so that its short-term energy
@@ -58,8 +60,11 @@ public:
 
     // n samples in place. bypass and delta are the chain's per-sample control values of
     // the same samples (bypass weight, delta amount). Answers whether any sample was
-    // changed.
-    bool process (float* left, float* right, int n, const float* bypass, const float* delta) noexcept;
+    // changed. With `taps` (the analysis accumulators as they stood before these
+    // samples): where it changed any, *taps is then what the kernel's arithmetic
+    // (TapState::add) gives over the guarded samples; else it is left as it was.
+    bool process (float* left, float* right, int n, const float* bypass, const float* delta,
+                  ChainTaps* taps = nullptr) noexcept;
 
     // The smallest gain the guard put on the side since the last call (1: none), and
     // starts again.

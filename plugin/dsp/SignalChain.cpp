@@ -55,27 +55,6 @@ bool guardOn (const ChainInputs& inputs) noexcept
     return inputs[Param::monoGuard] > 0.5f;
 }
 
-// The analysis accumulators of a run again, from `from` and the run's final output,
-// with the kernel's arithmetic (ChainKernelLanes.inl, TapState::add).
-void tapAgain (ChainTaps& taps, const ChainTaps& from, const float* left, const float* right, int n) noexcept
-{
-    float peak = from.peak, ll = from.corrLL, rr = from.corrRR, lr = from.corrLR;
-    const float pole = from.corrCoeff, k = 1.0f - from.corrCoeff;
-    for (int i = 0; i < n; ++i)
-    {
-        const float outL = left[i], outR = right[i];
-        const float larger = std::fabs (outL) < std::fabs (outR) ? std::fabs (outR) : std::fabs (outL);
-        peak = peak < larger ? larger : peak;
-        ll = pole * ll + k * outL * outL;
-        rr = pole * rr + k * outR * outR;
-        lr = pole * lr + k * outL * outR;
-    }
-    taps.peak = peak;
-    taps.corrLL = ll;
-    taps.corrRR = rr;
-    taps.corrLR = lr;
-}
-
 // Steps are taken on a local copy, which the compiler keeps in registers; stepping the
 // member itself would send every sample's value through memory.
 void fillSmoothed (juce::SmoothedValue<float>& smoother, float* out, int numSamples) noexcept
@@ -193,12 +172,12 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
         // Every smoother steps once per sample, bypassed or not.
         for (std::size_t c = 0; c < numControls; ++c)
             fillSmoothed (smooth[c], controlRun.values[c], n);
-        const ChainTaps before = taps;
+        ChainTaps guarded = taps;
         kernel->run (left + start, right + start, n, controlRun, taps);
         if (! monoGuard.isIdle()
             && monoGuard.process (left + start, right + start, n, controlRun.values[(std::size_t) Control::bypass],
-                                  controlRun.values[(std::size_t) Control::delta]))
-            tapAgain (taps, before, left + start, right + start, n);
+                                  controlRun.values[(std::size_t) Control::delta], &guarded))
+            taps = guarded;
         start += n;
     }
     kernel->store (crossover, fade, airLowpass, airHighpass);

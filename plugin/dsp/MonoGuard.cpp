@@ -117,6 +117,15 @@ struct Taps
         lr = pole * lr + k * outL * outR;
     }
 
+    // Samples [from, to) of the run, on local copies the compiler keeps in registers.
+    void addRange (const float* left, const float* right, int from, int to) noexcept
+    {
+        Taps local = *this;
+        for (int i = from; i < to; ++i)
+            local.add (left[i], right[i]);
+        *this = local;
+    }
+
     void storeTo (ChainTaps& t) const noexcept
     {
         t.peak = peak;
@@ -125,6 +134,14 @@ struct Taps
         t.corrLR = lr;
     }
 };
+// Whether a chunk's samples have no bypass crossfade and no Delta: a weight of 1.
+inline bool plainChunk (const float* bypass, const float* delta) noexcept
+{
+    for (int k = 0; k < MonoGuard::chunkSamples; ++k)
+        if (bypass[k] != 0.0f || delta[k] != 0.0f)
+            return false;
+    return true;
+}
 } // namespace
 
 bool MonoGuard::process (float* left, float* right, int n, const float* bypass, const float* delta, ChainTaps* taps) noexcept
@@ -133,8 +150,8 @@ bool MonoGuard::process (float* left, float* right, int n, const float* bypass, 
     Taps tap (taps != nullptr ? *taps : ChainTaps {});
     int tapped = 0; // samples taken into tap, once a sample was changed
     const auto tapUpTo = [&] (int end) noexcept {
-        for (; tapped < end; ++tapped)
-            tap.add (left[tapped], right[tapped]);
+        tap.addRange (left, right, tapped, end);
+        tapped = std::max (tapped, end);
     };
     int i = 0;
     while (i < n)
@@ -165,6 +182,43 @@ bool MonoGuard::process (float* left, float* right, int n, const float* bypass, 
             sums[1][0] = s0, sums[1][1] = s1, sums[1][2] = s2, sums[1][3] = s3;
             i += chunkSamples;
             endOfChunk (delta[i - 1] > 0.0f);
+            continue;
+        }
+
+        // Acting on a whole chunk with the switch on and settled, no bypass crossfade
+        // and no Delta: the path below, sample for sample the same arithmetic, in one
+        // tight loop.
+        if (position == 0 && n - i >= chunkSamples && amount == 1.0 && target == 1.0 && plainChunk (bypass + i, delta + i))
+        {
+            double m0 = 0.0, m1 = 0.0, m2 = 0.0, m3 = 0.0, s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            double* const mids[4] = { &m0, &m1, &m2, &m3 };
+            double* const sides[4] = { &s0, &s1, &s2, &s3 };
+            for (int j = 0; j < chunkSamples; ++j)
+            {
+                const double l = left[i + j], r = right[i + j];
+                const double m = l + r, s = l - r;
+                *mids[j & 3] += m * m;
+                *sides[j & 3] += s * s;
+                const double g = j == chunkSamples - 1 ? rampTo : gain + gainStep * (double) (j + 1);
+                if (g != 1.0)
+                {
+                    const double weight = 1.0;
+                    const double applied = 1.0 - weight * (1.0 - g);
+                    if (applied != 1.0)
+                    {
+                        left[i + j] = flushed (0.5 * m + applied * (0.5 * s));
+                        right[i + j] = flushed (0.5 * m - applied * (0.5 * s));
+                        lowest = std::min (lowest, applied);
+                        changed = true;
+                    }
+                }
+            }
+            if (changed && taps != nullptr)
+                tapUpTo (i + chunkSamples);
+            sums[0][0] = m0, sums[0][1] = m1, sums[0][2] = m2, sums[0][3] = m3;
+            sums[1][0] = s0, sums[1][1] = s1, sums[1][2] = s2, sums[1][3] = s3;
+            i += chunkSamples;
+            endOfChunk (false);
             continue;
         }
 

@@ -134,6 +134,7 @@ struct Taps
         t.corrLR = lr;
     }
 };
+
 // Whether a chunk's samples have no bypass crossfade and no Delta: a weight of 1.
 inline bool plainChunk (const float* bypass, const float* delta) noexcept
 {

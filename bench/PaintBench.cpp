@@ -79,9 +79,11 @@ BENCHMARK (paintKnob)->Unit (benchmark::kMicrosecond);
 // 48 kHz: 1600 new samples (what the audio thread wrote in a 30th of a second, not
 // counted), the editor's analysis of them (the MONO window, the FFT and the bands),
 // and a repaint of the graph with its trace and of the scope with its readouts at
-// 100 %. Its time x 30 is the share of one core the width view costs the editor.
+// 100 % (argument 1) or 200 % (argument 2, the window's canvas scaled as the window
+// scales it). Its time x 30 is the share of one core the width view costs the editor.
 static void widthViewFrame (benchmark::State& state)
 {
+    const int scale = (int) state.range (0);
     juce::ScopedJuceInitialiser_GUI juce;
     VTX::AnalysisFeed feed;
     feed.prepare (48000.0);
@@ -90,7 +92,7 @@ static void widthViewFrame (benchmark::State& state)
     graph.setSize (520, 192);
     ScopeView scope (feed);
     scope.setSize (232, 192);
-    auto graphImage = canvas (520, 192), scopeImage = canvas (232, 192);
+    auto graphImage = canvas (520 * scale, 192 * scale), scopeImage = canvas (232 * scale, 192 * scale);
 
     juce::Random random (3);
     std::vector<float> l (1600), r (1600);
@@ -112,16 +114,18 @@ static void widthViewFrame (benchmark::State& state)
         scope.guardDb = analysis.guardDb();
         {
             juce::Graphics g (graphImage);
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
             graph.paintEntireComponent (g, false);
         }
         {
             juce::Graphics g (scopeImage);
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
             scope.paintEntireComponent (g, false);
         }
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK (widthViewFrame)->Unit (benchmark::kMicrosecond);
+BENCHMARK (widthViewFrame)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 
 // The editor's analysis alone, per frame as above.
 static void widthAnalysisFrame (benchmark::State& state)

@@ -30,6 +30,20 @@ constexpr int burstBlocks = 4;
 
 const char* const slopeNames[] = { "12dB", "24dB", "48dB" };
 
+// Mid noise with a side of a tenth of its level: L = m + s, R = m - s.
+juce::AudioBuffer<float> safeBlock (int seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int i = 0; i < blockSize; ++i)
+    {
+        const float m = 0.5f * (random.nextFloat() * 2.0f - 1.0f), s = 0.05f * (random.nextFloat() * 2.0f - 1.0f);
+        buffer.setSample (0, i, m + s);
+        buffer.setSample (1, i, m - s);
+    }
+    return buffer;
+}
+
 juce::AudioBuffer<float> noiseBlock (int seed)
 {
     juce::Random random (seed);
@@ -68,14 +82,27 @@ enum class Load
                // (20 ms, 960 samples) is under way nearly all the time
 };
 
-void runProcessor (benchmark::State& state, Load load)
+// The Mono Guard's cases (at their slope, 48 dB/oct in the table below): the signal
+// case's noise at Width 1 (left and right independent: the side as strong as the mid,
+// so the guard acts now and then), the same at Width 2 (it acts all the time), and mid
+// noise with a side a tenth as strong at Width 2 (it never acts: a gain of exactly 1).
+enum class Material
+{
+    noise,
+    wide,
+    safe
+};
+
+void runProcessor (benchmark::State& state, Load load, bool guard = false, Material material = Material::noise)
 {
     const int slope = (int) state.range (0);
     WidenerProcessor p;
     setParam (p, "slope", (float) slope);
+    setParam (p, "monoGuard", guard ? 1.0f : 0.0f);
+    setParam (p, "width", material == Material::noise ? 1.0f : 2.0f);
     p.prepareToPlay (rate, blockSize);
 
-    const auto input = noiseBlock (1);
+    const auto input = material == Material::safe ? safeBlock (1) : noiseBlock (1);
     juce::AudioBuffer<float> silence (2, blockSize);
     silence.clear();
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -111,6 +138,11 @@ void processBlockSettled (benchmark::State& state) { runProcessor (state, Load::
 void processBlockAutomated (benchmark::State& state) { runProcessor (state, Load::automated); }
 void processBlockDecaying (benchmark::State& state) { runProcessor (state, Load::decaying); }
 void processBlockSlopeFading (benchmark::State& state) { runProcessor (state, Load::fading); }
+void processBlockGuarded (benchmark::State& state) { runProcessor (state, Load::signal, true); }
+void processBlockWide (benchmark::State& state) { runProcessor (state, Load::signal, false, Material::wide); }
+void processBlockWideGuarded (benchmark::State& state) { runProcessor (state, Load::signal, true, Material::wide); }
+void processBlockSafe (benchmark::State& state) { runProcessor (state, Load::signal, false, Material::safe); }
+void processBlockSafeGuarded (benchmark::State& state) { runProcessor (state, Load::signal, true, Material::safe); }
 
 void scalarBaselineSettled (benchmark::State& state)
 {
@@ -142,6 +174,12 @@ BENCHMARK (processBlockSettled)->Apply (slopeArgs);
 BENCHMARK (processBlockAutomated)->Apply (slopeArgs);
 BENCHMARK (processBlockDecaying)->Apply (slopeArgs);
 BENCHMARK (processBlockSlopeFading)->Apply (slopeArgs);
+// The Mono Guard at 48 dB/oct, on against off on the same material.
+BENCHMARK (processBlockGuarded)->ArgName ("slope")->Arg (2);
+BENCHMARK (processBlockWide)->ArgName ("slope")->Arg (2);
+BENCHMARK (processBlockWideGuarded)->ArgName ("slope")->Arg (2);
+BENCHMARK (processBlockSafe)->ArgName ("slope")->Arg (2);
+BENCHMARK (processBlockSafeGuarded)->ArgName ("slope")->Arg (2);
 
 namespace
 {
@@ -193,6 +231,16 @@ public:
                 std::printf ("  fading/settled %.2fx", fading / settled);
             std::printf ("\n");
         }
+        const double settled = get ("processBlockSettled/slope:2"), guarded = get ("processBlockGuarded/slope:2");
+        const double wide = get ("processBlockWide/slope:2"), wideGuarded = get ("processBlockWideGuarded/slope:2");
+        const double safe = get ("processBlockSafe/slope:2"), safeGuarded = get ("processBlockSafeGuarded/slope:2");
+        if (settled > 0.0 && guarded > 0.0)
+            std::printf ("  48dB  Mono Guard on/off: noise %.2fx", guarded / settled);
+        if (wide > 0.0 && wideGuarded > 0.0)
+            std::printf ("  Width 2 (acting) %.2fx", wideGuarded / wide);
+        if (safe > 0.0 && safeGuarded > 0.0)
+            std::printf ("  safe, Width 2 (gain 1) %.2fx", safeGuarded / safe);
+        std::printf ("\n");
     }
 
 private:

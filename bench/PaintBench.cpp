@@ -3,11 +3,13 @@
 #include "ui/FreqGraph.h"
 #include "ui/LookAndFeel.h"
 #include "ui/ScopeView.h"
+#include "ui/StereoAnalysis.h"
 #include "PaintLoop.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace VTX;
 
@@ -72,3 +74,78 @@ static void paintKnob (benchmark::State& state)
     look.knobStrip = {};
 }
 BENCHMARK (paintKnob)->Unit (benchmark::kMicrosecond);
+
+// One frame of the editor's width view at 30 frames per second with sound playing at
+// 48 kHz: 1600 new samples (what the audio thread wrote in a 30th of a second, not
+// counted), the editor's analysis of them (the MONO window, the FFT and the bands),
+// and a repaint of the graph with its trace and of the scope with its readouts at
+// 100 % (argument 1) or 200 % (argument 2, the window's canvas scaled as the window
+// scales it). Its time x 30 is the share of one core the width view costs the editor.
+static void widthViewFrame (benchmark::State& state)
+{
+    const int scale = (int) state.range (0);
+    juce::ScopedJuceInitialiser_GUI juce;
+    VTX::AnalysisFeed feed;
+    feed.prepare (48000.0);
+    VTX::StereoAnalysis analysis (feed);
+    FreqGraph graph;
+    graph.setSize (520, 192);
+    ScopeView scope (feed);
+    scope.setSize (232, 192);
+    auto graphImage = canvas (520 * scale, 192 * scale), scopeImage = canvas (232 * scale, 192 * scale);
+
+    juce::Random random (3);
+    std::vector<float> l (1600), r (1600);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            const float m = 0.3f * (random.nextFloat() - 0.5f), s = 0.2f * (random.nextFloat() - 0.5f);
+            l[i] = m + s;
+            r[i] = m - s;
+        }
+        feed.writeBlock (l.data(), r.data(), (int) l.size(), feed.startBlock());
+        state.ResumeTiming();
+
+        analysis.update();
+        graph.sideShare = analysis.sideShare();
+        scope.monoLossDb = analysis.monoLossDb();
+        scope.guardDb = analysis.guardDb();
+        {
+            juce::Graphics g (graphImage);
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
+            graph.paintEntireComponent (g, false);
+        }
+        {
+            juce::Graphics g (scopeImage);
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
+            scope.paintEntireComponent (g, false);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (widthViewFrame)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+
+// The editor's analysis alone, per frame as above.
+static void widthAnalysisFrame (benchmark::State& state)
+{
+    VTX::AnalysisFeed feed;
+    feed.prepare (48000.0);
+    VTX::StereoAnalysis analysis (feed);
+    juce::Random random (3);
+    std::vector<float> l (1600), r (1600);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            l[i] = random.nextFloat() - 0.5f;
+            r[i] = random.nextFloat() - 0.5f;
+        }
+        feed.writeBlock (l.data(), r.data(), (int) l.size(), feed.startBlock());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize (analysis.update());
+    }
+}
+BENCHMARK (widthAnalysisFrame)->Unit (benchmark::kMicrosecond);

@@ -126,6 +126,12 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
     canvas.addAndMakeVisible (deltaButton);
     deltaAttachment = std::make_unique<ButtonAttachment> (apvts, params::id (Param::delta), deltaButton);
 
+    // The Mono Guard's switch sits in the footer, beside the bypass emblem.
+    monoGuardButton.setClickingTogglesState (true);
+    monoGuardButton.setTooltip ("Mantiene el lado por debajo del centro: la suma en mono pierde como mucho 3 dB");
+    canvas.addAndMakeVisible (monoGuardButton);
+    monoGuardAttachment = std::make_unique<ButtonAttachment> (apvts, params::id (Param::monoGuard), monoGuardButton);
+
     canvas.addAndMakeVisible (presetBar);
 
     const std::pair<juce::Component*, const char*> ids[] = {
@@ -135,6 +141,7 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
         { &airLabel, "airLabel" },         { &outputLabel, "outputLabel" }, { &slopeBox, "slopeBox" },
         { &slopeLabel, "slopeLabel" },     { &monoCheckButton, "monoCheckButton" },
         { &deltaButton, "deltaButton" },   { &presetBar, "presetBar" },        { &canvas, "canvas" },
+        { &monoGuardButton, "monoGuardButton" },
     };
     for (auto [component, id] : ids)
         component->setComponentID (id);
@@ -321,6 +328,10 @@ void WidenerEditor::layoutCanvas()
                                   : fallbackLogoWidth;
     bypassButton.setBounds (footerArea.getX() + juce::jmax (footerArea.getWidth() - contentMargin, 0) - lw,
                             footerArea.getY() + 4, lw, lh);
+
+    // The guard's switch: MONO CHECK's and DELTA's width, left of the emblem.
+    monoGuardButton.setBounds (bypassButton.getX() - 12 - 118, footerArea.getY() + 8, 118,
+                               juce::jmax (footerArea.getHeight() - 16, 0));
 }
 
 //==============================================================================
@@ -427,11 +438,36 @@ void WidenerEditor::timerCallback()
 
     updateGraph (monoFreqValue->load());
 
+    bool scopeChanged = updateAnalysis();
     const int counter = feed.scopeUpdateCounter.load();
     if (counter != lastScopeCounter)
     {
         lastScopeCounter = counter;
-        scopeView.repaint();
+        scopeChanged = true;
     }
+    if (scopeChanged)
+        scopeView.repaint();
+}
+
+bool WidenerEditor::updateAnalysis()
+{
+    if (! stereoAnalysis.update())
+        return false;
+
+    // The readouts change the picture only where their texts change.
+    const auto monoLoss = stereoAnalysis.monoLossDb();
+    const float guardDb = stereoAnalysis.guardDb();
+    const bool readoutsChanged = StereoAnalysis::monoText (monoLoss) != StereoAnalysis::monoText (scopeView.monoLossDb)
+                                 || StereoAnalysis::monoColour (monoLoss) != StereoAnalysis::monoColour (scopeView.monoLossDb)
+                                 || StereoAnalysis::guardText (guardDb) != StereoAnalysis::guardText (scopeView.guardDb);
+    scopeView.monoLossDb = monoLoss;
+    scopeView.guardDb = guardDb;
+
+    if (stereoAnalysis.sideShare() != freqGraph.sideShare)
+    {
+        freqGraph.sideShare = stereoAnalysis.sideShare();
+        freqGraph.repaint();
+    }
+    return readoutsChanged;
 }
 } // namespace VTX

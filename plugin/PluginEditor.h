@@ -8,6 +8,7 @@
 #include "ui/LookAndFeel.h"
 #include "ui/PresetBar.h"
 #include "ui/ScopeView.h"
+#include "ui/StereoAnalysis.h"
 #include "ui/WindowScaler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -64,6 +65,10 @@ private:
     void usePictures (EditorPictures::Resolution resolution);
     void setupKnob (juce::Slider& slider, juce::Label& label, const juce::String& text);
     void updateGraph (float frequency);
+    // The editor's analysis of the newest output, into the scope's readouts and the
+    // graph's trace: the graph is repainted when its trace changes; answers whether
+    // the scope's readouts did.
+    bool updateAnalysis();
 
     // Declaration order is construction order; attachments come after the controls
     // they serve, so they are destroyed first.
@@ -72,6 +77,8 @@ private:
     // parameters and the analysis feed.
     juce::AudioProcessorValueTreeState& apvts;
     const AnalysisFeed& feed;
+    // The MONO readout's and the width trace's analysis of the feed, on this thread.
+    StereoAnalysis stereoAnalysis { feed };
 
     juce::Image wideLogo;
     juce::Image panelTexture;
@@ -100,8 +107,10 @@ private:
     juce::Label slopeLabel;
     juce::TextButton monoCheckButton { "MONO CHECK" };
     juce::TextButton deltaButton { "DELTA" };
+    juce::TextButton monoGuardButton { "MONO GUARD" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> slopeAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> monoCheckAttachment, deltaAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> monoCheckAttachment, deltaAttachment,
+        monoGuardAttachment;
 
     PresetBar presetBar;
 

@@ -20,16 +20,23 @@ AnalysisFeed::AnalysisFeed() noexcept
         scopeL[(std::size_t) i].store (0.0f, std::memory_order_relaxed);
         scopeR[(std::size_t) i].store (0.0f, std::memory_order_relaxed);
     }
+    for (int i = 0; i < fullSize; ++i)
+    {
+        fullL[(std::size_t) i].store (0.0f, std::memory_order_relaxed);
+        fullR[(std::size_t) i].store (0.0f, std::memory_order_relaxed);
+    }
 }
 
-void AnalysisFeed::prepare (double sampleRate) noexcept
+void AnalysisFeed::prepare (double rate) noexcept
 {
+    sampleRate.store (rate, std::memory_order_relaxed);
+    guardGain.store (1.0f, std::memory_order_relaxed);
     scopeSampleCounter = 0;
     scopeIndex = 0;
     corrLL = corrRR = corrLR = 0.0f;
     scopeBlockCount = 0;
     scopeUpdateCounter.store (0, std::memory_order_release);
-    corrCoeff = (float) std::exp (-1.0 / (correlationSeconds * sampleRate));
+    corrCoeff = (float) std::exp (-1.0 / (correlationSeconds * rate));
 }
 
 ChainTaps AnalysisFeed::startBlock() const noexcept
@@ -48,6 +55,15 @@ void AnalysisFeed::writeBlock (const float* left, const float* right, int numSam
         scopeIndex = (scopeIndex + 1) % scopeSize;
     }
     scopeSampleCounter += (std::uint32_t) numSamples;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto slot = (std::size_t) ((fullWritten + (std::uint32_t) i) & (std::uint32_t) (fullSize - 1));
+        fullL[slot].store (left[i], std::memory_order_relaxed);
+        fullR[slot].store (right[i], std::memory_order_relaxed);
+    }
+    fullWritten += (std::uint32_t) numSamples;
+    fullCount.store (fullWritten, std::memory_order_release);
 
     scopeWritePos.store (scopeIndex, std::memory_order_release);
 

@@ -10,7 +10,11 @@ namespace VTX
 {
 // What the audio thread publishes for the editor: every 4th output sample of both
 // channels in two rings, the smoothed stereo correlation of the output, and a counter
-// that moves once per 8 blocks with signal, telling the editor a repaint is worth it.
+// that moves once per 8 blocks with signal, telling the editor a repaint is worth it;
+// every output sample of both channels in two longer rings with a count of the samples
+// written, for the editor's own analysis (the MONO readout and the width trace, which
+// the editor computes from them: the audio thread only hands the samples on); the rate;
+// and the Mono Guard's smallest side gain of the last block.
 //
 // One writer, the audio thread (prepare, startBlock, writeBlock), and any number of
 // readers on the message thread, which get a const reference, without locks on either
@@ -23,6 +27,7 @@ class AnalysisFeed
 {
 public:
     static constexpr int scopeSize = 1024;
+    static constexpr int fullSize = 16384; // a power of two: the count wraps onto it
 
     AnalysisFeed() noexcept;
 
@@ -32,6 +37,16 @@ public:
     std::atomic<int> scopeWritePos { 0 };
     std::atomic<float> correlation { 0.0f };
     std::atomic<int> scopeUpdateCounter { 0 };
+
+    // Every output sample: sample number c of the stream (counted from construction,
+    // across preparations, modulo 2^32) is in slot c mod fullSize; fullCount is the number written, stored after
+    // the block's slots (release). sampleRate is the rate of the stream (0 before
+    // prepare); guardGain the Mono Guard's smallest side gain in the last block (1:
+    // the guard did nothing).
+    std::array<std::atomic<float>, fullSize> fullL, fullR;
+    std::atomic<std::uint32_t> fullCount { 0 };
+    std::atomic<double> sampleRate { 0.0 };
+    std::atomic<float> guardGain { 1.0f };
 
     // Writer side: audio thread only (prepare never overlaps a block).
 
@@ -51,6 +66,7 @@ private:
     // Writer state.
     int scopeIndex = 0;
     std::uint32_t scopeSampleCounter = 0; // only its value modulo 4 matters
+    std::uint32_t fullWritten = 0;
     float corrLL = 0.0f, corrRR = 0.0f, corrLR = 0.0f;
     float corrCoeff = 0.999f; // pole of the 300 ms correlation smoothers
     int scopeBlockCount = 0;

@@ -19,6 +19,7 @@ enum class Param
     output, // dB
     monoCheck,
     delta,
+    monoGuard, // 0 or 1: the Mono Guard (MonoGuard), after the chain's mix
     count
 };
 

@@ -50,6 +50,11 @@ int slopeIndexOf (float raw) noexcept
     return raw >= 2.0f ? 2 : (raw >= 1.0f ? 1 : 0);
 }
 
+bool guardOn (const ChainInputs& inputs) noexcept
+{
+    return inputs[Param::monoGuard] > 0.5f;
+}
+
 // Steps are taken on a local copy, which the compiler keeps in registers; stepping the
 // member itself would send every sample's value through memory.
 void fillSmoothed (juce::SmoothedValue<float>& smoother, float* out, int numSamples) noexcept
@@ -82,6 +87,7 @@ void SignalChain::prepare (double newSampleRate, const ChainInputs& inputs) noex
 
     for (const auto& rule : controlRules)
         smooth[(std::size_t) rule.control].reset (sampleRate, rule.rampSeconds);
+    monoGuard.prepare (sampleRate, guardOn (inputs));
 
     reset (inputs);
 }
@@ -99,6 +105,7 @@ void SignalChain::reset (const ChainInputs& inputs) noexcept
     crossover.reset();
     lastSlopeIndex = -1;
     fade = {};
+    monoGuard.reset (guardOn (inputs));
 
     feed.prepare (sampleRate);
 }
@@ -128,8 +135,12 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
 
     auto& bypass = smooth[(std::size_t) Control::bypass];
     setSmoothedTarget (bypass, targetOf (controlRules[(std::size_t) Control::bypass], inputs));
+    monoGuard.setOn (guardOn (inputs));
     if (! bypass.isSmoothing() && bypass.getCurrentValue() >= bypassSettled)
+    {
+        monoGuard.pause();
         return; // settled bypass: untouched audio, idle filters, analysis unchanged
+    }
 
     glide.setTarget (inputs[Param::monoFreq]);
     for (const auto& rule : controlRules)
@@ -161,11 +172,17 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
         // Every smoother steps once per sample, bypassed or not.
         for (std::size_t c = 0; c < numControls; ++c)
             fillSmoothed (smooth[c], controlRun.values[c], n);
+        ChainTaps guarded = taps;
         kernel->run (left + start, right + start, n, controlRun, taps);
+        if (! monoGuard.isIdle()
+            && monoGuard.process (left + start, right + start, n, controlRun.values[(std::size_t) Control::bypass],
+                                  controlRun.values[(std::size_t) Control::delta], &guarded))
+            taps = guarded;
         start += n;
     }
     kernel->store (crossover, fade, airLowpass, airHighpass);
 
     feed.writeBlock (left, right, numSamples, taps);
+    feed.guardGain.store (monoGuard.takeLowestGain(), std::memory_order_relaxed);
 }
 } // namespace VTX

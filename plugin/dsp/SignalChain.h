@@ -3,6 +3,7 @@
 #include "AirSplit.h"
 #include "ChainControls.h"
 #include "CrossoverGlide.h"
+#include "MonoGuard.h"
 #include "StereoCrossover.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -18,8 +19,8 @@ class ChainKernel;
 // Everything that happens to the audio, in place on two channels: the crossover at
 // the Mono Maker frequency, the mono fold of the low band, the 5 kHz air split,
 // mid/side with Width and Air, Delta, the output gain, Mono Check, the bypass
-// crossfade, the non-finite guard and the tiny-value flush; and the analysis feed it
-// writes from the output.
+// crossfade, the non-finite guard and the tiny-value flush, then the Mono Guard
+// (MonoGuard, when it is on); and the analysis feed it writes from the output.
 //
 // Rules it owns:
 // - Every control glides, with its target taken once per block from the inputs: one
@@ -32,7 +33,11 @@ class ChainKernel;
 //   comes during a fade waits for its end. In the first block after prepare or reset
 //   there is nothing to fade from, and the new slope simply starts.
 // - Bypass settled at 1 passes whole blocks untouched: no filter runs, no smoother
-//   target moves, the analysis stays as it was.
+//   target moves, the analysis stays as it was, the Mono Guard starts afresh after it.
+// - The Mono Guard runs on each run of the kernel's output, weighted by the run's
+//   bypass and delta controls; off and settled it is not called at all, so the output
+//   is the kernel's, bit for bit. Where it changed samples, the run's analysis
+//   accumulators (peak, correlation) are taken again from the guarded output.
 //
 // Audio thread only, apart from prepare (called while no block runs). Nothing here
 // allocates, locks or waits once constructed.
@@ -73,6 +78,8 @@ private:
     AirSections airHighpass; // high-pass, same order
 
     std::array<juce::SmoothedValue<float>, numControls> smooth; // the per-sample controls
+
+    MonoGuard monoGuard;
 
     std::unique_ptr<ChainKernel> kernel; // the sample loop, with its SIMD lanes and scratch
     ControlRun controlRun {};            // the per-sample control values of one run

@@ -56,12 +56,15 @@ bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int s
 
         // The last element that names the parameter counts, whatever its tag, as it
         // did when the framework read the tree itself. A parameter no element names
-        // keeps its value; one named without a value goes back to its default.
+        // keeps its value, unless earlier releases' states do not hold it (Mono Guard),
+        // which then takes its default; one named without a value goes back to its
+        // default.
         const juce::XmlElement* element = nullptr;
         for (const auto* child : xml->getChildIterator())
             if (child->compareAttribute ("id", params::id (*p)))
                 element = child;
-        float value = apvts.getRawParameterValue (params::id (*p))->load();
+        float value = params::info (*p).defaultWhenUnnamed ? params::info (*p).defaultValue
+                                                           : apvts.getRawParameterValue (params::id (*p))->load();
         if (element != nullptr)
             value = element->hasAttribute ("value") ? params::valueFromText (*p, element->getStringAttribute ("value"))
                                                     : params::info (*p).defaultValue;

@@ -30,6 +30,8 @@ constexpr std::array<ParameterInfo, numParams> table { {
     parameterRow (Param::monoCheck, "monoCheck", "Mono Check").withKind (Kind::monitoring).asSwitch().withClapId (7)
         .withLv2Port (10),
     parameterRow (Param::delta, "delta", "Delta").withKind (Kind::monitoring).asSwitch().withClapId (8).withLv2Port (11),
+    parameterRow (Param::monoGuard, "monoGuard", "Mono Guard").asSwitch().withClapId (9).withLv2Port (12)
+        .newSinceSavedFiles(),
 } };
 
 constexpr bool rowsFollowTheEnumeration()

@@ -66,6 +66,10 @@ struct ParameterInfo
     // too is fixed for good. The control ports fill the indices from
     // firstLv2ControlPort on, one each, in any order; 0 is none.
     std::uint32_t lv2Port = 0;
+    // A parameter that states and preset files of earlier releases do not hold: a
+    // state or preset that does not name it sets its default (rather than leaving the
+    // value as it was), so they come back as they were made.
+    bool defaultWhenUnnamed = false;
 
     constexpr ParameterInfo withKind (ParameterKind k) const noexcept { auto r = *this; r.kind = k; return r; }
 
@@ -84,6 +88,7 @@ struct ParameterInfo
     constexpr ParameterInfo withText (ValueText rule) const noexcept { auto r = *this; r.text = rule; return r; }
     constexpr ParameterInfo withClapId (std::uint32_t number) const noexcept { auto r = *this; r.clapId = number; return r; }
     constexpr ParameterInfo withLv2Port (std::uint32_t index) const noexcept { auto r = *this; r.lv2Port = index; return r; }
+    constexpr ParameterInfo newSinceSavedFiles() const noexcept { auto r = *this; r.defaultWhenUnnamed = true; return r; }
 
     // An off/on switch: 0 or 1.
     constexpr ParameterInfo asSwitch() const noexcept

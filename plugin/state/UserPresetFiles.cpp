@@ -8,6 +8,7 @@
 #include "PresetNames.h"
 #include "XmlInput.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -190,6 +191,7 @@ int PresetManager::loadFirstReadableUserPreset (const juce::StringArray& names)
 void PresetManager::applyPreset (const juce::XmlElement& xml, const juce::String& name)
 {
     // The tag names play no part: any root, any child with "id" and "value".
+    std::array<bool, numParams> named {};
     for (const auto* child : xml.getChildIterator())
     {
         if (! child->hasAttribute ("id") || ! child->hasAttribute ("value"))
@@ -205,7 +207,15 @@ void PresetManager::applyPreset (const juce::XmlElement& xml, const juce::String
             continue;
 
         setParameterWithGesture (*parameter, params::valueFromText (*param, child->getStringAttribute ("value")));
+        named[(std::size_t) *param] = true;
     }
+
+    // A preset file of an earlier release, which does not name the parameters added
+    // since, gives them their defaults (the Mono Guard comes back off).
+    for (const auto& row : params::all())
+        if (row.defaultWhenUnnamed && ! named[(std::size_t) row.param] && params::appliedFromPresets (row.param))
+            if (auto* parameter = apvts.getParameter (row.id))
+                setParameterWithGesture (*parameter, row.defaultValue);
 
     apvts.state.setProperty (presetNameProperty, name, nullptr);
 }

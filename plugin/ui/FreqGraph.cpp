@@ -1,8 +1,10 @@
 #include "FreqGraph.h"
 
 #include "Palette.h"
+#include "StereoAnalysis.h"
 #include "state/Parameters.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace VTX
@@ -112,6 +114,11 @@ FreqGraph::Plot FreqGraph::plotFor (juce::Rectangle<float> b)
     return { b.getX() + 16.0f, b.getY() + 12.0f, width, height };
 }
 
+float FreqGraph::traceY (const Plot& plot, float share) noexcept
+{
+    return plot.bottom() - plot.height * juce::jlimit (0.0f, 1.0f, share);
+}
+
 float FreqGraph::frequencyAt (juce::Rectangle<float> bounds, float x)
 {
     const auto plot = plotFor (bounds);
@@ -173,6 +180,55 @@ void FreqGraph::mouseUp (const juce::MouseEvent&)
         onDragEnd();
 }
 
+void FreqGraph::paintTrace (juce::Graphics& g, const Plot& plot)
+{
+    static_assert (numTraceBands == StereoAnalysis::numBands, "one trace point per band");
+    if (std::none_of (sideShare.begin(), sideShare.end(), [] (float s) { return s >= 0.0f; }))
+        return;
+
+    // Each run of bands with something to show, as a filled area from the bottom.
+    juce::Path area, line;
+    for (int k = 0; k < numTraceBands;)
+    {
+        if (! (sideShare[(size_t) k] >= 0.0f))
+        {
+            ++k;
+            continue;
+        }
+        const float x0 = plot.xOf (StereoAnalysis::bandCentre (k));
+        area.startNewSubPath (x0, plot.bottom());
+        bool first = true;
+        float x = x0;
+        for (; k < numTraceBands && sideShare[(size_t) k] >= 0.0f; ++k)
+        {
+            x = plot.xOf (StereoAnalysis::bandCentre (k));
+            const float y = traceY (plot, sideShare[(size_t) k]);
+            area.lineTo (x, y);
+            if (first)
+                line.startNewSubPath (x, y);
+            else
+                line.lineTo (x, y);
+            first = false;
+        }
+        area.lineTo (x, plot.bottom());
+        area.closeSubPath();
+    }
+    g.setColour (Col::side.withAlpha (0.22f));
+    g.fillPath (area);
+    g.setColour (Col::side.withAlpha (0.7f));
+    g.strokePath (line, juce::PathStrokeType (1.2f));
+
+    // Side as strong as mid: where the Mono Guard holds it.
+    const float half = traceY (plot, 0.5f);
+    juce::Path rule, dots;
+    rule.startNewSubPath (plot.left, half);
+    rule.lineTo (plot.right(), half);
+    const float dashes[] = { 2.0f, 3.0f };
+    juce::PathStrokeType (1.0f).createDashedStroke (dots, rule, dashes, 2);
+    g.setColour (Col::side.withAlpha (0.35f));
+    g.fillPath (dots);
+}
+
 void FreqGraph::paint (juce::Graphics& g)
 {
     using namespace VTX;
@@ -204,6 +260,8 @@ void FreqGraph::paint (juce::Graphics& g)
     g.setColour (Col::metalDark.withAlpha (0.12f));
     for (const float dB : levelLines)
         g.drawHorizontalLine ((int) plot.yOf (dB), left, right);
+
+    paintTrace (g, plot);
 
     // One point per plot pixel: the shape is a display formula, not the audio filters.
     const int n = juce::jmax ((int) plotW, 2);

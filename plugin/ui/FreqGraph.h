@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 namespace VTX
@@ -9,7 +10,10 @@ namespace VTX
 // The interactive picture of the mono-maker split: the display magnitudes of the
 // crossover's low band (made mono, gold) and high band (kept wide, metal) on a
 // logarithmic axis from 20 Hz to 20 kHz, the MONO / WIDE / AIR zones, and a marker
-// with a readout at the crossover. Clicking or dragging sets a new crossover
+// with a readout at the crossover; behind the curves, the width trace: the side's share
+// of the output's energy per third of an octave, pushed in by the editor (sideShare),
+// filled from the bottom (0, mono) towards the top (1, side only), a dotted line at
+// half height where the side has the mid's energy. Clicking or dragging sets a new crossover
 // through the callbacks; the graph never changes `freq` itself, it draws what the
 // editor pushes back from the parameter. Knows nothing of the processor. Message
 // thread only.
@@ -31,6 +35,18 @@ public:
     float freq = 120.0f; // crossover to draw, in hertz
     int slopeIndex = 1;  // 0 = 12, 1 = 24, anything else = 48 dB/oct
 
+    // The width trace, band k at StereoAnalysis::bandCentre (k): the side's share, 0 to
+    // 1, below 0 where there is nothing to show. All below 0: no trace.
+    static constexpr int numTraceBands = 31;
+    std::array<float, numTraceBands> sideShare = makeEmptyTrace();
+    static std::array<float, numTraceBands> makeEmptyTrace() noexcept
+    {
+        std::array<float, numTraceBands> t {};
+        t.fill (-1.0f);
+        return t;
+    }
+
+
     // The plot inside the component's bounds and its two axes.
     struct Plot
     {
@@ -42,6 +58,9 @@ public:
         float airStart() const noexcept;         // x of 5 kHz
     };
     static Plot plotFor (juce::Rectangle<float> bounds);
+
+    // Where the width trace puts a share: 0 at the plot's bottom, 1 at its top.
+    static float traceY (const Plot& plot, float share) noexcept;
 
     // The crossover a click at component x gives: the inverse of the axis, in whole
     // hertz, kept to the parameter's 20..500 Hz.
@@ -58,6 +77,7 @@ public:
 
 private:
     void sendFrequency (const juce::MouseEvent& e);
+    void paintTrace (juce::Graphics& g, const Plot& plot);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FreqGraph)
 };

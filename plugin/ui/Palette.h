@@ -17,6 +17,7 @@ inline const juce::Colour metalDark { 0xffb8b8b8u };  // metal lines, outlines, 
 inline const juce::Colour gold { 0xfff2b705u };       // accent: value ring, arrows, active outlines
 inline const juce::Colour goldBright { 0xffffe600u }; // bright accent: gradient ends, focus, caret
 inline const juce::Colour text { 0xffeaeaeau };       // ordinary text
+inline const juce::Colour side { 0xff5fb3d9u };       // the graph's width trace: the side's share
 } // namespace Col
 
 // The platform's default sans-serif at the given height, bold or plain, with extra

@@ -1,6 +1,7 @@
 #include "ScopeView.h"
 
 #include "Palette.h"
+#include "StereoAnalysis.h"
 
 #include <cmath>
 #include <cstring>
@@ -51,7 +52,12 @@ ScopeView::Layout ScopeView::layoutFor (juce::Rectangle<float> b)
     const auto circle = juce::Rectangle<float> (d, d).withCentre ({ ax + aw * 0.5f, ay + sh * 0.5f });
 
     const float meterH = juce::jmin (barH, 10.0f);
-    return { { ax, ay, aw, ah }, circle, barY + barH - meterH, meterH, barY, barH - meterH };
+    // Beside the circle's foot, just above the correlation row, two lines each (the
+    // name, then the value), where the circle leaves the corners free.
+    const float boxW = juce::jmax (aw * 0.5f - 32.0f, 0.0f), boxH = juce::jmin (26.0f, juce::jmax (sh, 0.0f));
+    const float boxY = barY - gap - boxH;
+    return { { ax, ay, aw, ah }, circle, barY + barH - meterH, meterH, barY, barH - meterH,
+             { ax, boxY, boxW, boxH }, { ax + aw - boxW, boxY, boxW, boxH } };
 }
 
 juce::Point<float> ScopeView::pointOffset (float l, float r)
@@ -186,5 +192,21 @@ void ScopeView::paint (juce::Graphics& g)
     g.setColour (Col::text);
     g.drawText (correlationText (displayCorrelation), juce::Rectangle<float> (ax + w1, textY, aw - w1 - w2, textH),
                 juce::Justification::centred, true);
+
+    // Each readout's name on the upper line, its value on the lower.
+    g.setFont (makeFont (10.0f, true, 0.05f));
+    const auto twoLines = [&g] (const juce::String& text, juce::Rectangle<float> box, juce::Justification justification) {
+        auto lines = box;
+        const auto upper = lines.removeFromTop (box.getHeight() * 0.5f);
+        g.drawText (text.upToFirstOccurrenceOf (" ", false, false), upper, justification, true);
+        g.drawText (text.fromFirstOccurrenceOf (" ", false, false), lines, justification, true);
+    };
+    g.setColour (StereoAnalysis::monoColour (monoLossDb));
+    twoLines (StereoAnalysis::monoText (monoLossDb), lay.monoBox, juce::Justification::centredLeft);
+    if (const auto guardText = StereoAnalysis::guardText (guardDb); guardText.isNotEmpty())
+    {
+        g.setColour (Col::gold);
+        twoLines (guardText, lay.guardBox, juce::Justification::centredRight);
+    }
 }
 } // namespace VTX

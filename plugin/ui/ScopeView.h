@@ -5,12 +5,15 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <optional>
 
 namespace VTX
 {
 // The goniometer (mid up, side across; left and right on the upper diagonals) with
 // the newest 360 output points as fading gold dots, and under it the correlation
-// meter from -1 to +1. Reads only the audio thread's analysis feed, without a lock: the
+// meter from -1 to +1; beside the correlation readout, in the corners below the
+// circle, the MONO readout (left) and, while the Mono Guard acts, by how much it holds
+// the side down (right), both pushed in by the editor from its StereoAnalysis. Reads only the audio thread's analysis feed, without a lock: the
 // write position and the correlation once per paint, then the ring slots behind it
 // (a slot overwritten meanwhile only shows a newer point). Message thread only; the
 // editor repaints it when the feed's update counter moves.
@@ -29,6 +32,7 @@ public:
         juce::Rectangle<float> circle; // the scope face
         float meterY, meterH;          // the bar, at the bottom of the inner area
         float textY, textH;            // the row of labels and readout above the bar
+        juce::Rectangle<float> monoBox, guardBox; // the MONO and GUARD readouts (two lines), beside the circle's foot
     };
     static Layout layoutFor (juce::Rectangle<float> bounds);
 
@@ -37,6 +41,10 @@ public:
     static juce::Point<float> pointOffset (float left, float right);
 
     static juce::String correlationText (float correlation);
+
+    // What the two readouts show; the editor sets them and repaints when they change.
+    std::optional<float> monoLossDb; // none: silence
+    float guardDb = 0.0f;            // 0: the guard does not act
 
     const AnalysisFeed& feed;
     float displayCorrelation = 0.0f; // smoothed by 0.3 of the distance on every paint

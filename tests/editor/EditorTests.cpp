@@ -90,6 +90,7 @@ TEST_F (EditorFixture, LayoutAt820x570)
         { "deltaButton",     boundsInWindow ("deltaButton"),    { 660, 462, 118, 40 } },
         { "footerArea",      areas.footer,                      { 0, 526, 820, 44 } },
         { "bypassButton",    boundsInWindow ("bypassButton"),   { 750, 530, 46, 36 } },
+        { "monoGuardButton", boundsInWindow ("monoGuardButton"), { 620, 534, 118, 28 } },
     };
     for (const auto& row : rows)
         EXPECT_EQ (row.actual, row.expected) << row.what << ": " << row.actual.toString();
@@ -100,6 +101,9 @@ TEST_F (EditorFixture, LayoutAt820x570)
     EXPECT_EQ (child<juce::Label> ("monoLabel").getText(), "MONO MAKER");
     EXPECT_EQ (child<juce::Button> ("monoCheckButton").getTooltip(), "Escucha la salida en mono para verificar la compatibilidad");
     EXPECT_EQ (child<juce::Button> ("deltaButton").getTooltip(), "Escucha solo la diferencia (procesado - seco)");
+    EXPECT_EQ (child<juce::Button> ("monoGuardButton").getButtonText(), "MONO GUARD");
+    EXPECT_EQ (child<juce::Button> ("monoGuardButton").getTooltip(),
+               "Mantiene el lado por debajo del centro: la suma en mono pierde como mucho 3 dB");
     EXPECT_EQ (child<juce::ComboBox> ("slopeBox").getNumItems(), 3);
     EXPECT_EQ (child<juce::ComboBox> ("slopeBox").getSelectedId(), 2);
     EXPECT_EQ (child<juce::Button> ("bypassButton").getTooltip(), "Bypass: click para activar/desactivar el procesamiento");
@@ -169,7 +173,9 @@ TEST_F (EditorFixture, ControlsFollowParameterChangesFromOutside)
     setParameter ("slope", 2.0f);
     setParameter ("monoCheck", 1.0f);
     setParameter ("bypass", 1.0f);
+    setParameter ("monoGuard", 1.0f);
     flushParameterCallbacks();
+    EXPECT_TRUE (child<juce::Button> ("monoGuardButton").getToggleState());
     EXPECT_NEAR (child<juce::Slider> ("widthKnob").getValue(), 1.7, 1e-6);
     EXPECT_EQ (child<juce::ComboBox> ("slopeBox").getSelectedId(), 3);
     EXPECT_TRUE (child<juce::Button> ("monoCheckButton").getToggleState());
@@ -315,4 +321,16 @@ TEST_F (EditorFixture, RendersAsItsReferencePictures)
     bar.onDeleteClicked();
     ASSERT_EQ (child<juce::Button> ("deleteButton").getButtonText(), "SURE?");
     expectMatchesGolden (renderWindow (*editor), "editor-delete-armed");
+}
+
+// The Mono Guard's switch in the footer sets the parameter, and back.
+TEST_F (EditorFixture, MonoGuardButtonSwitchesTheGuard)
+{
+    auto& button = child<juce::Button> ("monoGuardButton");
+    button.triggerClick();
+    flushParameterCallbacks();
+    EXPECT_EQ (processor->apvts.getRawParameterValue ("monoGuard")->load(), 1.0f);
+    button.triggerClick();
+    flushParameterCallbacks();
+    EXPECT_EQ (processor->apvts.getRawParameterValue ("monoGuard")->load(), 0.0f);
 }

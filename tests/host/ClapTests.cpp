@@ -149,6 +149,14 @@ TEST_F (ClapDescription, TheParameterTableAsPlainValues)
             flags |= CLAP_PARAM_IS_BYPASS;
         EXPECT_EQ (info.flags, flags);
     }
+    // The Mono Guard: CLAP ID 9, ninth in the list, stepped and automatable, off.
+    clap_param_info_t guard {};
+    ASSERT_TRUE (params->get_info (clap->plugin, 8, &guard));
+    EXPECT_EQ (guard.id, 9u);
+    EXPECT_STREQ (guard.name, "Mono Guard");
+    EXPECT_EQ (guard.flags, (std::uint32_t) (CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_STEPPED));
+    EXPECT_EQ (clap->value (9), 0.0);
+
     clap_param_info_t info {};
     EXPECT_FALSE (params->get_info (clap->plugin, numParams, &info));
     double v = 0;

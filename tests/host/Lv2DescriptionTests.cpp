@@ -212,6 +212,15 @@ TEST_F (Lv2Description, ControlPortsWithTheNamesRangesUnitsAndDefaultsOfTheParam
             EXPECT_EQ (lilv_port_has_property (plugin, port, uri (property).get()), expected.properties.contains (property))
                 << property;
     }
+
+    // The Mono Guard after the released ports: index 12, toggled, off.
+    const Node guardSymbol (lilv_new_string (world, "monoGuard"));
+    const auto* guard = lilv_plugin_get_port_by_symbol (plugin, guardSymbol.get());
+    ASSERT_NE (guard, nullptr);
+    EXPECT_EQ (lilv_port_get_index (plugin, guard), 12u);
+    EXPECT_TRUE (lilv_port_has_property (plugin, guard, uri (toggled).get()));
+    const Node guardName (lilv_port_get_name (plugin, guard));
+    EXPECT_EQ (text (guardName.get()), "Mono Guard");
 }
 
 TEST_F (Lv2Description, SlopeScalePointsAreItsChoiceIndices)

@@ -66,10 +66,13 @@ elseif(TOOL STREQUAL "lv2info")
 elseif(TOOL STREQUAL "sord_validate")
     # The LV2 schemas and the vocabularies they use (lv2-dev's files only, no
     # other plug-in), then the bundle's own files.
-    # The build machine's own lv2-dev: with another architecture's copy installed beside
-    # it (multiarch), the bare name is ambiguous.
-    execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE)
-    execute_process(COMMAND dpkg-query -L lv2-dev:${arch} OUTPUT_VARIABLE installed RESULT_VARIABLE listed)
+    execute_process(COMMAND dpkg-query -L lv2-dev OUTPUT_VARIABLE installed RESULT_VARIABLE listed ERROR_QUIET)
+    if(NOT listed EQUAL 0)
+        # lv2-dev installed for a second architecture too (a cross toolchain's) makes
+        # the bare name ambiguous: the machine's own architecture's copy is meant.
+        execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE)
+        execute_process(COMMAND dpkg-query -L lv2-dev:${arch} OUTPUT_VARIABLE installed RESULT_VARIABLE listed)
+    endif()
     if(NOT listed EQUAL 0)
         message(FATAL_ERROR "cannot list the files of lv2-dev")
     endif()

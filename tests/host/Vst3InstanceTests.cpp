@@ -64,6 +64,13 @@ TEST_F (Vst3Instance, TheTablesParametersInOrderWithTextsAndSteps)
         EXPECT_TRUE (params[i]->isAutomatable());
     }
 
+    // The Mono Guard: ninth, a switch, off, automatable.
+    ASSERT_EQ (params.size(), 9);
+    EXPECT_EQ (params[8]->getName (100), "Mono Guard");
+    EXPECT_EQ (params[8]->getNumSteps(), 2);
+    EXPECT_EQ (params[8]->getCurrentValueAsText(), "Off");
+    EXPECT_TRUE (params[8]->isAutomatable());
+
     // The host's text entry goes through the plug-in's own parsing.
     auto* monoFreq = params[1];
     EXPECT_EQ (monoFreq->getText (monoFreq->getValueForText ("150 Hz"), 100), "150 Hz");

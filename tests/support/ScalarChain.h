@@ -4,10 +4,12 @@
 // RampedBiquad and StereoCrossover objects, every smoother stepped where the chain
 // steps it, no SIMD, no per-run buffers. The benchmark measures the plug-in against
 // it, and the tests use it as the oracle that the chain must match bit for bit. It
-// shares only the sections and the mix step (mixSample) with the plug-in.
+// shares only the sections, the mix step (mixSample) and the Mono Guard (MonoGuard,
+// fed one sample at a time here, a run at a time in the chain) with the plug-in.
 
 #include "dsp/ChainControls.h"
 #include "dsp/ChainMix.h"
+#include "dsp/MonoGuard.h"
 #include "dsp/RampedBiquad.h"
 #include "dsp/SmoothedTarget.h"
 #include "dsp/StereoCrossover.h"
@@ -72,6 +74,7 @@ public:
         crossover.reset();
         lastSlopeIndex = -1;
         fadePos = fadeLength = 0;
+        monoGuard.prepare (fs, in[Param::monoGuard] > 0.5f);
 
         scopeSampleCounter = 0;
         scopeIndex = 0;
@@ -87,8 +90,12 @@ public:
 
         auto& bypassSmooth = controlSmooth[(std::size_t) Control::bypass];
         setSmoothedTarget (bypassSmooth, controlSources[(std::size_t) Control::bypass].target (in));
+        monoGuard.setOn (in[Param::monoGuard] > 0.5f);
         if (! bypassSmooth.isSmoothing() && bypassSmooth.getCurrentValue() >= bypassSettled)
+        {
+            monoGuard.pause();
             return;
+        }
 
         // Mono Maker's new target, unless it is within half a hertz of a settled glide.
         const double monoFreq = in[Param::monoFreq];
@@ -182,6 +189,13 @@ public:
                     outR = 0.0f;
             }
 
+            if (! monoGuard.isIdle())
+            {
+                const float guardBypass = c.values[(std::size_t) Control::bypass];
+                const float guardDelta = c.values[(std::size_t) Control::delta];
+                monoGuard.process (&outL, &outR, 1, &guardBypass, &guardDelta);
+            }
+
             left[i] = outL;
             right[i] = outR;
 
@@ -203,6 +217,7 @@ public:
             corrLL = corrRR = corrLR = 0.0f;
         const float d = std::sqrt (corrLL * corrRR);
         correlation = d > 1e-9f ? juce::jlimit (-1.0f, 1.0f, corrLR / d) : 0.0f;
+        guardGain = monoGuard.takeLowestGain();
         if (peak > 1e-4f)
         {
             scopeBlockCount += 1;
@@ -219,6 +234,7 @@ public:
     int scopeWritePos = 0;
     float correlation = 0.0f;
     int scopeUpdateCounter = 0;
+    float guardGain = 1.0f;
 
     double fs = 44100.0;
     StereoCrossover crossover;
@@ -229,6 +245,7 @@ public:
     int fadePos = 0, fadeLength = 0;
     std::array<RampedBiquad, 4> airLowpass, airHighpass;
     std::array<juce::SmoothedValue<float>, numControls> controlSmooth; // by Control
+    MonoGuard monoGuard;
     int scopeIndex = 0;
     std::uint32_t scopeSampleCounter = 0;
     float corrLL = 0.0f, corrRR = 0.0f, corrLR = 0.0f, corrCoeff = 0.999f;

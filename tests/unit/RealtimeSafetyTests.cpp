@@ -122,6 +122,49 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
     EXPECT_EQ (blockingCalls.load(), 0);
 }
 
+// The Mono Guard on and acting (side four times the mid after Width 2), in blocks of
+// every size: nothing allocates or locks.
+TEST (RealtimeSafety, ProcessBlockWithTheMonoGuardActingNeitherAllocatesNorLocks)
+{
+    WidenerProcessor p;
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+    setParam (p, "width", 2.0f);
+    setParam (p, "monoGuard", 1.0f);
+    const int blockSizes[] = { 1, 7, 64, 256, 257, 512, 4096 };
+    juce::AudioBuffer<float> buffer (2, 4096);
+
+    allocations = 0;
+    blockingCalls = 0;
+    float lowestGain = 1.0f;
+    for (double rate : { 44100.0, 48000.0, 192000.0 })
+    {
+        p.prepareToPlay (rate, 4096);
+        for (int round = 0; round < 200; ++round)
+        {
+            if (round % 50 == 49)
+                setParam (p, "monoGuard", (round / 50) % 2 == 0 ? 0.0f : 1.0f);
+            const int n = blockSizes[round % (int) std::size (blockSizes)];
+            for (int i = 0; i < n; ++i)
+            {
+                const float m = 0.1f * (random.nextFloat() - 0.5f), s = 0.2f * (random.nextFloat() - 0.5f);
+                buffer.setSample (0, i, m + s);
+                buffer.setSample (1, i, m - s);
+            }
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, 0, n);
+            {
+                CountingScope scope;
+                p.processBlock (view, midi);
+            }
+            lowestGain = std::min (lowestGain, p.analysisFeed().guardGain.load());
+        }
+    }
+
+    EXPECT_LT (lowestGain, 0.5f); // the guard acted
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (blockingCalls.load(), 0);
+}
+
 // A plug-in library loaded with dlopen brings its own sanitizer allocator in a
 // sanitizer build, which cannot share its blocks with this program's counting one.
 static void skipUnderAddressSanitizer()

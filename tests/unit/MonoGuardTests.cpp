@@ -1,0 +1,268 @@
+#include "AudioTestUtils.h"
+
+#include "dsp/MonoGuard.h"
+#include "state/HostState.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <limits>
+
+using namespace VTX;
+using namespace VTX::test;
+
+namespace
+{
+constexpr double fs = 48000.0;
+
+// Stereo material from an independent mid and side: L = m + s, R = m - s, each
+// uniform noise of the given amplitude.
+juce::AudioBuffer<float> midSideNoise (int samples, float mid, float side, int seed)
+{
+    auto m = noise (1, samples, seed, mid);
+    auto s = noise (1, samples, seed + 7919, side);
+    juce::AudioBuffer<float> out (2, samples);
+    for (int i = 0; i < samples; ++i)
+    {
+        out.setSample (0, i, m.getSample (0, i) + s.getSample (0, i));
+        out.setSample (1, i, m.getSample (0, i) - s.getSample (0, i));
+    }
+    return out;
+}
+
+std::unique_ptr<WidenerProcessor> preparedWith (float width, bool guard, double rate = fs)
+{
+    auto p = std::make_unique<WidenerProcessor>();
+    setParam (*p, "width", width);
+    setParam (*p, "monoGuard", guard ? 1.0f : 0.0f);
+    p->prepareToPlay (rate, 512);
+    return p;
+}
+
+// Side energy over mid energy of the output in samples [start, start + n), in dB.
+double sideOverMidDb (const juce::AudioBuffer<float>& out, int start, int n)
+{
+    double mm = 0.0, ss = 0.0;
+    for (int i = start; i < start + n; ++i)
+    {
+        const double l = out.getSample (0, i), r = out.getSample (1, i);
+        mm += (l + r) * (l + r);
+        ss += (l - r) * (l - r);
+    }
+    return 10.0 * std::log10 (ss / mm);
+}
+
+struct WindowRange
+{
+    double highest = -1000.0, lowest = 1000.0;
+};
+
+// Every 50 ms window of the output from 50 ms on, one every 5 ms.
+WindowRange windowsAfter50ms (const juce::AudioBuffer<float>& out, double rate)
+{
+    const int window = (int) (0.05 * rate), hop = (int) (0.005 * rate);
+    WindowRange range;
+    for (int start = window; start + window <= out.getNumSamples(); start += hop)
+    {
+        const double db = sideOverMidDb (out, start, window);
+        range.highest = std::max (range.highest, db);
+        range.lowest = std::min (range.lowest, db);
+    }
+    return range;
+}
+} // namespace
+
+TEST (MonoGuard, IsASoundSwitchOffByDefaultWithItsOwnNumbers)
+{
+    const auto& row = params::info (Param::monoGuard);
+    EXPECT_STREQ (row.id, "monoGuard");
+    EXPECT_STREQ (row.name, "Mono Guard");
+    EXPECT_EQ (row.type, ParameterType::toggle);
+    EXPECT_EQ (row.kind, ParameterKind::sound);
+    EXPECT_EQ (row.defaultValue, 0.0f);
+    EXPECT_EQ (row.clapId, 9u);
+    EXPECT_EQ (row.lv2Port, 12u);
+    EXPECT_TRUE (params::appliedFromPresets (Param::monoGuard));
+    EXPECT_FALSE (params::savedAsOff (Param::monoGuard));
+    EXPECT_EQ (params::valueToText (Param::monoGuard, 1.0f), "On");
+
+    WidenerProcessor p;
+    EXPECT_EQ (p.getParameters()[(int) Param::monoGuard]->getName (100), "Mono Guard");
+    EXPECT_TRUE (p.getParameters()[(int) Param::monoGuard]->isAutomatable());
+    EXPECT_EQ (rawValue (p, Param::monoGuard), 0.0f);
+}
+
+// Side twice the mid at Width 2 (four times the mid after Width): after 50 ms every
+// 50 ms window of the output holds no more side energy than mid energy, within 0.2 dB.
+TEST (MonoGuard, HoldsTheSideWithinTheMid)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto p = preparedWith (2.0f, true, rate);
+        auto buffer = midSideNoise ((int) (2.0 * rate), 0.1f, 0.2f, 31);
+        process (*p, buffer, 512);
+        const auto range = windowsAfter50ms (buffer, rate);
+        std::printf ("[ guard ] %.0f Hz noise, side 2 x mid, Width 2: side - mid over 50 ms windows %+.3f to %+.3f dB\n",
+                     rate, range.lowest, range.highest);
+        EXPECT_LE (range.highest, 0.2);
+        EXPECT_GE (range.lowest, -1.5); // it holds the side at the mid, it does not mute it
+        EXPECT_LT (p->analysisFeed().guardGain.load(), 0.3f);
+    }
+
+    // Two sines, the side's four times the mid's after Width 2, in 64-sample blocks.
+    auto p = preparedWith (2.0f, true);
+    juce::AudioBuffer<float> buffer (2, (int) fs * 2);
+    std::vector<float> m ((size_t) buffer.getNumSamples()), s ((size_t) buffer.getNumSamples());
+    sine (m.data(), (int) m.size(), 440.0, fs, 0.2f);
+    sine (s.data(), (int) s.size(), 1250.0, fs, 0.4f);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        buffer.setSample (0, i, m[(size_t) i] + s[(size_t) i]);
+        buffer.setSample (1, i, m[(size_t) i] - s[(size_t) i]);
+    }
+    process (*p, buffer, 64);
+    const auto range = windowsAfter50ms (buffer, fs);
+    std::printf ("[ guard ] sines, side 2 x mid, Width 2: side - mid over 50 ms windows %+.3f to %+.3f dB\n", range.lowest,
+                 range.highest);
+    EXPECT_LE (range.highest, 0.2);
+    EXPECT_GE (range.lowest, -1.5);
+}
+
+// Side a tenth of the mid at Width 2: the guard leaves every sample as it was.
+TEST (MonoGuard, SafeMaterialPassesBitForBit)
+{
+    for (int blockSize : { 1, 64, 512, 4096 })
+    {
+        SCOPED_TRACE (blockSize);
+        auto on = preparedWith (2.0f, true);
+        auto off = preparedWith (2.0f, false);
+        auto a = midSideNoise ((int) fs * 3, 0.4f, 0.04f, 5);
+        auto b = a;
+        process (*on, a, blockSize);
+        process (*off, b, blockSize);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_TRUE (bitIdentical (a.getReadPointer (ch), b.getReadPointer (ch), a.getNumSamples()));
+        EXPECT_EQ (on->analysisFeed().guardGain.load(), 1.0f);
+        EXPECT_EQ (on->analysisFeed().correlation.load(), off->analysisFeed().correlation.load());
+    }
+}
+
+// The gain the guard puts on the side (the side with it over the side without it),
+// through wide material, safe material, a NaN, silence, and the switch turned off and
+// on while sound plays: it never exceeds 1 and never moves by more per sample than the
+// attack's ramp and the switch's fade allow together.
+TEST (MonoGuard, GainNeverStepsNorWidens)
+{
+    const int n = (int) fs * 3;
+    auto input = midSideNoise (n, 0.1f, 0.25f, 77);
+    auto safe = midSideNoise (n, 0.4f, 0.04f, 78);
+    for (int i = 0; i < (int) (0.4 * fs); ++i) // safe first, then wide
+        for (int ch = 0; ch < 2; ++ch)
+            input.setSample (ch, i, safe.getSample (ch, i));
+    for (int i = (int) (1.2 * fs); i < (int) (1.4 * fs); ++i) // silence
+        for (int ch = 0; ch < 2; ++ch)
+            input.setSample (ch, i, 0.0f);
+    input.setSample (0, (int) (0.9 * fs), std::numeric_limits<float>::quiet_NaN());
+    input.setSample (1, (int) (1.7 * fs), std::numeric_limits<float>::infinity());
+
+    auto on = preparedWith (2.0f, true);
+    auto off = preparedWith (2.0f, false);
+    auto a = input, b = input;
+    juce::MidiBuffer midi;
+    for (int start = 0, block = 0; start < n; start += 480, ++block)
+    {
+        // Off from 1.0 s to 1.1 s and from 2.0 s to 2.5 s.
+        const double t = start / fs;
+        setParam (*on, "monoGuard", (t >= 1.0 && t < 1.1) || (t >= 2.0 && t < 2.5) ? 0.0f : 1.0f);
+        const int count = std::min (480, n - start);
+        juce::AudioBuffer<float> viewA (a.getArrayOfWritePointers(), 2, start, count);
+        juce::AudioBuffer<float> viewB (b.getArrayOfWritePointers(), 2, start, count);
+        on->processBlock (viewA, midi);
+        off->processBlock (viewB, midi);
+    }
+
+    const double bound = 1.0 / (MonoGuard::attackSeconds * fs) + 1.0 / (MonoGuard::switchSeconds * fs);
+    double largestStep = 0.0, largestGain = 0.0, smallestGain = 1.0;
+    double previous = -1.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double sideOff = 0.5 * ((double) b.getSample (0, i) - b.getSample (1, i));
+        const double sideOn = 0.5 * ((double) a.getSample (0, i) - a.getSample (1, i));
+        ASSERT_TRUE (std::isfinite (a.getSample (0, i)) && std::isfinite (a.getSample (1, i))) << i;
+        if (std::abs (sideOff) < 1.0e-2)
+        {
+            previous = -1.0;
+            continue;
+        }
+        const double g = sideOn / sideOff;
+        largestGain = std::max (largestGain, g);
+        smallestGain = std::min (smallestGain, g);
+        if (previous >= 0.0)
+            largestStep = std::max (largestStep, std::abs (g - previous));
+        previous = g;
+    }
+    std::printf ("[ guard ] side gain %.4f to %.6f, largest step per sample %.6f (bound %.6f)\n", smallestGain, largestGain,
+                 largestStep, bound);
+    EXPECT_LE (largestGain, 1.0 + 1.0e-4);
+    EXPECT_LT (smallestGain, 0.5); // it did act
+    EXPECT_LE (largestStep, bound + 1.0e-4);
+}
+
+// Straight on the class: the same samples whatever the run lengths, and a gain of
+// exactly 1 (nothing written) while the side stays within the mid.
+TEST (MonoGuard, RunLengthsDoNotMatter)
+{
+    auto input = midSideNoise (20000, 0.1f, 0.3f, 3);
+    std::vector<float> zeros (20000, 0.0f);
+    MonoGuard whole, single;
+    whole.prepare (fs, true);
+    single.prepare (fs, true);
+    auto a = input, b = input;
+    for (int start = 0; start < 20000; start += 256)
+        whole.process (a.getWritePointer (0, start), a.getWritePointer (1, start), std::min (256, 20000 - start), zeros.data(),
+                       zeros.data());
+    for (int i = 0; i < 20000; ++i)
+        single.process (b.getWritePointer (0, i), b.getWritePointer (1, i), 1, zeros.data(), zeros.data());
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_TRUE (bitIdentical (a.getReadPointer (ch), b.getReadPointer (ch), 20000));
+    EXPECT_EQ (whole.sideGain(), single.sideGain());
+    EXPECT_LT (whole.sideGain(), 0.6);
+}
+
+// States and preset files of earlier releases name no Mono Guard: they bring it back off.
+TEST (MonoGuard, EarlierStatesAndPresetsRestoreItOff)
+{
+    WidenerProcessor source;
+    setParam (source, "monoGuard", 1.0f);
+    setParam (source, "width", 1.5f);
+    juce::MemoryBlock saved;
+    source.getStateInformation (saved);
+
+    WidenerProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (rawValue (restored, Param::monoGuard), 1.0f);
+
+    // The same state without the guard's element, as 1.2.0 saved it.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    for (auto* child : xml->getChildIterator())
+        if (child->getStringAttribute ("id") == "monoGuard")
+        {
+            xml->removeChildElement (child, true);
+            break;
+        }
+    juce::MemoryBlock old;
+    juce::AudioProcessor::copyXmlToBinary (*xml, old);
+    restored.setStateInformation (old.getData(), (int) old.getSize());
+    EXPECT_EQ (rawValue (restored, Param::monoGuard), 0.0f);
+    EXPECT_FLOAT_EQ (rawValue (restored, Param::width), 1.5f);
+
+    // Every factory preset turns it off.
+    for (int i = 0; i < (int) PresetManager::factory().size(); ++i)
+    {
+        setParam (restored, "monoGuard", 1.0f);
+        restored.presetManager.applyFactoryPreset (i);
+        EXPECT_EQ (rawValue (restored, Param::monoGuard), 0.0f) << PresetManager::factory()[(size_t) i].name;
+    }
+}

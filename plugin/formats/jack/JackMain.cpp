@@ -11,7 +11,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -73,6 +75,20 @@ private:
     int ticks = 0;
 };
 
+// Closes the JACK client with the values already saved. libjack can block for good in
+// jack_client_close when the server goes away at the same moment (its client thread and
+// the close wait on each other): past a few seconds the program ends anyway, with the
+// status it was going to end with.
+void closeWithin (VTX::StandaloneEngine& engine, int status)
+{
+    std::thread ([status] {
+        std::this_thread::sleep_for (std::chrono::seconds (3));
+        say (stderr, "halcyra: JACK did not let the client go; ending anyway.");
+        std::_Exit (status);
+    }).detach();
+    engine.jack().close();
+}
+
 int runHeadless (VTX::StandaloneEngine& engine)
 {
     juce::String message;
@@ -88,8 +104,9 @@ int runHeadless (VTX::StandaloneEngine& engine)
     Watchman watchman (engine, true);
     juce::MessageManager::getInstance()->runDispatchLoop();
     engine.remember();
-    engine.jack().close();
-    return watchman.serverWasLost ? 1 : 0;
+    const int status = watchman.serverWasLost ? 1 : 0;
+    closeWithin (engine, status);
+    return status;
 }
 
 int runWindowed (VTX::StandaloneEngine& engine, std::unique_ptr<VTX::WindowManagerAtomsHeld> atoms)
@@ -108,7 +125,7 @@ int runWindowed (VTX::StandaloneEngine& engine, std::unique_ptr<VTX::WindowManag
     Watchman watchman (engine, false);
     juce::MessageManager::getInstance()->runDispatchLoop();
     engine.remember();
-    engine.jack().close();
+    closeWithin (engine, 0);
     return 0;
 }
 } // namespace

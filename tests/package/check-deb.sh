@@ -7,6 +7,10 @@
 set -euo pipefail
 
 build=$1 source=$2 version=$3 vst3_bundle=$4 lv2_bundle=$5 work=$6 vst3_presets=$7 clap_library=$8
+# The package is this machine's build: its Debian architecture, and the VST3 bundle's
+# folder of the processor (JUCE names it as uname -m does: x86_64-linux, aarch64-linux).
+arch=$(dpkg --print-architecture)
+vst3_arch_folder=$(uname -m)-linux
 
 failures=0
 fail() {
@@ -24,7 +28,7 @@ if ! cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&
     cat "$work/cpack.log" >&2
     exit 1
 fi
-deb=$work/halcyra_${version}_amd64.deb
+deb=$work/halcyra_${version}_${arch}.deb
 [[ -f $deb ]] || { echo "CPack wrote no $deb:" >&2; ls "$work" >&2; exit 1; }
 
 # --- Control fields
@@ -36,7 +40,7 @@ done <<EOF
 Package|halcyra
 Version|$version
 Section|sound
-Architecture|amd64
+Architecture|$arch
 Homepage|https://www.veltrax.example
 EOF
 [[ $(field Maintainer) =~ ^Veltrax\ \<[^@\>]+@veltrax\.example\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
@@ -119,7 +123,7 @@ if [[ -f $clap ]]; then
 else
     fail "missing usr/lib/clap/Halcyra.clap"
 fi
-libraries=("$vst3/Contents/x86_64-linux/Halcyra.so" "$lv2/$lv2_library" "$clap")
+libraries=("$vst3/Contents/$vst3_arch_folder/Halcyra.so" "$lv2/$lv2_library" "$clap")
 for lib in "${libraries[@]}"; do
     [[ -f $lib ]] || { fail "missing $lib"; continue; }
     # Every library it is linked with comes from a package that Depends names; ldd

@@ -20,7 +20,10 @@ execute_process(COMMAND ${EMULATOR} "${RENDER}" render "${BUNDLE}" "${WORK}/targ
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "The target's rendering failed (${result})")
 endif()
-execute_process(COMMAND "${REFERENCE_RENDER}" compare "${WORK}/reference" "${WORK}/target" RESULT_VARIABLE result)
+execute_process(COMMAND "${REFERENCE_RENDER}" compare "${WORK}/reference" "${WORK}/target" RESULT_VARIABLE result
+    OUTPUT_VARIABLE figures)
+message("${figures}")
+file(WRITE "${WORK}/compare.txt" "${figures}")
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "The target's LV2 output differs from the build machine's")
 endif()

@@ -66,7 +66,10 @@ elseif(TOOL STREQUAL "lv2info")
 elseif(TOOL STREQUAL "sord_validate")
     # The LV2 schemas and the vocabularies they use (lv2-dev's files only, no
     # other plug-in), then the bundle's own files.
-    execute_process(COMMAND dpkg-query -L lv2-dev OUTPUT_VARIABLE installed RESULT_VARIABLE listed)
+    # The machine's own lv2-dev: with arm64 libraries beside its own (scripts/deps.sh
+    # cross), dpkg knows one of each architecture, and the plain name is ambiguous.
+    execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND dpkg-query -L lv2-dev:${arch} OUTPUT_VARIABLE installed RESULT_VARIABLE listed)
     if(NOT listed EQUAL 0)
         message(FATAL_ERROR "cannot list the files of lv2-dev")
     endif()

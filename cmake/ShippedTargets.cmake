@@ -1,8 +1,9 @@
 # halcyra_shipped: every program and plug-in library that ships, found by the target
 # property HALCYRA_SHIPPED (cmake/LinkTimeOptimisation.cmake) on executables, modules
 # and shared libraries anywhere in the build. A new shipped target is part of it by
-# carrying the property; scripts/test.sh arm64 builds it for aarch64, so each compiles
-# and links there. The list is made once every folder has made its targets.
+# carrying the property: `cmake --build build/arm64 --target halcyra_shipped` checks
+# that each compiles and links for aarch64 (scripts/package.sh --arch arm64 builds
+# them all anyway). The list is made once every folder has made its targets.
 
 function(_halcyra_collect_shipped dir result)
     get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)

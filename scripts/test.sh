@@ -7,8 +7,8 @@
 #   sanitize   the tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer (clang)
 #   stress     the concurrency stress test under ThreadSanitizer (clang)
 #   fuzz       libFuzzer on host state and preset files, HALCYRA_FUZZ_SECONDS each (default 60)
-#   arm64      on an x86-64 machine: the DSP, state and format tests and every shipped
-#              binary cross-built for 64-bit ARM (build/arm64), the tests run under
+#   arm64      on an x86-64 machine: the DSP, state and format tests and the LV2 and
+#              CLAP editions cross-built for 64-bit ARM (build/arm64), the tests run under
 #              qemu-aarch64-static, and the LV2 edition rendered through lilv there and
 #              compared bit for bit with the x86-64 build's (main's build/test, whose
 #              programs the cross build also runs); on any other machine it says so
@@ -87,8 +87,9 @@ for stage in "${stages[@]}"; do
                 halcyra_lv2_render Halcyra_LV2
             configure build/arm64 -DCMAKE_BUILD_TYPE=Release -DHALCYRA_BUILD_BENCH=OFF \
                 -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchains/aarch64-linux-gnu.cmake" -DHALCYRA_HOST_TOOLS="$here/build/test"
-            # The cross tests' programs, and every shipped binary (cmake/ShippedTargets.cmake).
-            cmake --build build/arm64 -j "$jobs" --target halcyra_cross_tests halcyra_shipped
+            # Only what the cross tests need: the test programs, the LV2 and CLAP editions
+            # (their editor code included), the renderer.
+            cmake --build build/arm64 -j "$jobs" --target halcyra_cross_tests
             ctest --test-dir build/arm64 --output-on-failure -j "$jobs" -L cross
             # The figures of the bit-exact comparison.
             cat build/arm64/tests/render/render/compare.txt

@@ -16,10 +16,19 @@
 # A target takes part by setting HALCYRA_SHIPPED to ON; halcyra_lto reaches it through
 # the shared code, which links it publicly.
 
+# HALCYRA_LTO=OFF builds the shipped targets like the others, for a check that needs
+# their code but not their final optimisation: scripts/test.sh arm64, whose cross
+# build takes 45 s less on two cores so (its output is x86-64's bit for bit either way).
+option(HALCYRA_LTO "Link-time optimise what ships, in Release builds" ON)
+
 add_library(halcyra_lto INTERFACE)
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    set(_halcyra_shipped "$<AND:$<CONFIG:Release>,$<BOOL:$<TARGET_PROPERTY:HALCYRA_SHIPPED>>>")
+    if(HALCYRA_LTO)
+        set(_halcyra_shipped "$<AND:$<CONFIG:Release>,$<BOOL:$<TARGET_PROPERTY:HALCYRA_SHIPPED>>>")
+    else()
+        set(_halcyra_shipped "0")
+    endif()
     set(_halcyra_library "$<STREQUAL:$<TARGET_PROPERTY:TYPE>,STATIC_LIBRARY>")
     target_compile_options(halcyra_lto INTERFACE
         "$<${_halcyra_shipped}:-flto>"

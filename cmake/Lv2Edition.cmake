@@ -27,18 +27,25 @@ set_property(TARGET Halcyra_LV2 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_D
 halcyra_warn_own_sources(Halcyra_LV2)
 
 # The description program and its Turtle files, written beside the library on every
-# build of it.
-add_executable(halcyra_lv2_description
-    plugin/formats/lv2/Lv2Description.cpp
-    plugin/formats/lv2/Lv2Description.h
-    plugin/formats/lv2/Lv2DescriptionMain.cpp)
-target_link_libraries(halcyra_lv2_description PRIVATE halcyra_formats)
-halcyra_warn_own_sources(halcyra_lv2_description)
+# build of it. A program of the build machine's (cmake/HostTools.cmake): a cross build
+# runs a native build's.
+if(NOT CMAKE_CROSSCOMPILING)
+    add_executable(halcyra_lv2_description
+        plugin/formats/lv2/Lv2Description.cpp
+        plugin/formats/lv2/Lv2Description.h
+        plugin/formats/lv2/Lv2DescriptionMain.cpp)
+    target_link_libraries(halcyra_lv2_description PRIVATE halcyra_formats)
+    halcyra_warn_own_sources(halcyra_lv2_description)
+endif()
 
 add_custom_command(TARGET Halcyra_LV2 POST_BUILD
-    COMMAND halcyra_lv2_description "$<TARGET_FILE_DIR:Halcyra_LV2>" "$<TARGET_FILE_NAME:Halcyra_LV2>"
+    COMMAND ${HALCYRA_TOOL_halcyra_lv2_description} "$<TARGET_FILE_DIR:Halcyra_LV2>" "$<TARGET_FILE_NAME:Halcyra_LV2>"
     VERBATIM)
-add_dependencies(Halcyra_LV2 halcyra_lv2_description)
 # A new description program is a new bundle: the library is linked again, so the
 # step above runs again.
-set_property(TARGET Halcyra_LV2 APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:halcyra_lv2_description>")
+if(NOT CMAKE_CROSSCOMPILING)
+    add_dependencies(Halcyra_LV2 halcyra_lv2_description)
+    set_property(TARGET Halcyra_LV2 APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:halcyra_lv2_description>")
+else()
+    set_property(TARGET Halcyra_LV2 APPEND PROPERTY LINK_DEPENDS "${HALCYRA_TOOL_halcyra_lv2_description}")
+endif()

@@ -104,6 +104,15 @@ macro(halcyra_add_package_rules)
         OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    # A cross build's package is of the target's architecture (a native one's is the
+    # machine's, as dpkg says).
+    if(CMAKE_CROSSCOMPILING)
+        if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+        else()
+            message(FATAL_ERROR "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
+        endif()
+    endif()
     set(CPACK_DEBIAN_PACKAGE_NAME halcyra)
     set(CPACK_DEBIAN_PACKAGE_SECTION sound)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -32,7 +32,7 @@ if(HALCYRA_SANITIZE)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND HALCYRA_SANITIZE MATCHES "address")
         add_compile_options(-shared-libsan)
         add_link_options(-shared-libsan)
-        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so
                         OUTPUT_VARIABLE _halcyra_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
         get_filename_component(_halcyra_asan_dir "${_halcyra_asan_runtime}" DIRECTORY)
         add_link_options(-Wl,-rpath,${_halcyra_asan_dir})

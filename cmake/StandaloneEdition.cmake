@@ -4,7 +4,24 @@
 #
 # libjack comes from Debian's libjack-jackd2-dev; at run time PipeWire's JACK library
 # serves the same calls (pw-jack).
-pkg_check_modules(HALCYRA_JACK REQUIRED IMPORTED_TARGET jack)
+if(CMAKE_CROSSCOMPILING)
+    # The target's libjack (libjack-jackd2-0:arm64) without its -dev package, which
+    # cannot be installed beside the build machine's (scripts/deps.sh says why); the
+    # headers are the same for every architecture: the build machine's serve.
+    find_path(_halcyra_jack_include jack/jack.h PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+    find_library(_halcyra_jack_library NAMES jack libjack.so.0
+        PATHS "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+    if(NOT _halcyra_jack_include OR NOT _halcyra_jack_library)
+        message(FATAL_ERROR "JACK for ${CMAKE_LIBRARY_ARCHITECTURE} was not found (jack/jack.h from libjack-jackd2-dev, "
+                            "libjack.so.0 from libjack-jackd2-0:arm64): scripts/deps.sh package cross installs them")
+    endif()
+    add_library(halcyra_jack_library INTERFACE)
+    target_include_directories(halcyra_jack_library SYSTEM INTERFACE "${_halcyra_jack_include}")
+    target_link_libraries(halcyra_jack_library INTERFACE "${_halcyra_jack_library}")
+    add_library(PkgConfig::HALCYRA_JACK ALIAS halcyra_jack_library)
+else()
+    pkg_check_modules(HALCYRA_JACK REQUIRED IMPORTED_TARGET jack)
+endif()
 
 # What the program is made of, as a library the tests link too.
 add_library(halcyra_standalone STATIC

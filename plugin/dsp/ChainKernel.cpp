@@ -80,14 +80,17 @@ void storeCrossover (const LaneStage (&stages)[StereoCrossover::maxStages], Ster
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 bool cpuHasAvx() noexcept
 {
     // Also checks that the OS saves the wide registers (OSXSAVE and XCR0).
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx");
 }
+#endif
 } // namespace
 
+#if defined(__x86_64__) || defined(__i386__)
 ChainKernel::ChainKernel() noexcept
 {
     setIsa (Isa::sse2);
@@ -107,6 +110,20 @@ void ChainKernel::setIsa (Isa wanted) noexcept
     isa = wanted;
     runFunction = wanted == Isa::avx ? &runAvx : &runSse2;
 }
+#else
+// Other processors have the portable lanes only (the compiler's vector types).
+ChainKernel::ChainKernel() noexcept { setIsa (Isa::portable); }
+
+bool ChainKernel::isSupported (Isa wanted) noexcept { return wanted == Isa::portable; }
+
+void ChainKernel::setIsa (Isa wanted) noexcept
+{
+    if (! isSupported (wanted))
+        return;
+    isa = wanted;
+    runFunction = &runPortable;
+}
+#endif
 
 void ChainKernel::load (const StereoCrossover& crossover, const CrossoverFade& fade, const AirSections& airLowpass,
                         const AirSections& airHighpass) noexcept

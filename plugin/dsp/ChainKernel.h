@@ -55,9 +55,11 @@ struct LaneState
 using RunFunction = void (*) (LaneState&, float* left, float* right, int numSamples,
                               const ControlRun&, ChainTaps&);
 
-// One instantiation per instruction set, each in its own translation unit.
+// One instantiation per instruction set, each in its own translation unit: SSE2 and
+// AVX on x86-64, the portable one on every other processor.
 void runSse2 (LaneState&, float*, float*, int, const ControlRun&, ChainTaps&) noexcept;
 void runAvx (LaneState&, float*, float*, int, const ControlRun&, ChainTaps&) noexcept;
+void runPortable (LaneState&, float*, float*, int, const ControlRun&, ChainTaps&) noexcept;
 
 // The per-sample part of the signal chain with the crossover's four cascades and the
 // air split's four chains running side by side in SIMD lanes. It computes exactly what
@@ -73,8 +75,12 @@ class ChainKernel
 public:
     enum class Isa
     {
+#if defined(__x86_64__) || defined(__i386__)
         sse2, // always present on x86-64
         avx   // chosen at run time when the processor and the OS support it
+#else
+        portable // every other processor (aarch64: NEON), the only one there
+#endif
     };
 
     ChainKernel() noexcept;
@@ -107,7 +113,11 @@ public:
 
 private:
     LaneState lanes;
+#if defined(__x86_64__) || defined(__i386__)
     Isa isa = Isa::sse2;
+#else
+    Isa isa = Isa::portable;
+#endif
     RunFunction runFunction = nullptr;
 };
 } // namespace VTX

@@ -2,6 +2,7 @@
 // built with -mavx (no FMA); it runs only after ChainKernel has checked that the
 // processor and the OS support AVX.
 #include "ChainKernel.h"
+#include "ChainKernelQuadSse.h"
 #include "ChainMix.h"
 
 #include <immintrin.h>

@@ -1,8 +1,8 @@
 // The lane-parallel sample loop, included once by each instruction-set unit with its
 // own vector type V, inside namespace VTX. Everything here has internal linkage and
-// calls nothing outside this file, ChainMix.h and the compiler's intrinsics, so the
-// wide-instruction copy can never be picked by the linker for code that runs on a
-// processor without those instructions.
+// calls nothing outside this file, ChainMix.h, the unit's Quad helpers and the
+// compiler's intrinsics, so the wide-instruction copy can never be picked by the linker
+// for code that runs on a processor without those instructions.
 //
 // Arithmetic matches the scalar sections and the chain step for step: double lanes in
 // the sections, rounding to float between sections, float everywhere else, the same
@@ -10,7 +10,10 @@
 // with -ffp-contract=off).
 //
 // V provides: load/store of 4 doubles, broadcast, +, -, *, fromFloat4 (widen 4 floats),
-// toFloat4 (round 4 doubles to float).
+// toFloat4 (round 4 doubles to float). The including unit also provides the type Quad
+// of 4 floats with quadLoad, quadStore (16-byte aligned), quadSetr (four values in lane
+// order), quadZero, quadSplat, quadAdd, quadMul, quadXor (bitwise) and quadOdds (lanes
+// 1, 1, 3, 3); on x86-64 these are the SSE intrinsics (ChainKernelQuadSse.h).
 //
 // Controls: the functions below render `numSamples` samples from `left`/`right`,
 // whose sample i reads column `first + i` of the run's controls.
@@ -155,18 +158,18 @@ struct TapState
 // The crossover's four cascades of one stereo sample in lane order (low L, high L,
 // low R, high R), the high bands negated where the crossover asks for it.
 template <typename V, int numStages>
-inline __m128 crossoverBands (StageRegs<V> (&regs)[(std::size_t) numStages], const LaneStage* stages, __m128 highSign, float dryL, float dryR) noexcept
+inline Quad crossoverBands (StageRegs<V> (&regs)[(std::size_t) numStages], const LaneStage* stages, Quad highSign, float dryL, float dryR) noexcept
 {
-    V x = V::fromFloat4 (_mm_setr_ps (dryL, dryL, dryR, dryR));
+    V x = V::fromFloat4 (quadSetr (dryL, dryL, dryR, dryR));
     for (int s = 0; s < numStages - 1; ++s)
         x = V::fromFloat4 (V::toFloat4 (regs[s].process (stages[s], x)));
-    return _mm_xor_ps (V::toFloat4 (regs[numStages - 1].process (stages[numStages - 1], x)), highSign);
+    return quadXor (V::toFloat4 (regs[numStages - 1].process (stages[numStages - 1], x)), highSign);
 }
 
 // Negating the high bands is a sign flip, exact in any precision.
-inline __m128 highBandSign (bool invertHigh) noexcept
+inline Quad highBandSign (bool invertHigh) noexcept
 {
-    return invertHigh ? _mm_setr_ps (0.0f, -0.0f, 0.0f, -0.0f) : _mm_setzero_ps();
+    return invertHigh ? quadSetr (0.0f, -0.0f, 0.0f, -0.0f) : quadZero();
 }
 
 // One sample at a time through every section: the general path, which handles samples
@@ -191,8 +194,8 @@ void renderPerSample (LaneState& state, float* left, float* right, int numSample
     for (int s = 0; s < 2; ++s)
         air[s].loadFrom (state.air[s]);
 
-    const __m128 highSign = highBandSign (state.invertHigh);
-    const __m128 oldHighSign = highBandSign (state.fadeInvertHigh);
+    const Quad highSign = highBandSign (state.invertHigh);
+    const Quad oldHighSign = highBandSign (state.fadeInvertHigh);
     int fadePos = state.fadePos;
     const int fadeLength = state.fadeLength;
 
@@ -237,23 +240,23 @@ void renderPerSample (LaneState& state, float* left, float* right, int numSample
         }
         else
         {
-            __m128 bands = crossoverBands<V, numStages> (xo, state.crossover, highSign, dryL, dryR);
+            Quad bands = crossoverBands<V, numStages> (xo, state.crossover, highSign, dryL, dryR);
             if (fadeStages > 0 && fadePos < fadeLength)
             {
-                const __m128 before = crossoverBands<V, oldStages> (old, state.fadeFrom, oldHighSign, dryL, dryR);
+                const Quad before = crossoverBands<V, oldStages> (old, state.fadeFrom, oldHighSign, dryL, dryR);
                 ++fadePos;
                 const float t = (float) fadePos / (float) fadeLength;
-                bands = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.0f - t), before), _mm_mul_ps (_mm_set1_ps (t), bands));
+                bands = quadAdd (quadMul (quadSplat (1.0f - t), before), quadMul (quadSplat (t), bands));
             }
 
             // (highL, highL, highR, highR) into (low-pass L, high-pass L, low-pass R, high-pass R).
-            V u = V::fromFloat4 (_mm_shuffle_ps (bands, bands, _MM_SHUFFLE (3, 3, 1, 1)));
+            V u = V::fromFloat4 (quadOdds (bands));
             u = V::fromFloat4 (V::toFloat4 (air[0].process (state.air[0], u)));
-            const __m128 split = V::toFloat4 (air[1].process (state.air[1], u));
+            const Quad split = V::toFloat4 (air[1].process (state.air[1], u));
 
             alignas (16) float bandv[4], splitv[4];
-            _mm_store_ps (bandv, bands);
-            _mm_store_ps (splitv, split);
+            quadStore (bandv, bands);
+            quadStore (splitv, split);
             mixSample (bandv, splitv, dryL, dryR, controls, outL, outR);
         }
 
@@ -343,7 +346,7 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
         rampPosAtStart[s] = stages[s]->rampPos;
     }
 
-    const __m128 highSign = highBandSign (state.invertHigh);
+    const Quad highSign = highBandSign (state.invertHigh);
     auto& out = state.sectionOut;
 
     // A gliding crossover's coefficient switches, followed by each crossover position
@@ -371,19 +374,19 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
         }
         V x;
         if (k == 0)
-            x = V::fromFloat4 (_mm_setr_ps (left[i], left[i], right[i], right[i]));
+            x = V::fromFloat4 (quadSetr (left[i], left[i], right[i], right[i]));
         else if (k == numStages)
         {
-            const __m128 bands = _mm_load_ps (out[numStages - 1][i]);
-            x = V::fromFloat4 (_mm_shuffle_ps (bands, bands, _MM_SHUFFLE (3, 3, 1, 1)));
+            const Quad bands = quadLoad (out[numStages - 1][i]);
+            x = V::fromFloat4 (quadOdds (bands));
         }
         else
-            x = V::fromFloat4 (_mm_load_ps (out[k - 1][i]));
+            x = V::fromFloat4 (quadLoad (out[k - 1][i]));
 
-        __m128 y = V::toFloat4 (regs[k].process (*stages[k], x));
+        Quad y = V::toFloat4 (regs[k].process (*stages[k], x));
         if (k == numStages - 1)
-            y = _mm_xor_ps (y, highSign);
-        _mm_store_ps (out[k][i], y);
+            y = quadXor (y, highSign);
+        quadStore (out[k][i], y);
     };
 
     const int lastStep = numSamples + positions - 1;

@@ -1,6 +1,7 @@
 // The lane loop on SSE2, which every x86-64 processor has: the four lanes as two
 // pairs of doubles (left pair, right pair).
 #include "ChainKernel.h"
+#include "ChainKernelQuadSse.h"
 #include "ChainMix.h"
 
 #include <emmintrin.h>

@@ -8,9 +8,11 @@
 #   cmake -DCLAP=<path of Halcyra.clap> -DLV2_DESCRIPTION=<path of Halcyra.lv2/dsp.ttl> -P QtractorScan.cmake
 cmake_minimum_required(VERSION 3.22)
 
-find_program(scanner qtractor_plugin_scan PATHS /usr/lib/x86_64-linux-gnu/qtractor NO_DEFAULT_PATH)
+# In the machine's multiarch folder (/usr/lib/x86_64-linux-gnu, /usr/lib/aarch64-linux-gnu).
+file(GLOB scanner_folders /usr/lib/*-linux-gnu/qtractor)
+find_program(scanner qtractor_plugin_scan PATHS ${scanner_folders} NO_DEFAULT_PATH)
 if(NOT scanner)
-    message("SKIPPED: Qtractor's plug-in scanner (/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan, "
+    message("SKIPPED: Qtractor's plug-in scanner (/usr/lib/<multiarch>/qtractor/qtractor_plugin_scan, "
             "Debian package qtractor) is not installed")
     return()
 endif()

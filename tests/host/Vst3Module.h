@@ -15,7 +15,7 @@ class Vst3Module
 public:
     explicit Vst3Module (const juce::File& bundle)
     {
-        const auto so = bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+        const auto so = bundle.getChildFile ("Contents/" HALCYRA_VST3_ARCH_FOLDER).getChildFile (bundle.getFileNameWithoutExtension() + ".so");
         handle = dlopen (so.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             return;

@@ -7,6 +7,10 @@
 set -euo pipefail
 
 build=$1 source=$2 version=$3 vst3_bundle=$4 lv2_bundle=$5 work=$6 vst3_presets=$7 clap_library=$8
+# The package is this machine's build: its Debian architecture, and the VST3 bundle's
+# folder of the processor (JUCE names it as uname -m does: x86_64-linux, aarch64-linux).
+arch=$(dpkg --print-architecture)
+vst3_arch_folder=$(uname -m)-linux
 
 failures=0
 fail() {
@@ -24,7 +28,7 @@ if ! cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&
     cat "$work/cpack.log" >&2
     exit 1
 fi
-deb=$work/halcyra_${version}_amd64.deb
+deb=$work/halcyra_${version}_${arch}.deb
 [[ -f $deb ]] || { echo "CPack wrote no $deb:" >&2; ls "$work" >&2; exit 1; }
 
 # --- Control fields
@@ -36,7 +40,7 @@ done <<EOF
 Package|halcyra
 Version|$version
 Section|sound
-Architecture|amd64
+Architecture|$arch
 Homepage|https://www.veltrax.example
 EOF
 [[ $(field Maintainer) =~ ^Veltrax\ \<[^@\>]+@veltrax\.example\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
@@ -132,7 +136,7 @@ mode=$(dpkg-deb --contents "$deb" | awk '$6 == "./usr/bin/halcyra" { print $1 }'
 [[ $("$program" --version 2>&1) == "halcyra $version" ]] || fail "usr/bin/halcyra --version says '$("$program" --version 2>&1)'"
 grep -qx 'Exec=halcyra' "$root/usr/share/applications/halcyra.desktop" || fail "the desktop entry does not run halcyra"
 gzip -dc "$root/usr/share/man/man1/halcyra.1.gz" | grep -q '^\.TH HALCYRA 1' || fail "halcyra.1.gz is not the manual page"
-libraries=("$vst3/Contents/x86_64-linux/Halcyra.so" "$lv2/$lv2_library" "$clap" "$program")
+libraries=("$vst3/Contents/$vst3_arch_folder/Halcyra.so" "$lv2/$lv2_library" "$clap" "$program")
 for lib in "${libraries[@]}"; do
     [[ -f $lib ]] || { fail "missing $lib"; continue; }
     # Every library it is linked with comes from a package that Depends names; ldd

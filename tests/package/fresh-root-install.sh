@@ -10,14 +10,15 @@
 # library and no preset folder behind and a user preset in place. Not part of the test stages: a fresh root takes a
 # few minutes, and this machine's /usr/lib/lv2 must never receive the package.
 #   tests/package/fresh-root-install.sh [DEB [HOST_PROGRAM]]
-# DEB: default build/package/halcyra_<version>_amd64.deb (scripts/package.sh).
+# DEB: default build/package/halcyra_<version>_<this machine's architecture>.deb
+# (scripts/package.sh).
 # HOST_PROGRAM: default build/test's halcyra_host when it is built; "none" to skip.
 # FRESH_RUN: the fresh-run.sh to use (default ../shared/tools/fresh-run.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 fresh_run=${FRESH_RUN:-../shared/tools/fresh-run.sh}
-deb=${1:-$(ls build/package/halcyra_*_amd64.deb 2>/dev/null | tail -1)}
+deb=${1:-$(ls build/package/halcyra_*_"$(dpkg --print-architecture)".deb 2>/dev/null | tail -1)}
 host=${2:-build/test/tests/host/halcyra_host_artefacts/Release/halcyra_host}
 [[ -f $deb ]] || { echo "no package: run scripts/package.sh, or name the .deb" >&2; exit 2; }
 [[ -x $fresh_run ]] || { echo "fresh-run.sh not found at $fresh_run (set FRESH_RUN)" >&2; exit 2; }
@@ -55,7 +56,7 @@ ls "\$presets"
 test "\$(ls "\$presets"/*.vstpreset | wc -l)" -eq 16
 
 step "every library of both bundles and the CLAP library resolves"
-for lib in "\$vst3"/Contents/x86_64-linux/Halcyra.so "\$lv2"/libHalcyra.so "\$clap"; do
+for lib in "\$vst3"/Contents/\$(uname -m)-linux/Halcyra.so "\$lv2"/libHalcyra.so "\$clap"; do
     ldd "\$lib"
     if ldd "\$lib" | grep -q 'not found'; then echo "unresolved library in \$lib" >&2; exit 1; fi
 done

@@ -187,7 +187,11 @@ void expectSameSections (const Sections& a, const Sections& b)
 // and slope fades (one that ends on its own, one the guard ends).
 TEST (ChainKernel, EveryInstructionSetMatchesTheScalarSections)
 {
+#if defined(__x86_64__) || defined(__i386__)
     for (auto isa : { ChainKernel::Isa::sse2, ChainKernel::Isa::avx })
+#else
+    for (auto isa : { ChainKernel::Isa::portable })
+#endif
     {
         if (! ChainKernel::isSupported (isa))
         {

@@ -15,6 +15,13 @@ struct X11
     using OpenDisplay = void* (*) (const char*);
     using InternAtom = unsigned long (*) (void*, const char*, int);
     using CloseDisplay = int (*) (void*);
+    struct ClassHint
+    {
+        char* name;
+        char* className;
+    };
+    using SetClassHint = int (*) (void*, unsigned long, ClassHint*);
+    using Flush = int (*) (void*);
 
     X11()
     {
@@ -23,6 +30,8 @@ struct X11
             openDisplay = (OpenDisplay) dlsym (library, "XOpenDisplay");
             internAtom = (InternAtom) dlsym (library, "XInternAtom");
             closeDisplay = (CloseDisplay) dlsym (library, "XCloseDisplay");
+            setClassHint = (SetClassHint) dlsym (library, "XSetClassHint");
+            flush = (Flush) dlsym (library, "XFlush");
         }
     }
     bool usable() const noexcept { return openDisplay != nullptr && internAtom != nullptr && closeDisplay != nullptr; }
@@ -30,6 +39,8 @@ struct X11
     OpenDisplay openDisplay = nullptr;
     InternAtom internAtom = nullptr;
     CloseDisplay closeDisplay = nullptr;
+    SetClassHint setClassHint = nullptr;
+    Flush flush = nullptr;
 };
 
 const X11& x11()
@@ -66,6 +77,21 @@ void internWindowManagerAtoms() noexcept
         return true;
     }();
     (void) done;
+}
+
+void setWindowClass (unsigned long window, const char* name, const char* className) noexcept
+{
+    const auto& x = x11();
+    if (! x.usable() || x.setClassHint == nullptr || x.flush == nullptr || window == 0)
+        return;
+    if (void* display = x.openDisplay (nullptr))
+    {
+        // Xlib takes the strings as char*, and only reads them.
+        X11::ClassHint hint { const_cast<char*> (name), const_cast<char*> (className) };
+        x.setClassHint (display, window, &hint);
+        x.flush (display);
+        x.closeDisplay (display);
+    }
 }
 
 WindowManagerAtomsHeld::WindowManagerAtomsHeld() noexcept : display (connectAndIntern()) {}

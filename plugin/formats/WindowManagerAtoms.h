@@ -11,6 +11,11 @@ namespace VTX
 // nothing without a display. Message thread.
 void internWindowManagerAtoms() noexcept;
 
+// Sets a top-level window's class hint (WM_CLASS), which desktops match to a desktop
+// entry: the framework sets it only for its own application class. Through a
+// connection of its own, so no X header reaches the caller. Message thread.
+void setWindowClass (unsigned long window, const char* name, const char* className) noexcept;
+
 // The same for a program that is the X server's only client: a server forgets its
 // atoms when its last client leaves, so this keeps its connection until it ends.
 // Construct it before the framework first connects, end it once the framework's own

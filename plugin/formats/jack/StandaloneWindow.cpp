@@ -1,8 +1,7 @@
-// The window's class hint is set through the framework's X11 calls.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "StandaloneWindow.h"
 
 #include "PluginProcessor.h"
+#include "formats/WindowManagerAtoms.h"
 #include "ui/Palette.h"
 
 #include <BinaryData.h>
@@ -224,13 +223,8 @@ void StandaloneWindow::nameTheWindowsClass()
 {
     // Desktops match a window to its desktop entry (halcyra.desktop, StartupWMClass)
     // by the X class hint, which the framework sets only for its own application class.
-    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    if (display == nullptr || getWindowHandle() == nullptr)
-        return;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    char name[] = "halcyra", className[] = "Halcyra";
-    XClassHint hint { name, className };
-    juce::X11Symbols::getInstance()->xSetClassHint (display, (::Window) (juce::pointer_sized_uint) getWindowHandle(), &hint);
+    if (auto* handle = getWindowHandle())
+        setWindowClass ((unsigned long) (juce::pointer_sized_uint) handle, "halcyra", "Halcyra");
 }
 
 StandaloneWindow::~StandaloneWindow()

@@ -20,27 +20,24 @@ endforeach()
 
 set(HALCYRA_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
 
-# Debian wants the changelog compressed, at maximum compression and without a time
-# stamp in the gzip header (gzip -n), so the same sources give the same package.
-set(_halcyra_changelog_gz "${CMAKE_BINARY_DIR}/packaging/changelog.gz")
+# Debian wants the changelog and manual pages compressed, at maximum compression and
+# without a time stamp in the gzip header (gzip -n), so the same sources give the same
+# package. Done at configure time, again whenever the file changes.
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/packaging")
-execute_process(COMMAND gzip -9nc "${HALCYRA_PACKAGING_DIR}/changelog"
-    OUTPUT_FILE "${_halcyra_changelog_gz}"
-    RESULT_VARIABLE _halcyra_gzip_result)
-if(NOT _halcyra_gzip_result EQUAL 0)
-    message(FATAL_ERROR "gzip could not compress ${HALCYRA_PACKAGING_DIR}/changelog")
-endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${HALCYRA_PACKAGING_DIR}/changelog")
-
-# The standalone program's manual page, compressed the same way.
+function(_halcyra_gzip_packaging_file name)
+    execute_process(COMMAND gzip -9nc "${HALCYRA_PACKAGING_DIR}/${name}"
+        OUTPUT_FILE "${CMAKE_BINARY_DIR}/packaging/${name}.gz"
+        RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "gzip could not compress ${HALCYRA_PACKAGING_DIR}/${name}")
+    endif()
+    set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${HALCYRA_PACKAGING_DIR}/${name}")
+endfunction()
+_halcyra_gzip_packaging_file(changelog)
+# The standalone program's manual page.
+_halcyra_gzip_packaging_file(halcyra.1)
+set(_halcyra_changelog_gz "${CMAKE_BINARY_DIR}/packaging/changelog.gz")
 set(_halcyra_manual_gz "${CMAKE_BINARY_DIR}/packaging/halcyra.1.gz")
-execute_process(COMMAND gzip -9nc "${HALCYRA_PACKAGING_DIR}/halcyra.1"
-    OUTPUT_FILE "${_halcyra_manual_gz}"
-    RESULT_VARIABLE _halcyra_gzip_result)
-if(NOT _halcyra_gzip_result EQUAL 0)
-    message(FATAL_ERROR "gzip could not compress ${HALCYRA_PACKAGING_DIR}/halcyra.1")
-endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${HALCYRA_PACKAGING_DIR}/halcyra.1")
 
 macro(halcyra_add_package_rules)
     get_target_property(_halcyra_product Halcyra JUCE_PRODUCT_NAME)

@@ -1,5 +1,8 @@
 #include "CommandLine.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace VTX
 {
 std::optional<CommandLine> CommandLine::parse (const juce::StringArray& args, juce::String& error)
@@ -33,29 +36,25 @@ std::optional<CommandLine> CommandLine::parse (const juce::StringArray& args, ju
             return ! hasValue;
         };
 
-        if (arg == "-h" || arg == "--help")
+        // The switches: short form, long form, what they set.
+        const struct
+        {
+            const char* shortForm;
+            const char* longForm;
+            bool CommandLine::*flag;
+        } switches[] = { { "-h", "--help", &CommandLine::help },
+                         { "-V", "--version", &CommandLine::version },
+                         { nullptr, "--headless", &CommandLine::headless },
+                         { "-c", "--connect", &CommandLine::connect } };
+        const auto* which = std::find_if (std::begin (switches), std::end (switches), [&] (const auto& sw) {
+            return arg == sw.longForm || (sw.shortForm != nullptr && arg == sw.shortForm);
+        });
+
+        if (which != std::end (switches))
         {
             if (! noValue())
                 return std::nullopt;
-            options.help = true;
-        }
-        else if (arg == "-V" || arg == "--version")
-        {
-            if (! noValue())
-                return std::nullopt;
-            options.version = true;
-        }
-        else if (arg == "--headless")
-        {
-            if (! noValue())
-                return std::nullopt;
-            options.headless = true;
-        }
-        else if (arg == "-c" || arg == "--connect")
-        {
-            if (! noValue())
-                return std::nullopt;
-            options.connect = true;
+            options.*(which->flag) = true;
         }
         else if (arg == "-n" || arg == "--client-name")
         {

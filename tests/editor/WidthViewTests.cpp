@@ -1,6 +1,7 @@
 // The MONO readout, the Mono Guard's readout and the width trace, in the rendered window
 // with material played through the processor.
 #include "EditorFixture.h"
+#include "../ui/Render.h"
 
 #include "ui/FreqGraph.h"
 #include "ui/Palette.h"
@@ -61,24 +62,9 @@ int distance (juce::Colour a, juce::Colour b)
 }
 
 // Pixels of the area within 40 of the colour, in each channel.
-int countWhere (const juce::Image& image, juce::Rectangle<int> area, bool (*is) (juce::Colour))
-{
-    int n = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += is (image.getPixelAt (x, y)) ? 1 : 0;
-    return n;
-}
-
 int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
 {
-    int n = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += distance (image.getPixelAt (x, y), colour) < 40 ? 1 : 0;
-    return n;
+    return render::count (image, area, [colour] (juce::Colour c) { return distance (c, colour) < 40; });
 }
 
 void feedBlock (AnalysisFeed& feed, const std::vector<float>& l, const std::vector<float>& r)
@@ -178,8 +164,12 @@ TEST_F (EditorFixture, MonoReadoutColoursInTheWindow)
         writePng (image, testOutputFolder().getChildFile (juce::String ("mono-readout-") + juce::String (c.what).replace (" ", "-") + ".png"));
         EXPECT_GT (pixelsNear (image, monoBox, c.colour), 12);
         for (auto other : { Col::text, StereoAnalysis::amber, StereoAnalysis::red })
+        {
             if (other != c.colour)
+            {
                 EXPECT_LT (pixelsNear (image, monoBox, other), 4);
+            }
+        }
         EXPECT_EQ (pixelsNear (image, guardBox, Col::gold), 0); // the guard is off
     }
 
@@ -213,9 +203,13 @@ TEST_F (EditorFixture, WidthTraceShowsWhereTheSideIs)
         SCOPED_TRACE (f);
         ASSERT_GE (share[(size_t) k], 0.0f);
         if (f < 400.0f)
+        {
             EXPECT_LT (share[(size_t) k], 0.02f);
+        }
         if (f > 2500.0f)
+        {
             EXPECT_GT (share[(size_t) k], 0.4f);
+        }
     }
 
     for (float scale : { 1.0f, 2.0f })
@@ -234,7 +228,7 @@ TEST_F (EditorFixture, WidthTraceShowsWhereTheSideIs)
             return editor->getLocalArea (&graph, area).toNearestInt(); // through the canvas's scaling
         };
         const auto low = columns (30.0f, 300.0f), high = columns (2500.0f, 10000.0f);
-        const int lowCount = countWhere (image, low, bluish), highCount = countWhere (image, high, bluish);
+        const int lowCount = render::count (image, low, bluish), highCount = render::count (image, high, bluish);
         std::printf ("[ trace ] %.0f %%: trace pixels in the upper plot, 30-300 Hz %d of %d, 2.5-10 kHz %d of %d\n",
                      scale * 100.0f, lowCount, low.getWidth() * low.getHeight(), highCount, high.getWidth() * high.getHeight());
         EXPECT_EQ (lowCount, 0);

@@ -122,11 +122,10 @@ void JackBar::paint (juce::Graphics& g)
 void JackBar::resized()
 {
     auto area = getLocalBounds().reduced (6, 4);
-    const bool connected = engine.jack().isOpen() && ! engine.jack().serverLost();
-    retryButton.setVisible (! connected);
-    inputs.setVisible (connected);
-    outputs.setVisible (connected);
-    if (connected)
+    retryButton.setVisible (! shownConnected);
+    inputs.setVisible (shownConnected);
+    outputs.setVisible (shownConnected);
+    if (shownConnected)
     {
         outputs.setBounds (area.removeFromRight (80));
         area.removeFromRight (6);
@@ -142,7 +141,12 @@ void JackBar::resized()
 
 void JackBar::refresh()
 {
+    // The timer asks four times a second; the strip changes only when what it says does.
     const auto text = statusText();
+    const bool connected = engine.jack().isOpen() && ! engine.jack().serverLost();
+    if (text == status.getText() && connected == shownConnected)
+        return;
+    shownConnected = connected;
     status.setText (text, juce::dontSendNotification);
     status.setTooltip (text);
     resized();

@@ -43,6 +43,7 @@ private:
     juce::TextButton inputs { "Inputs" }, outputs { "Outputs" }, retryButton { "Retry" };
     juce::String problem; // why JACK does not run us, while it does not
     int ticksToRetry = 0;
+    bool shownConnected = false; // what the buttons show: connected or not
 };
 
 // The standalone program's window: the plug-in's editor as hosts show it (every size

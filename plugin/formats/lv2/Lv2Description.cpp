@@ -140,7 +140,7 @@ juce::String scalePoints()
     juce::String ttl;
     for (const auto& row : params::all())
         for (int i = 0; i < row.numChoices; ++i)
-            ttl << scalePointNode (row, i) << "\n\trdfs:label " << literal (row.choices[i]) << " ;\n\trdf:value "
+            ttl << scalePointNode (row, i) << "\n\trdfs:label " << literal (params::textRule (row).show (row, (float) i)) << " ;\n\trdf:value "
                 << number ((float) i) << " .\n\n";
     return ttl;
 }

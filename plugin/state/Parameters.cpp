@@ -2,7 +2,9 @@
 
 #include "XmlInput.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace VTX
 {
@@ -91,13 +93,10 @@ float readSwitch (const ParameterInfo&, const juce::String& text)
 bool holdsSwitch (const ParameterInfo&, const juce::String& text)
 {
     const auto word = text.toLowerCase();
-    for (const auto* words : { switchOnWords, switchOffWords })
-        for (int i = 0; i < 3; ++i)
-            if (word == words[i])
-                return true;
-    return startsWithNumber (text);
+    const auto isWord = [&word] (const char* w) { return word == w; };
+    return std::any_of (std::begin (switchOnWords), std::end (switchOnWords), isWord)
+           || std::any_of (std::begin (switchOffWords), std::end (switchOffWords), isWord) || startsWithNumber (text);
 }
-
 } // namespace
 
 constexpr ValueText numberText { showNumber, readNumber, holdsNumber };

@@ -183,8 +183,9 @@ bool savedAsOff (Param p) noexcept;
 float valueFromText (Param p, const juce::String& text);
 float valueFromNumber (Param p, double value) noexcept;
 
-// The types' own text rules, which rows without a rule of their own have; they are
-// also the texts the framework's parameter objects show and read by default:
+// The types' own text rules, which rows without a rule of their own have: the texts
+// the framework's parameter objects show and read by default, which every release's
+// hosts have shown, typed and saved in their automation:
 // - numbers: as many decimals as the step has ("1.00", "0.0"; 7 without a step), read
 //   by their leading number (valueFromText: "-3 dB" is -3, "1k" is 1), which a text
 //   holds when it starts with one (after white space and a sign: digits, or "inf");

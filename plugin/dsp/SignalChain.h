@@ -3,6 +3,7 @@
 #include "AirSplit.h"
 #include "ChainControls.h"
 #include "CrossoverGlide.h"
+#include "InputHistory.h"
 #include "MonoGuard.h"
 #include "StereoCrossover.h"
 
@@ -61,8 +62,20 @@ public:
 
     double getSampleRate() const noexcept { return sampleRate; }
 
+    // Filters that start again (leaving a settled bypass, a new slope's sections) first
+    // run over the newest ceil (warmUpPeriods x rate / f) input samples, f the
+    // crossover's present frequency. Its slowest section (Q 1.31 at 48 dB/oct) loses
+    // 21 dB a period; over the switch table (SwitchMove.*) one period still swelled
+    // by +1.1 dB, two by +0.15 dB, three by at most +0.02 dB.
+    static constexpr double warmUpPeriods = 3.0;
+
 private:
     void updateSlope (int slopeIndex) noexcept;
+
+    // The samples restarting filters run over at the crossover's present frequency: the
+    // newest of the history, as many as warmUpPeriods periods hold.
+    int warmUpSamples() const noexcept;
+    void warmFromHistory (bool withAir) noexcept;
 
     // Length of a slope fade.
     static constexpr double slopeFadeSeconds = 0.02;
@@ -73,6 +86,9 @@ private:
     StereoCrossover crossover;
     CrossoverGlide glide; // the crossover's frequency
     int lastSlopeIndex = -1; // -1: the next block sets the crossover up on cleared state
+    bool warmNewSlope = false; // the sections of a new slope run over the history first
+    bool filtersIdle = false;  // samples skipped the filters since they last ran
+    InputHistory history;      // the input, every sample, processed or skipped
     CrossoverFade fade;      // from the previous slope's crossover, while it runs
     AirSections airLowpass;  // low-pass: left first, left second, right first, right second
     AirSections airHighpass; // high-pass, same order

@@ -28,13 +28,17 @@ class ChainKernel;
 //   linear smoother each (5 ms bypass, 30 ms Width, Air and output gain, 20 ms for the
 //   two monitoring switches), and Mono Maker by CrossoverGlide's law, the crossover
 //   taking fresh coefficients of the glided frequency every 16 samples.
-// - A slope change loads the new sections at once on cleared state, and while sound
-//   plays the previous crossover runs on beside them for 20 ms while the bands fade
-//   from its output to the new one's, so the change never clicks. A change that
-//   comes during a fade waits for its end. In the first block after prepare or reset
-//   there is nothing to fade from, and the new slope simply starts.
+// - A slope change loads the new sections at once, cleared and then run over the
+//   newest input (warmUpSamples), and while sound plays the previous crossover runs on
+//   beside them for 20 ms while the bands fade from its output to the new one's, so
+//   the change neither clicks nor swells. A change that comes during a fade waits for
+//   its end. In the first block after prepare or reset, and while the filters are
+//   idle, there is nothing to fade from, and the new slope simply starts.
 // - Bypass settled at 1 passes whole blocks untouched: no filter runs, no smoother
-//   target moves, the analysis stays as it was, the Mono Guard starts afresh after it.
+//   target moves, the analysis stays as it was, the Mono Guard starts afresh after it;
+//   only the input goes into the history. On the first sample through the filters
+//   after samples that skipped them, the crossover and the air split start again,
+//   cleared and run over the newest input, so leaving bypass never bursts.
 // - The Mono Guard runs on each run of the kernel's output, weighted by the run's
 //   bypass and delta controls; off and settled it is not called at all, so the output
 //   is the kernel's, bit for bit. Where it changed samples, the run's analysis

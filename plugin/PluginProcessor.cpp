@@ -17,6 +17,9 @@ WidenerProcessor::WidenerProcessor()
         rawValues[(size_t) row.param] = apvts.getRawParameterValue (row.id);
 
     presetManager.applyFactoryPreset (0);
+    edits.start();
+    // The slots are kept in the state, though no parameter shows them.
+    edits.onSlotsChanged = [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); };
 }
 
 WidenerProcessor::~WidenerProcessor() = default;
@@ -104,7 +107,7 @@ void WidenerProcessor::changeProgramName (int, const juce::String&) {}
 
 void WidenerProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    hostState::save (apvts, destination);
+    hostState::save (apvts, edits.savedComparison(), destination);
 }
 
 void WidenerProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -114,7 +117,12 @@ void WidenerProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 bool WidenerProcessor::restoreState (const void* data, int sizeInBytes)
 {
-    return hostState::restore (apvts, data, sizeInBytes);
+    const EditSession::ScopedRestore oneStep (edits);
+    hostState::Comparison restored;
+    if (! hostState::restore (apvts, data, sizeInBytes, restored))
+        return false;
+    edits.takeRestored (restored);
+    return true;
 }
 
 juce::AudioProcessorParameter* WidenerProcessor::getBypassParameter() const

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "CompareSlots.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
 
 namespace VTX
 {
@@ -9,13 +13,24 @@ namespace VTX
 // denormalised "value") written as XML in the framework's binary container.
 namespace hostState
 {
-// The live tree with the monitoring switches stored as off; the running instance
-// keeps them as they are.
-void save (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destination);
+// What a state keeps beside the parameters and the preset's name: what the current
+// preset set (its "PRESET" element, while the values differ from it) and the A/B
+// slots (the "SLOTS" element, while there is anything to keep).
+struct Comparison
+{
+    std::optional<SoundValues> presetValues;
+    CompareSlots slots;
+};
 
-// Replaces the state with a block saved by save(). Anything that is not a "PARAMS"
-// document in the container leaves the state exactly as it is; returns whether the
-// block was taken.
-bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes);
+// The live tree with the monitoring switches stored as off (the running instance
+// keeps them as they are), and `comparison`.
+void save (juce::AudioProcessorValueTreeState& apvts, const Comparison& comparison, juce::MemoryBlock& destination);
+
+// Replaces the state with a block saved by save(), and gives what it keeps beside the
+// parameters in `comparison` (a block without it gives what the preset's values are
+// when they were not changed, and a fresh instance's slots). Anything that is not a
+// "PARAMS" document in the container leaves the state and `comparison` exactly as
+// they are; returns whether the block was taken.
+bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes, Comparison& comparison);
 } // namespace hostState
 } // namespace VTX

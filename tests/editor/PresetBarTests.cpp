@@ -534,6 +534,7 @@ TEST (PresetBarStep, NothingReadableAnywhereChangesNothingAndSaysSo)
         juce::StringArray factoryPresetNames() const override { return {}; }
         juce::StringArray userPresetNames() const override { return { "a", "b", "c" }; }
         juce::String currentPresetName() const override { return "b"; }
+        bool currentPresetIsModified() const override { return false; }
         void applyFactoryPreset (int) override { ADD_FAILURE(); }
         bool loadUserPreset (const juce::String&) override { return false; }
         int loadFirstReadableUserPreset (const juce::StringArray& names) override

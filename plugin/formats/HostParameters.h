@@ -56,6 +56,18 @@ public:
     // taken (not ignored).
     bool setFromHost (Param p, float plainValue) noexcept;
 
+    // The host's own gestures (CLAP's gesture events from the host: the user at the
+    // host's controls), balanced per parameter. Any thread; lock-free, allocation-free.
+    void setHostGesture (Param p, bool begins) noexcept;
+    // How many of them are open now, and how many have ended so far: a client shows the
+    // plug-in's undo history where a gesture of the host's begins and ends.
+    struct HostGestures
+    {
+        int open = 0;
+        std::uint32_t ended = 0;
+    };
+    HostGestures hostGestures() const noexcept;
+
     // What the sound follows now. Any thread; lock-free.
     float value (Param p) const noexcept;
     ChainInputs values() const noexcept;
@@ -165,6 +177,8 @@ private:
     std::array<std::atomic<float>, numParams> current {};
     std::array<std::atomic<bool>, numParams> hostValueWaits {};  // for updateProcessor
     std::array<std::atomic<bool>, numParams> editorGesture {};   // the plug-in's own gesture is open
+    std::array<std::atomic<bool>, numParams> hostGestureOpen {}; // one of the host's is
+    std::atomic<std::uint32_t> hostGesturesEnded { 0 };
     bool updatingProcessor = false; // message thread only
     bool restoring = false;         // message thread only
     bool hostOwnsValues = false;    // set once, before any change

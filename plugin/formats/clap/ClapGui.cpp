@@ -27,6 +27,8 @@ Gui::Gui (Plugin& owner)
 
 Gui::~Gui()
 {
+    if (hostGestureStep)
+        plugin.client().processor().edits.endChangeGroup();
     const auto* timers = plugin.hostExtensions().timers;
     if (timer != CLAP_INVALID_ID && timers != nullptr && timers->unregister_timer != nullptr)
         timers->unregister_timer (plugin.host(), timer);
@@ -51,9 +53,26 @@ bool Gui::start()
 
 void Gui::tick()
 {
+    auto& parameters = plugin.client().parameters();
+    auto& edits = plugin.client().processor().edits;
+    // A gesture at the host's own controls is one step of the undo history: it opens
+    // before the values the host sent with it reach the parameters (updateProcessor),
+    // and closes after the last of them has.
+    const auto gestures = parameters.hostGestures();
+    if (! hostGestureStep && (gestures.open > 0 || gestures.ended != hostGesturesEnded))
+    {
+        edits.beginChangeGroup();
+        hostGestureStep = true;
+    }
     messages.dispatchPending();
     editor.settle();
-    plugin.client().parameters().updateProcessor();
+    parameters.updateProcessor();
+    if (hostGestureStep && gestures.open == 0)
+    {
+        edits.endChangeGroup();
+        hostGestureStep = false;
+    }
+    hostGesturesEnded = gestures.ended;
     plugin.passChangesToHost();
 }
 

@@ -41,6 +41,10 @@ private:
     EmbeddedEditor editor;
     clap_id timer = CLAP_INVALID_ID;
     bool embedded = false;
+    // A gesture of the host's own open in the plug-in's undo history, and the count of
+    // the host's gestures ended when the timer last looked.
+    bool hostGestureStep = false;
+    std::uint32_t hostGesturesEnded = 0;
 
     friend struct GuiCalls;
     JUCE_DECLARE_NON_COPYABLE (Gui)

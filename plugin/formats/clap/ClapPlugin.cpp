@@ -87,7 +87,10 @@ Plugin::~Plugin()
     // The editor, then what watches the state, before the processor they use.
     window.reset();
     if (instance != nullptr)
+    {
         instance->parameters().onChange = nullptr;
+        instance->processor().edits.onSlotsChanged = nullptr;
+    }
     stateWatch.reset();
     instance.reset();
 }
@@ -135,6 +138,11 @@ bool Plugin::init()
         if (! loading)
             noteChangeToSave();
     });
+    // The A/B slots are kept in the state, though no parameter shows them.
+    instance->processor().edits.onSlotsChanged = [this] {
+        if (! loading)
+            noteChangeToSave();
+    };
     return true;
 }
 
@@ -250,6 +258,15 @@ void Plugin::applyEvents (const clap_input_events_t* in, std::uint32_t upTo, std
 
 void Plugin::apply (const clap_event_header_t& event) noexcept
 {
+    if (event.space_id == CLAP_CORE_EVENT_SPACE_ID
+        && (event.type == CLAP_EVENT_PARAM_GESTURE_BEGIN || event.type == CLAP_EVENT_PARAM_GESTURE_END)
+        && event.size >= sizeof (clap_event_param_gesture_t))
+    {
+        const auto& gesture = reinterpret_cast<const clap_event_param_gesture_t&> (event);
+        if (const auto p = params::findClapId (gesture.param_id))
+            instance->parameters().setHostGesture (*p, event.type == CLAP_EVENT_PARAM_GESTURE_BEGIN);
+        return;
+    }
     if (event.space_id != CLAP_CORE_EVENT_SPACE_ID || event.type != CLAP_EVENT_PARAM_VALUE
         || event.size < sizeof (clap_event_param_value_t))
         return;

@@ -8,7 +8,7 @@ void UndoHistory::startAt (const EditState& now)
     cursor = 0;
     known = now;
     stepped = false;
-    burstOpen = false;
+    burst.reset();
     mergeParam.reset();
 }
 
@@ -22,28 +22,36 @@ void UndoHistory::push (const Step& step)
     stepped = true;
 }
 
+void UndoHistory::closeBurst()
+{
+    // A burst that came back to where it began (a knob the host brought to its own
+    // value and back again once it took the edit) is nothing to undo, and clears nothing.
+    if (burst.has_value() && ! burst->after.live.values.sameAs (burst->before.live.values))
+        push (*burst);
+    burst.reset();
+}
+
 void UndoHistory::observe (const EditState& now, int tick)
 {
     if (depth > 0)
         return; // what changes now is part of the open change
 
-    if (burstOpen && (tick - lastBurstTick >= quietTicks || ! newestIsCurrent()))
-        burstOpen = false;
+    if (burst.has_value() && tick - lastBurstTick >= quietTicks)
+        closeBurst();
 
     if (! now.live.values.sameAs (known.live.values))
     {
         mergeParam.reset();
-        if (burstOpen)
+        if (burst.has_value())
         {
-            steps.back().after = now;
+            burst->after = now;
         }
         else if (stepped)
         {
             // The host changes the sound only: the step's other parts are as they are now.
             auto before = now;
             before.live.values = known.live.values;
-            push ({ before, now });
-            burstOpen = true;
+            burst = Step { before, now };
         }
         lastBurstTick = tick;
     }
@@ -60,7 +68,7 @@ void UndoHistory::beginChange (const EditState& now, int tick, std::optional<Par
     }
 
     observe (now, tick);
-    burstOpen = false;
+    closeBurst();
     changeParam = only;
     changeSingle = only.has_value();
     changeIsRestore = false;
@@ -116,7 +124,7 @@ const UndoHistory::Step* UndoHistory::undo (const EditState& now, int tick)
     if (depth > 0)
         return nullptr;
     observe (now, tick);
-    burstOpen = false;
+    closeBurst();
     mergeParam.reset();
     if (cursor == 0)
         return nullptr;
@@ -128,7 +136,7 @@ const UndoHistory::Step* UndoHistory::redo (const EditState& now, int tick)
     if (depth > 0)
         return nullptr;
     observe (now, tick);
-    burstOpen = false;
+    closeBurst();
     mergeParam.reset();
     if (cursor == (int) steps.size())
         return nullptr;

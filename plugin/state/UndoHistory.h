@@ -34,8 +34,9 @@ struct EditState
 // - changes of the sound parameters seen without one (observe: the host's own
 //   controls and generic windows, automation the host plays): one step per burst,
 //   the burst ending after quietTicks without a change or at the next change of the
-//   user's, undo or redo. So a host playing automation adds one step however long it
-//   plays without a pause, and clears the redo list once, not once a block.
+//   user's, undo or redo; one that comes back to where it began is none. So a host
+//   playing automation adds one step however long it plays without a pause, and clears
+//   the redo list once, as that step is made, not once a block.
 // - before the first step ever, nothing seen without a change of the user's is a step
 //   (the values a project or a host brings to a new instance are where it starts).
 //
@@ -77,12 +78,17 @@ public:
     // What the instance holds once the owner brought it there for undo or redo.
     void applied (const EditState& now);
 
-    int undoSteps() const noexcept { return cursor; }
+    // A burst not ended yet counts as the step it will be.
+    int undoSteps() const noexcept
+    {
+        return cursor + (burst.has_value() && ! burst->after.live.values.sameAs (burst->before.live.values) ? 1 : 0);
+    }
     int redoSteps() const noexcept { return (int) steps.size() - cursor; }
     bool hasSteps() const noexcept { return stepped; }
 
 private:
     void push (const Step& step);
+    void closeBurst();
     bool newestIsCurrent() const noexcept { return cursor == (int) steps.size() && ! steps.empty(); }
 
     std::deque<Step> steps;
@@ -90,8 +96,9 @@ private:
     EditState known;     // what the instance held when the history last looked
     bool stepped = false;
 
-    // The newest step while it is a burst that may still grow.
-    bool burstOpen = false;
+    // The host's changes of a burst not ended yet: a step once it ends (a new step then
+    // clears the redo list), unless it came back to where it began.
+    std::optional<Step> burst;
     int lastBurstTick = 0;
 
     // The newest step while a change on `mergeParam` may still continue it.

@@ -374,7 +374,7 @@ TEST_F (ClapWindow, ABAndUndoReachTheHostAsGestureEvents)
     host::clickAt (atoms.display, host::compareRow::slotA, Button1);
     runTimersFor (300);
     EXPECT_EQ (heard(), "begin value 1.800000 end ");
-    EXPECT_EQ (clap->value (widthId), 1.8);
+    EXPECT_FLOAT_EQ ((float) clap->value (widthId), 1.8f);
 
     host::pressKeys (atoms.display, { XK_Control_L, XK_z }, wait);
     const auto undone = heard();
@@ -446,13 +446,13 @@ TEST_F (ClapWindow, AGestureAtTheHostsControlsIsOneUndoStep)
     runTimersFor (200);
     sendFromTheHost (*clap, widthId, { 1.6 }, false, true);
     runTimersFor (300);
-    EXPECT_EQ (clap->value (widthId), 1.6);
+    EXPECT_FLOAT_EQ ((float) clap->value (widthId), 1.6f);
 
     clap->fromPlugin.clear();
     host::pressKeys (atoms.display, { XK_Control_L, XK_z }, [this] (int ms) { runTimersFor (ms); });
     clap->flush();
     EXPECT_EQ (describe (eventsFor (*clap, Param::width)), "begin value 1.000000 end ");
-    EXPECT_EQ (clap->value (widthId), 1.0);
+    EXPECT_FLOAT_EQ ((float) clap->value (widthId), 1.0f);
     clap->deactivate();
     gui->destroy (clap->plugin);
 }

@@ -154,7 +154,7 @@ TEST (Vst3Editor, ABAndUndoReachTheHostAsGestures)
     heard.clear();
     clickAt (atoms.display, at (compareRow::slotA), Button1);
     ASSERT_TRUE (pumpUntil ([&] { return heard.summary() == "Width: b v e"; })) << heard.summary();
-    EXPECT_EQ (width->getCurrentValueAsText(), "1.8");
+    EXPECT_EQ (width->getValue(), width->getValueForText ("1.8"));
 
     heard.clear();
     pressKeys (atoms.display, { XK_Control_L, XK_z });

@@ -99,6 +99,14 @@ TEST (UndoHistory, ANewStepClearsTheRedoListUndoAndItsOwnWritesDoNot)
     for (int t = 0; t < 100; ++t)
         d.host (1.5f);
     EXPECT_EQ (d.h.redoSteps(), 1);
+    // A host that shows its old value until it takes the undo's (LV2's ports, the knob
+    // brought back to the host's value and then to the new one): nothing changed.
+    d.host (1.8f);
+    d.host (1.5f, 5);
+    for (int t = 0; t < 100; ++t)
+        d.host (1.5f);
+    EXPECT_EQ (d.h.redoSteps(), 1);
+    EXPECT_EQ (d.h.undoSteps(), 1);
     ASSERT_TRUE (d.redo());
     EXPECT_FLOAT_EQ (widthOf (d.now), 1.8f);
 
@@ -134,6 +142,8 @@ TEST (UndoHistory, ChangesWithoutAGestureAreOneStepPerBurst)
         float width = 1.0f;
         for (const int gap : c.gaps)
             d.host (width = width < 1.5f ? width + 0.01f : 0.5f, gap);
+        EXPECT_EQ (d.h.undoSteps(), c.steps);
+        d.host (width, UndoHistory::quietTicks); // the last burst ends
         EXPECT_EQ (d.h.undoSteps(), c.steps);
         EXPECT_EQ (d.h.redoSteps(), 0);
         // Each step takes back its burst whole.

@@ -21,7 +21,10 @@ int hostPixels (std::uint32_t size) noexcept
 
 Gui::Gui (Plugin& owner)
     : plugin (owner),
-      editor (owner.client().processor(), [this] (int w, int h) { return askHostToResize (w, h); })
+      editor (owner.client().processor(), [this] (int w, int h) { return askHostToResize (w, h); }),
+      // Gestures the host ended before the window opened are no step of it: what they
+      // changed is seen as the host's at the first look.
+      hostGesturesEnded (owner.client().parameters().hostGestures().ended)
 {
 }
 

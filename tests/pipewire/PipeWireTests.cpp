@@ -213,6 +213,20 @@ TEST_F (PipeWire, FilterChainExamplePlaysTheEffect)
     EXPECT_NEAR (amplitudeAt (wider, 1000.0) / sideLevel, 2.0, 0.02);
 }
 
+// A copy of the example left behind when the plug-in is removed: PipeWire starts all
+// the same, without the sink, and its log says why.
+TEST_F (PipeWire, FilterChainExampleWithoutThePluginLeavesPipeWireRunning)
+{
+    const auto noPlugins = folder.getChildFile ("no-plug-ins");
+    ASSERT_TRUE (noPlugins.createDirectory());
+    ::setenv ("LV2_PATH", noPlugins.getFullPathName().toRawUTF8(), 1);
+    startDaemon (true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    EXPECT_EQ (run ({ "/usr/bin/pw-cli", "ls", "Node" }).output.find ("effect_input.halcyra"), std::string::npos);
+    EXPECT_TRUE (daemon->output().contains ("https://www.veltrax.example/plugins/halcyra")) << daemon->output();
+}
+
 // `pw-jack halcyra`: the program on PipeWire's JACK plays the chain and stops cleanly.
 TEST_F (PipeWire, RunsTheProgramAsPwJackStartsIt)
 {

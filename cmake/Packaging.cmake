@@ -122,6 +122,8 @@ macro(halcyra_add_package_rules)
     set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.veltrax.example")
     # First line the synopsis, the rest the long description (CPack indents it).
     file(READ "${HALCYRA_PACKAGING_DIR}/description" CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+    # Read at configure time: a changed text configures again, as the changelog does.
+    set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${HALCYRA_PACKAGING_DIR}/description")
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
     # Depends: what the libraries are linked with, as dpkg-shlibdeps finds it, plus the

@@ -11,6 +11,7 @@
 #include "../support/TempFolder.h"
 
 #include <dlfcn.h>
+#include <filesystem>
 #include <sys/stat.h>
 
 using namespace VTX::test;
@@ -86,8 +87,11 @@ protected:
             daemon->waitFor (std::chrono::seconds (5));
         }
         daemon.reset();
-        if (folder.isDirectory())
-            folder.deleteRecursively();
+        // A daemon that died leaves its socket, which the framework's folder walk does
+        // not list: removed with everything else.
+        std::error_code ignored;
+        if (folder != juce::File())
+            std::filesystem::remove_all (folder.getFullPathName().toStdString(), ignored);
     }
 
     Ran run (std::vector<std::string> argv)

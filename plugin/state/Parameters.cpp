@@ -101,12 +101,23 @@ juce::String showChoice (const ParameterInfo& row, float index)
     return row.choices[(int) index];
 }
 
-float readChoice (const ParameterInfo& row, const juce::String& text)
+// The choice a text names: its exact text, or the text's first word alone ("48" for
+// "48 dB/oct", as a command line or a host's text field gives it); -1 for none.
+int choiceNamed (const ParameterInfo& row, const juce::String& text)
 {
     for (int i = 0; i < row.numChoices; ++i)
         if (text == row.choices[i])
-            return (float) i;
-    return 0.0f;
+            return i;
+    const auto word = text.trim();
+    for (int i = 0; i < row.numChoices && word.isNotEmpty(); ++i)
+        if (word == juce::String (row.choices[i]).upToFirstOccurrenceOf (" ", false, false))
+            return i;
+    return -1;
+}
+
+float readChoice (const ParameterInfo& row, const juce::String& text)
+{
+    return (float) juce::jmax (0, choiceNamed (row, text));
 }
 
 juce::String showSwitch (const ParameterInfo&, float value)
@@ -182,8 +193,9 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterInfo& 
             auto attributes = AudioParameterChoiceAttributes();
             if (own.show != nullptr)
                 attributes = attributes.withStringFromValueFunction ([row] (int index, int) { return row->text.show (*row, (float) index); });
-            if (own.read != nullptr)
-                attributes = attributes.withValueFromStringFunction ([row] (const String& text) { return (int) row->text.read (*row, text); });
+            // Always the table's reading: the framework's takes only a choice's exact
+            // text, the table's its first word too ("48").
+            attributes = attributes.withValueFromStringFunction ([row] (const String& text) { return (int) textRule (*row).read (*row, text); });
             return std::make_unique<AudioParameterChoice> (parameterId, p.name, StringArray (p.choices, p.numChoices),
                                                            (int) p.defaultValue, attributes);
         }
@@ -298,10 +310,7 @@ bool readsAsValue (Param p, const juce::String& text)
     switch (row.type)
     {
         case Type::choice:
-            for (int i = 0; i < row.numChoices; ++i)
-                if (text == row.choices[i])
-                    return true;
-            return false;
+            return choiceNamed (row, text) >= 0;
         case Type::toggle:
             for (auto word : { "on", "yes", "true", "off", "no", "false" })
                 if (text.equalsIgnoreCase (word))

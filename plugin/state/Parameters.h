@@ -168,15 +168,17 @@ float valueFromNumber (Param p, double value) noexcept;
 //   row's own rule, else numbers with as many decimals as the step has ("1.00", "0.0"),
 //   the choice's text, "On" or "Off".
 // - textToValue: the value a typed or host-sent text stands for: the row's own rule,
-//   else for numbers valueFromText; for a choice the index of its exact text (any other
-//   text is the first choice); for a switch "on", "yes" or "true" is 1 and "off", "no"
+//   else for numbers valueFromText; for a choice the index of its exact text or of the
+//   choice whose first word the text is ("48" for "48 dB/oct"; any other text is the
+//   first choice); for a switch "on", "yes" or "true" is 1 and "off", "no"
 //   or "false" is 0 in any letter case, any other text 1 when its whole-number part is
 //   not 0. Defined for every text; always a value inside the range.
 juce::String valueToText (Param p, float value);
 float textToValue (Param p, const juce::String& text);
 
 // Whether textToValue finds a value in the text rather than falling back for a text it
-// cannot read: a number needs a leading number, a choice one of its texts, a switch one
+// cannot read: a number needs a leading number, a choice one of its texts (or its first
+// word), a switch one
 // of its words or a leading number. A host asking for a text's value (CLAP's
 // text_to_value) hears "no" for the others.
 bool readsAsValue (Param p, const juce::String& text);

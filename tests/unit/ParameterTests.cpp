@@ -211,6 +211,7 @@ TEST (Parameters, TextToValue)
         { "output", "-6.5", -6.5f },         { "output", "nothing", 0.0f },       { "output", "-3 dB", -3.0f },
         { "slope", "48 dB/oct", 2.0f },      { "slope", "12 dB/oct", 0.0f },      { "slope", "24 dB/oct", 1.0f },
         { "slope", "2", 0.0f },              { "slope", "48 db/oct", 0.0f },      { "slope", "", 0.0f },
+        { "slope", "48", 2.0f },             { "slope", " 48 ", 2.0f },           { "slope", "24", 1.0f },
         { "bypass", "On", 1.0f },            { "bypass", "TRUE", 1.0f },          { "bypass", "no", 0.0f },
         { "bypass", "1", 1.0f },             { "bypass", "0", 0.0f },             { "bypass", "0.7", 0.0f },
         { "bypass", "2.5", 1.0f },           { "bypass", "abc", 0.0f },           { "delta", "Off", 0.0f },

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 cores=${1:-$(taskset -pc $$ | sed "s/.*: //")} build=${2:-build/test}
 program=$build/Halcyra_artefacts/Release/Standalone/halcyra
 fixture=$build/tests/renderer/halcyra_sound_fixture
-bundle=$build/Halcyra_artefacts/Release/LV2
+bundle=$(realpath "$build/Halcyra_artefacts/Release/LV2") # LV2_PATH takes absolute folders
 for f in "$program" "$fixture" /usr/bin/lv2apply; do
     [[ -x $f ]] || { echo "no $f: build the tests (and install lilv-utils) first" >&2; exit 1; }
 done
@@ -32,7 +32,7 @@ cat "$work"/in*.wav >/dev/null # read once: every run starts from the page cache
 timed() { # command...: the wall seconds it took
     local start end
     start=$(date +%s.%N)
-    "$@" >/dev/null
+    "$@" >/dev/null || { echo "failed: $*" >&2; exit 1; }
     end=$(date +%s.%N)
     echo "$end - $start" | bc -l
 }

@@ -223,9 +223,10 @@ std::optional<RenderCommand> RenderCommand::parse (const juce::StringArray& args
         {
             job.output = cwd.getChildFile (*output);
             // The output is in the input's format unless --format says otherwise: a name
-            // that says another format would only mislead.
-            if (const auto* named = formatForExtension (job.output.getFileName());
-                named != nullptr && format == nullptr && formatForExtension (job.input.getFileName()) != named)
+            // that says another format than the input's would only mislead.
+            const auto* named = formatForExtension (job.output.getFileName());
+            const auto* inputNamed = formatForExtension (job.input.getFileName());
+            if (named != nullptr && inputNamed != nullptr && format == nullptr && inputNamed != named)
             {
                 error = job.output.getFileName() + " names " + named->name + ", but the output is written in the input's format: "
                         + "add --format " + named->name;

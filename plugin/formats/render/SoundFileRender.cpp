@@ -283,7 +283,9 @@ bool FileRender::renderBlock() noexcept
         return false;
     }
     frames += n;
-    return n == blockFrames;
+    // A decoder may hand fewer frames than asked before the end: the end is a read that
+    // gives none.
+    return true;
 }
 
 void FileRender::writeIntegers (int numFrames) noexcept

@@ -45,7 +45,7 @@ public:
     // temporary file and prepares the processor. False, with problem(), when the file
     // cannot be rendered; nothing is written then.
     bool open (const juce::File& input, const juce::File& output, OutputFormat format, bool replaceExisting);
-    // The next block: false at the end of the input or on an error (problem()).
+    // The next block: false once the input has no more, or on an error (problem()).
     bool renderBlock() noexcept;
     // After the last block: the output closed and moved into place. False, with
     // problem(), when it could not be; the output is then as it was.

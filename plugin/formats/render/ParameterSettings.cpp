@@ -37,9 +37,8 @@ juce::String takes (const ParameterInfo& row)
         case ParameterType::continuous:
             break;
     }
-    const auto unit = row.label != nullptr ? juce::String (" ") + row.label : juce::String();
-    return "a number from " + params::valueToText (row.param, row.minimum) + " to "
-           + params::valueToText (row.param, row.maximum) + (row.text.show == nullptr ? unit : juce::String());
+    return "a number from " + params::valueToTextWithUnit (row.param, row.minimum) + " to "
+           + params::valueToTextWithUnit (row.param, row.maximum);
 }
 } // namespace
 

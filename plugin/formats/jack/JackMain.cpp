@@ -4,6 +4,7 @@
 #include "StandaloneWindow.h"
 
 #include "formats/WindowManagerAtoms.h"
+#include "formats/render/BatchRender.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -168,6 +169,13 @@ int main (int argc, char** argv)
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
+
+    // Sound files through the effect, without JACK.
+    if (! args.isEmpty() && args[0] == "render")
+    {
+        args.remove (0);
+        return VTX::runRender (args);
+    }
 
     juce::String error;
     const auto options = VTX::CommandLine::parse (args, error);

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <memory>
 
 namespace VTX
@@ -33,8 +34,10 @@ public:
     // Clears the sound's memory without a new rate.
     void reset() noexcept;
 
-    // One block of stereo audio. The outputs may be the inputs (in place); an input
-    // the host left out is silence, an output it left out is not written. Allocates
+    // One block of stereo audio. Any input and any output may share a buffer (in
+    // place, crossed, both inputs on one): the outputs are those of separate buffers,
+    // and where both outputs share one buffer it holds the right output. An input the
+    // host left out is silence; without either output nothing is written. Allocates
     // nothing, locks nothing.
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
 
@@ -57,6 +60,9 @@ private:
     JuceMessages messages;
     std::unique_ptr<WidenerProcessor> widener;
     std::unique_ptr<HostParameters> hostParameters;
+    // Where the left output plays when both outputs share one buffer (in pieces of
+    // this size): room that is never allocated on the audio thread.
+    std::array<float, 1024> sharedOutputScratch {};
 
     JUCE_DECLARE_NON_COPYABLE (ClientProcessor)
 };

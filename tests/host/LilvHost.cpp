@@ -136,6 +136,16 @@ void LilvHost::process (juce::AudioBuffer<float>& buffer, int blockSize)
     }
 }
 
+void LilvHost::run (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n)
+{
+    // lilv takes every port's buffer as writable; the plug-in only reads its inputs.
+    lilv_instance_connect_port (instance, audioIn.at (0), const_cast<float*> (inLeft));
+    lilv_instance_connect_port (instance, audioIn.at (1), const_cast<float*> (inRight));
+    lilv_instance_connect_port (instance, audioOut.at (0), outLeft);
+    lilv_instance_connect_port (instance, audioOut.at (1), outRight);
+    lilv_instance_run (instance, (uint32_t) n);
+}
+
 const void* LilvHost::portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type)
 {
     auto& host = *static_cast<LilvHost*> (self);

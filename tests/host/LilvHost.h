@@ -36,6 +36,8 @@ public:
 
     // Runs the buffer through in blocks of `blockSize`, in place.
     void process (juce::AudioBuffer<float>& buffer, int blockSize);
+    // One run with the audio ports connected to these buffers, which may be shared.
+    void run (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n);
 
     // The plug-in's state as a host saves it (lilv's Turtle text of it), and the
     // plug-in's own block inside (its StateString property, decoded).

@@ -4,6 +4,7 @@
 #include "HostFixture.h"
 #include "LilvHost.h"
 #include "Lv2Fixture.h"
+#include "SharedBuffers.h"
 
 #include "state/Parameters.h"
 
@@ -216,6 +217,36 @@ TEST_F (Lv2Ports, AnEarlierReleasesProjectRestoresEveryValueWhicheverOrderTheHos
         EXPECT_EQ (host::firstDifference (throughLv2, throughVst3).sample, -1) << host::firstDifference (throughLv2, throughVst3);
         vst3->releaseResources();
     }
+}
+
+// lv2core lets a host connect any input and any output to one buffer: every way of
+// sharing them plays what separate buffers play, bit for bit (an input overwritten
+// before it is read gave out1 = in2, out2 = in1 an error of up to 1.1).
+TEST_F (Lv2Ports, EveryWayOfSharingBuffersPlaysAsSeparateBuffers)
+{
+    const auto render = [] (const host::Sharing& sharing, const juce::AudioBuffer<float>& input, int blocks) {
+        host::LilvHost lv2 (host::lv2Bundle(), sampleRate);
+        EXPECT_TRUE (lv2.ok());
+        // Sides unlike each other, and every stage at work.
+        for (const auto& [symbol, value] : { std::pair { "width", 1.8f }, { "air", 0.5f }, { "monoFreq", 200.0f }, { "slope", 2.0f } })
+            lv2.set (symbol, value);
+        return host::renderShared (sharing, input, blocks, [&] (const float* inL, const float* inR, float* outL, float* outR, int n) {
+            lv2.run (inL, inR, outL, outR, n);
+        });
+    };
+    const auto input = host::stereoTestSignal (12 * blockSize);
+    const auto all = host::everySharing();
+    ASSERT_EQ (all.size(), 15u);
+    // Blocks of 2500 pass the plug-in's scratch room for two outputs in one buffer.
+    for (const int blocks : { blockSize, 2500 })
+        for (const auto& sharing : all)
+        {
+            SCOPED_TRACE (sharing.name() + " in blocks of " + std::to_string (blocks));
+            const auto expected = host::expectedShared (sharing, render (all.front(), host::inputFor (sharing, input), blocks));
+            const auto heard = render (sharing, input, blocks);
+            EXPECT_EQ (host::firstDifference (heard, expected).sample, -1)
+                << host::firstDifference (heard, expected) << "; off by up to " << host::largestDifference (heard, expected);
+        }
 }
 
 // lv2apply (Debian's lilv-utils) runs the plug-in on a file with a control value, and

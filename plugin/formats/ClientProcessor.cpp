@@ -100,13 +100,13 @@ juce::MemoryBlock ClientProcessor::saveState()
     return block;
 }
 
-bool ClientProcessor::restoreState (const void* data, size_t size)
+bool ClientProcessor::restoreState (const void* data, size_t size, hostState::Take take)
 {
     if (data == nullptr || size == 0 || size > (size_t) std::numeric_limits<int>::max())
         return false;
     // Values the host set and the processor has not seen yet must not overwrite the
     // restored ones later.
     hostParameters->updateProcessor();
-    return widener->restoreState (data, (int) size);
+    return widener->restoreState (data, (int) size, take);
 }
 } // namespace VTX

@@ -2,6 +2,7 @@
 
 #include "HostParameters.h"
 #include "MessageLoop.h"
+#include "state/HostState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -27,6 +28,7 @@ public:
 
     WidenerProcessor& processor() noexcept { return *widener; }
     HostParameters& parameters() noexcept { return *hostParameters; }
+    const HostParameters& parameters() const noexcept { return *hostParameters; }
 
     // The rate and the longest block the host will hand in; clears the sound.
     void prepare (double sampleRate, int maximumBlockSize);
@@ -47,7 +49,9 @@ public:
 
     // Restores a block saved by saveState (or by either other edition); anything else
     // restores nothing and leaves the instance as it was. Returns whether it was taken.
-    bool restoreState (const void* data, size_t size);
+    // With hostState::Take::nameOnly the block gives its preset name and every value
+    // stays as the host set it.
+    bool restoreState (const void* data, size_t size, hostState::Take take = hostState::Take::valuesAndName);
 
 private:
     // Before the framework connects to the X server, which it does as it starts: see

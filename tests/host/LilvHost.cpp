@@ -208,18 +208,18 @@ juce::MemoryBlock LilvHost::pluginBlock()
     return block;
 }
 
-void LilvHost::restore (LilvState* state)
+void LilvHost::restore (LilvState* state, bool setPorts)
 {
-    lilv_state_restore (state, instance, setPortValue, this, 0, urids->features);
+    lilv_state_restore (state, instance, setPorts ? setPortValue : nullptr, this, 0, urids->features);
     lilv_state_free (state);
 }
 
-bool LilvHost::restoreState (const std::string& turtle)
+bool LilvHost::restoreState (const std::string& turtle, bool setPorts)
 {
     auto* state = lilv_state_new_from_string (world, &urids->map, turtle.c_str());
     if (state == nullptr)
         return false;
-    restore (state);
+    restore (state, setPorts);
     return true;
 }
 

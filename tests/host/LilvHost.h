@@ -45,8 +45,10 @@ public:
     juce::MemoryBlock pluginBlock();
 
     // Restores a state in lilv's text form; the state's port values are set as the
-    // host's controls. Returns false when lilv cannot read the text.
-    bool restoreState (const std::string& turtle);
+    // host's controls after the restore, as lilv's hosts do, or, without `setPorts`,
+    // left as the host holds them (a host that sets its ports itself, as Ardour does
+    // before restoring a session's state). Returns false when lilv cannot read the text.
+    bool restoreState (const std::string& turtle, bool setPorts = true);
 
     // The presets the bundle lists, by label, and applying one as a host's menu does.
     std::map<juce::String, juce::String> presets() const; // label -> URI
@@ -60,7 +62,7 @@ private:
     struct Urids;
     static const void* portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type);
     static void setPortValue (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type);
-    void restore (LilvState* state);
+    void restore (LilvState* state, bool setPorts = true);
 
     std::unique_ptr<Urids> urids;
     LilvWorld* world = nullptr;

@@ -3,11 +3,13 @@
 // client has told about WM_PROTOCOLS or the _NET_WM atoms yet, as a fresh Xvfb is.
 // It opens the CLAP or the LV2 editor in a window of its own, gives it time for a
 // second, and closes everything. An X error that reaches Xlib's default handler ends
-// the process with a failure, as it ends a real host. With the LV2 editor open it
-// also applies a bundled preset as jalv and Ardour do (the ports set, then the
-// preset's state restored): the editor must not send the preset's values back to
-// the host as the user's edits (port writes or touch gestures), which a host in a
-// Write or Touch pass would record as automation.
+// the process with a failure, as it ends a real host. The LV2 editor is first opened
+// and closed on a table of values the host holds on its ports, each a float step or
+// so off what the plug-in makes of it (150 Hz plays as 149.99998 Hz): opening must
+// write no port and send no touch, which would mark the host's session changed and
+// write automation in a Write pass. With the LV2 editor open it also applies a
+// bundled preset's state: the editor must not send the preset's values back to the
+// host as the user's edits (port writes or touch gestures) either.
 //
 //   halcyra_bare_x_host --clap=LIBRARY
 //   halcyra_bare_x_host --lv2=BUNDLE_FOLDER [--without-instance-access]
@@ -25,6 +27,8 @@
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
+
+#include "HeldValues.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -184,9 +188,11 @@ int writes = 0, touches = 0; // what the editor sent the host
 float widthWritten = 1.0f;   // the last Width the editor sent
 
 // The ports in the description's order: the stereo pair in and out, then Mono Maker,
-// Slope, Width, Air, the host's enable switch, Output, Mono Check and Delta.
+// Slope, Width, Air, the host's enable switch, Output, Mono Check, Delta and Mono Guard.
 constexpr uint32_t widthPort = 6;
-std::array<float, 8> controls { 120.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f };
+using Controls = std::array<float, 9>;
+constexpr Controls defaults { 120.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+Controls controls = defaults;
 
 // The side (L - R) / 2 of a 2 kHz side-only sine through the instance, against the
 // input's, in dB over the last half of a second.
@@ -251,22 +257,25 @@ int runLv2 (const std::string& bundle, bool instanceAccess)
     // A host that runs its UIs apart from the instance offers no instance-access.
     const LV2_Feature* uiFeatures[] = { &mapFeature, &parentFeature, &idleFeature, &touchFeature,
                                         instanceAccess ? &instanceFeature : nullptr, nullptr };
-    LV2UI_Widget widget = nullptr;
-    auto* ui = uiDescriptor->instantiate (uiDescriptor, lv2Uri, bundle.c_str(),
-                                          [] (LV2UI_Controller, uint32_t port, uint32_t, uint32_t, const void* value) {
-                                              // The host takes nothing: its ports keep their values,
-                                              // as Ardour's do in automation Play mode.
-                                              ++writes;
-                                              if (port == widthPort)
-                                                  widthWritten = *static_cast<const float*> (value);
-                                          },
-                                          nullptr, &widget, uiFeatures);
-    if (ui == nullptr)
-        return fail ("the editor would not open");
     const auto* idle = static_cast<const LV2UI_Idle_Interface*> (uiDescriptor->extension_data (LV2_UI__idleInterface));
-    // The host's values, as a host tells a UI of its ports.
-    for (uint32_t i = 0; i < controls.size(); ++i)
-        uiDescriptor->port_event (ui, 4 + i, sizeof (float), 0, &controls[i]);
+    LV2UI_Handle ui = nullptr;
+    const auto openEditor = [&] {
+        LV2UI_Widget widget = nullptr;
+        ui = uiDescriptor->instantiate (uiDescriptor, lv2Uri, bundle.c_str(),
+                                        [] (LV2UI_Controller, uint32_t port, uint32_t, uint32_t, const void* value) {
+                                            // The host takes nothing: its ports keep their values,
+                                            // as Ardour's do in automation Play mode.
+                                            ++writes;
+                                            if (port == widthPort)
+                                                widthWritten = *static_cast<const float*> (value);
+                                        },
+                                        nullptr, &widget, uiFeatures);
+        // The host's values, as a host tells a UI of its ports.
+        if (ui != nullptr)
+            for (uint32_t i = 0; i < controls.size(); ++i)
+                uiDescriptor->port_event (ui, 4 + i, sizeof (float), 0, &controls[i]);
+        return ui != nullptr;
+    };
     const auto idleFor = [&] (int milliseconds) {
         window.run (milliseconds, [&] {
             if (idle != nullptr)
@@ -275,6 +284,34 @@ int runLv2 (const std::string& bundle, bool instanceAccess)
     };
     for (uint32_t i = 0; i < controls.size(); ++i)
         descriptor->connect_port (instance, 4 + i, &controls[i]);
+
+    // The host holds these values on its ports and has run a block on them; the editor
+    // opens, stays a moment and closes, telling the host nothing.
+    for (const auto& v : VTX::test::host::heldValues)
+    {
+        controls = { v.monoFreq, v.slope, v.width, v.air, 1.0f - v.bypass, v.output, v.monoCheck, v.delta, v.monoGuard };
+        std::vector<float> silence (256);
+        for (uint32_t port : { 0u, 1u, 2u, 3u })
+            descriptor->connect_port (instance, port, silence.data());
+        descriptor->run (instance, (uint32_t) silence.size());
+        writes = touches = 0;
+        if (! openEditor())
+            return fail ("the editor would not open");
+        idleFor (300);
+        uiDescriptor->cleanup (ui);
+        if (writes != 0 || touches != 0)
+        {
+            std::fprintf (stderr, "bare X host: opening the editor on Mono Maker %.1f Hz sent %d port writes and %d touches\n",
+                          (double) v.monoFreq, writes, touches);
+            return 1;
+        }
+    }
+    std::printf ("the editor opened on %d sets of the host's values and wrote nothing\n",
+                 (int) std::size (VTX::test::host::heldValues));
+
+    controls = defaults;
+    if (! openEditor())
+        return fail ("the editor would not open");
     idleFor (500);
 
     // The user drags WIDTH up while the host keeps its port at 1: Width 1 plays.

@@ -1,18 +1,12 @@
 #include "ClientProcessor.h"
 
 #include "PluginProcessor.h"
-#include "WindowManagerAtoms.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace VTX
 {
-ClientProcessor::WindowManagerAtomsFirst::WindowManagerAtomsFirst()
-{
-    internWindowManagerAtoms();
-}
-
 ClientProcessor::ClientProcessor()
     : widener (std::make_unique<WidenerProcessor>()),
       hostParameters (std::make_unique<HostParameters> (*widener))

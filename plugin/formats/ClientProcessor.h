@@ -2,6 +2,7 @@
 
 #include "HostParameters.h"
 #include "MessageLoop.h"
+#include "WindowManagerAtoms.h"
 #include "state/HostState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -54,12 +55,9 @@ public:
     bool restoreState (const void* data, size_t size, hostState::Take take = hostState::Take::valuesAndName);
 
 private:
-    // Before the framework connects to the X server, which it does as it starts: see
-    // internWindowManagerAtoms.
-    struct WindowManagerAtomsFirst
-    {
-        WindowManagerAtomsFirst();
-    } atomsFirst;
+    // Before the framework connects to the X server and after it has left it: see
+    // WindowManagerAtomsHeld.
+    WindowManagerAtomsHeld atoms;
     juce::ScopedJuceInitialiser_GUI juce;
     JuceMessages messages;
     std::unique_ptr<WidenerProcessor> widener;

@@ -58,6 +58,7 @@ public:
 
     // What the sound follows now. Any thread; lock-free.
     float value (Param p) const noexcept;
+    ChainInputs values() const noexcept;
 
     // Whether a host's value, taken as setFromHost would take it, is what the sound
     // follows now: compared in the parameter's own units, on its step where it has
@@ -65,7 +66,6 @@ public:
     // (150 Hz comes back as 149.99998 Hz). So a host that shows a value a hair from
     // what plays is not told it again. NaN is never what plays. Any thread.
     bool playsAsHostValue (Param p, float plainValue) const noexcept;
-    ChainInputs values() const noexcept;
 
     // Message thread: writes the host's values into the processor's parameters, so
     // the editor shows them and a saved state holds them. Nothing of it goes back to

@@ -68,7 +68,11 @@ struct Window
 
     Window()
     {
-        display = XOpenDisplay (nullptr);
+        // A server that has just lost its last client resets, and takes no connection
+        // for a moment.
+        for (int attempt = 0; attempt < 40 && display == nullptr; ++attempt)
+            if ((display = XOpenDisplay (nullptr)) == nullptr)
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
         if (display == nullptr)
             return;
         window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 820, 570, 0, 0, 0);
@@ -101,6 +105,21 @@ struct Window
         }
     }
 };
+
+// The connection that found the server bare. While it is open the server keeps its
+// atoms; each order closes it where the server may first lose every client.
+Display* probe = nullptr;
+
+// Closes it, and, where no other client is left, lets the server reset and forget
+// every atom before the host goes on.
+void endProbe (bool serverMayReset)
+{
+    if (probe != nullptr)
+        XCloseDisplay (probe);
+    probe = nullptr;
+    if (serverMayReset)
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+}
 
 // --- CLAP ------------------------------------------------------------------------
 struct ClapTimers
@@ -159,7 +178,14 @@ int runClap (const std::string& library, Order order)
 {
     std::optional<Window> window;
     if (order == Order::windowFirst)
+    {
         window.emplace();
+        endProbe (false);
+    }
+    else if (order == Order::pluginFirst)
+    {
+        endProbe (true);
+    }
     void* handle = dlopen (library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
         return fail (dlerror());
@@ -199,6 +225,7 @@ int runClap (const std::string& library, Order order)
         if (scanned == nullptr || ! scanned->init (scanned))
             return fail ("the plug-in would not start");
         scanned->destroy (scanned);
+        endProbe (true);
     }
     const auto* plugin = factory->create_plugin (factory, &host, clapId);
     if (plugin == nullptr || ! plugin->init (plugin))
@@ -208,11 +235,7 @@ int runClap (const std::string& library, Order order)
     if (gui == nullptr || onTimer == nullptr)
         return fail ("no editor");
     if (! window)
-    {
-        // Long enough for a server that lost its last client to have reset.
-        std::this_thread::sleep_for (std::chrono::milliseconds (200));
         window.emplace();
-    }
     if (window->display == nullptr)
         return fail ("no X display");
 
@@ -301,7 +324,14 @@ int runLv2 (const std::string& bundle, bool instanceAccess, Order order)
 {
     std::optional<Window> window;
     if (order == Order::windowFirst)
+    {
         window.emplace();
+        endProbe (false);
+    }
+    else if (order == Order::pluginFirst)
+    {
+        endProbe (true);
+    }
     const auto library = bundle + "/libHalcyra.so";
     void* handle = dlopen (library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
@@ -322,16 +352,13 @@ int runLv2 (const std::string& bundle, bool instanceAccess, Order order)
         if (scanned == nullptr)
             return fail ("the plug-in would not start");
         descriptor->cleanup (scanned);
+        endProbe (true);
     }
     auto* instance = descriptor->instantiate (descriptor, 48000.0, bundle.c_str(), features);
     if (instance == nullptr)
         return fail ("the plug-in would not start");
     if (! window)
-    {
-        // Long enough for a server that lost its last client to have reset.
-        std::this_thread::sleep_for (std::chrono::milliseconds (200));
         window.emplace();
-    }
     if (window->display == nullptr)
         return fail ("no X display");
 
@@ -478,19 +505,13 @@ int main (int argc, char** argv)
         return fail ("usage: halcyra_bare_x_host --clap=LIBRARY | --lv2=BUNDLE_FOLDER");
 
     // Only a server no client has told about the window manager's atoms proves anything.
-    if (auto* display = XOpenDisplay (nullptr))
-    {
-        const bool bare = XInternAtom (display, "WM_PROTOCOLS", True) == None;
-        XCloseDisplay (display);
-        if (! bare)
-        {
-            std::puts ("the X server knows WM_PROTOCOLS already: not a bare server");
-            return 77;
-        }
-    }
-    else
-    {
+    probe = XOpenDisplay (nullptr);
+    if (probe == nullptr)
         return fail ("no X display");
+    if (XInternAtom (probe, "WM_PROTOCOLS", True) != None)
+    {
+        std::puts ("the X server knows WM_PROTOCOLS already: not a bare server");
+        return 77;
     }
     return clap.empty() ? runLv2 (lv2, instanceAccess, order) : runClap (clap, order);
 }

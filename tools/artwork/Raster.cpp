@@ -5,47 +5,6 @@
 
 namespace art
 {
-Rgb rgb (uint32_t argb)
-{
-    return { (float) ((argb >> 16) & 0xff) / 255.0f,
-             (float) ((argb >> 8) & 0xff) / 255.0f,
-             (float) (argb & 0xff) / 255.0f };
-}
-
-Rgb mix (Rgb a, Rgb b, float t)
-{
-    return { a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t };
-}
-
-Rgb scale (Rgb c, float k) { return { c.r * k, c.g * k, c.b * k }; }
-Rgb add (Rgb a, Rgb b) { return { a.r + b.r, a.g + b.g, a.b + b.b }; }
-
-float clamp01 (float x) { return std::min (1.0f, std::max (0.0f, x)); }
-
-float smoothstep (float e0, float e1, float x)
-{
-    auto t = clamp01 ((x - e0) / (e1 - e0));
-    return t * t * (3.0f - 2.0f * t);
-}
-
-uint32_t hash (uint32_t x, uint32_t y, uint32_t seed)
-{
-    // Integer mixing in the style of a PCG output permutation: cheap, and no visible
-    // structure at the scales used here.
-    uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
-    h ^= h >> 16;
-    h *= 0x7feb352du;
-    h ^= h >> 15;
-    h *= 0x846ca68bu;
-    h ^= h >> 16;
-    return h;
-}
-
-float uniform (uint32_t x, uint32_t y, uint32_t seed)
-{
-    return (float) (hash (x, y, seed) >> 8) * (1.0f / 16777216.0f);
-}
-
 float gaussian (uint32_t x, uint32_t y, uint32_t seed)
 {
     // Sum of four uniforms (Irwin-Hall), rescaled to unit variance.

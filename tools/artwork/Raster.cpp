@@ -14,24 +14,6 @@ float gaussian (uint32_t x, uint32_t y, uint32_t seed)
     return (s - 2.0f) * 1.7320508f;
 }
 
-float Plane::clamped (int x, int y) const
-{
-    x = std::min (width - 1, std::max (0, x));
-    y = std::min (height - 1, std::max (0, y));
-    return at (x, y);
-}
-
-float Plane::sample (float x, float y) const
-{
-    x -= 0.5f;
-    y -= 0.5f;
-    auto x0 = (int) std::floor (x), y0 = (int) std::floor (y);
-    auto fx = x - (float) x0, fy = y - (float) y0;
-    auto top = clamped (x0, y0) + (clamped (x0 + 1, y0) - clamped (x0, y0)) * fx;
-    auto bottom = clamped (x0, y0 + 1) + (clamped (x0 + 1, y0 + 1) - clamped (x0, y0 + 1)) * fx;
-    return top + (bottom - top) * fy;
-}
-
 void boxBlurRows (Plane& p, int radius)
 {
     if (radius <= 0)
@@ -61,24 +43,25 @@ void boxBlurColumns (Plane& p, int radius)
     if (radius <= 0)
         return;
 
-    std::vector<float> col ((size_t) p.height);
+    // Every column's running sum, advanced a row at a time for all columns together
+    // (the plane is stored by rows); each column adds what it always added, in the
+    // same order, into a plane of its own, since the sums still read the rows above.
+    std::vector<double> sums ((size_t) p.width, 0.0);   // double: see boxBlurRows
     const auto n = (float) (2 * radius + 1);
+    for (int y = -radius; y <= radius; ++y)
+        for (int x = 0; x < p.width; ++x)
+            sums[(size_t) x] += p.clamped (x, y);
 
-    for (int x = 0; x < p.width; ++x)
+    Plane blurred (p.width, p.height);
+    for (int y = 0; y < p.height; ++y)
     {
-        double sum = 0.0;
-        for (int y = -radius; y <= radius; ++y)
-            sum += p.clamped (x, y);
-
-        for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
         {
-            col[(size_t) y] = (float) (sum / n);
-            sum += p.clamped (x, y + radius + 1) - p.clamped (x, y - radius);
+            blurred.at (x, y) = (float) (sums[(size_t) x] / n);
+            sums[(size_t) x] += p.clamped (x, y + radius + 1) - p.clamped (x, y - radius);
         }
-
-        for (int y = 0; y < p.height; ++y)
-            p.at (x, y) = col[(size_t) y];
     }
+    p.v.swap (blurred.v);
 }
 
 void gaussianBlur (Plane& p, float sigma)

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <cstddef>
 #include <cstdint>
@@ -116,9 +117,24 @@ struct Plane
     float& at (int x, int y) { return v[(size_t) (y * width + x)]; }
     float at (int x, int y) const { return v[(size_t) (y * width + x)]; }
     // Clamped to the edges, so offsets and blurs need no border cases.
-    float clamped (int x, int y) const;
+    float clamped (int x, int y) const
+    {
+        x = std::min (width - 1, std::max (0, x));
+        y = std::min (height - 1, std::max (0, y));
+        return at (x, y);
+    }
+
     // Bilinear sample at a fractional position (pixel centres at integer + 0.5).
-    float sample (float x, float y) const;
+    float sample (float x, float y) const
+    {
+        x -= 0.5f;
+        y -= 0.5f;
+        auto x0 = (int) std::floor (x), y0 = (int) std::floor (y);
+        auto fx = x - (float) x0, fy = y - (float) y0;
+        auto top = clamped (x0, y0) + (clamped (x0 + 1, y0) - clamped (x0, y0)) * fx;
+        auto bottom = clamped (x0, y0 + 1) + (clamped (x0 + 1, y0 + 1) - clamped (x0, y0 + 1)) * fx;
+        return top + (bottom - top) * fy;
+    }
 };
 
 void boxBlurRows (Plane& p, int radius);

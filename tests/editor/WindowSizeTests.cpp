@@ -444,7 +444,7 @@ int pointerWidth (const juce::Image& image, Rectangle<int> face)
 // and than the same 200 % window drawn from the 1x strip (whose 150-pixel frames it
 // would enlarge to about 200). The window is its reference picture, pixel for pixel
 // (the 2x pictures, drawn when the window opens, are those that were once embedded);
-// the render goes to the build folder: the README's 200 % picture.
+// the render goes to the build folder: the 200 % picture of docs/controls.md.
 TEST_F (WindowSizeFixture, At200TheKnobsAreDrawnFromTheDoubleResolutionStrip)
 {
     auto small = openWindow();

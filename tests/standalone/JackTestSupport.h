@@ -135,9 +135,12 @@ inline const juce::String testServerName { "halcyra-test" };
 class DummyJackServer
 {
 public:
-    DummyJackServer (const juce::String& serverName, const juce::File& folder, int blockSize = 256)
+    // `driverOptions`: more of the dummy driver's ("-C", "1" for one capture port).
+    DummyJackServer (const juce::String& serverName, const juce::File& folder, int blockSize = 256,
+                     const std::vector<std::string>& driverOptions = {})
         : name (serverName.toStdString()),
-          server ({ "/usr/bin/jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", std::to_string (blockSize) },
+          server (withOptions ({ "/usr/bin/jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", std::to_string (blockSize) },
+                               driverOptions),
                   { { "JACK_NO_AUDIO_RESERVATION", "1" } }, folder.getChildFile ("jackd-" + serverName + ".log"))
     {
     }
@@ -172,6 +175,12 @@ public:
     const std::string name;
 
 private:
+    static std::vector<std::string> withOptions (std::vector<std::string> args, const std::vector<std::string>& more)
+    {
+        args.insert (args.end(), more.begin(), more.end());
+        return args;
+    }
+
     Child server;
 };
 
@@ -182,10 +191,11 @@ class Probe
 public:
     using Signal = std::function<std::pair<float, float> (std::int64_t sample)>;
 
-    Probe (const std::string& serverName, Signal signalToPlay) : signal (std::move (signalToPlay))
+    Probe (const std::string& serverName, Signal signalToPlay, const std::string& clientName = "probe")
+        : signal (std::move (signalToPlay))
     {
         jack_status_t status {};
-        client = jack_client_open ("probe", (jack_options_t) (JackNoStartServer | JackServerName), &status, serverName.c_str());
+        client = jack_client_open (clientName.c_str(), (jack_options_t) (JackNoStartServer | JackServerName), &status, serverName.c_str());
         if (client == nullptr)
             return;
         send[0] = jack_port_register (client, "send_left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);

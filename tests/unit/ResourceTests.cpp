@@ -163,7 +163,7 @@ TEST (Resources, LogosSitOnTransparentGround)
 // whole strip as the artwork's generator drew it (kept beside the groups, not embedded).
 TEST (Resources, KnobFramesAreTheStripsFramesPixelForPixel)
 {
-    const auto strip = juce::ImageFileFormat::loadFrom (juce::File (HALCYRA_RESOURCES_DIR).getChildFile ("knob_strip.png"));
+    const auto strip = juce::ImageFileFormat::loadFrom (juce::File (HALCYRA_SOURCE_DIR).getChildFile ("resources/knob_strip.png"));
     ASSERT_EQ (strip.getWidth(), 150);
     ASSERT_EQ (strip.getHeight(), 19200);
     const juce::Image::BitmapData whole (strip, juce::Image::BitmapData::readOnly);

@@ -105,21 +105,22 @@ TEST_F (SharedPictures, KnobFramesAreMadeAsTheKnobsShowThemAndOnlyTheLastFewKept
     EXPECT_FALSE (strip.frame (-1).isValid());
     EXPECT_FALSE (strip.frame (128).isValid());
 
-    // At 2x each frame is drawn once while kept; a knob turned through all 128 leaves
-    // the last 16, which a window's repaint then finds.
+    // At 2x each frame is drawn once while kept; a knob turned through twice as many
+    // frames as are kept leaves the last ones, which a window's repaint then finds.
     const auto twice = EditorPictures::knobStrip (Resolution::x2);
     EXPECT_EQ (twice.side(), 300);
     made = EditorPictures::makeCount();
     const auto held1x = EditorPictures::heldBytes();
-    for (int k = 0; k < 128; ++k)
+    constexpr int turned = 2 * EditorPictures::knobFramesKept;
+    for (int k = 0; k < turned; ++k)
         ASSERT_EQ (twice.frame (k).getBounds(), juce::Rectangle<int> (300, 300)) << k;
-    EXPECT_EQ (EditorPictures::makeCount(), made + 128);
+    EXPECT_EQ (EditorPictures::makeCount(), made + turned);
     EXPECT_EQ (EditorPictures::heldBytes() - held1x, EditorPictures::knobFramesKept * frameBytes2x);
-    for (int k = 127; k >= 128 - EditorPictures::knobFramesKept; --k)
+    for (int k = turned - 1; k >= turned - EditorPictures::knobFramesKept; --k)
         (void) twice.frame (k);
-    EXPECT_EQ (EditorPictures::makeCount(), made + 128);
+    EXPECT_EQ (EditorPictures::makeCount(), made + turned);
     (void) twice.frame (0);
-    EXPECT_EQ (EditorPictures::makeCount(), made + 129);
+    EXPECT_EQ (EditorPictures::makeCount(), made + turned + 1);
 }
 
 TEST_F (SharedPictures, TheDoubleResolutionSetIsMadeOnlyWhenAsked)

@@ -24,7 +24,7 @@ public:
     using Source = std::function<juce::Image (int index)>;
 
     KnobFrames() = default;
-    KnobFrames (const juce::Image& strip); // NOLINT: converting on purpose, see above
+    KnobFrames (const juce::Image& strip); // converting on purpose: see above
     KnobFrames (int count, int side, Source source);
 
     bool isValid() const { return frames > 0; }

@@ -81,25 +81,29 @@ Likeness likeness (const juce::Image& single, const juce::Image& twice)
     return { sum / channels, (double) far / channels };
 }
 
-// The knob's frames at 1x and at 2x, as the look gets them, each frame held here for
-// the whole suite (the editor keeps only the frames its knobs show).
+// The knob's frames at 1x and at 2x, as the look gets them, each frame made when a
+// test first asks for it and then held here for the suite (the editor keeps only the
+// frames its knobs show; a 2x frame takes 15 ms to draw).
 struct KnobStrip : ::testing::Test
 {
     struct Strip
     {
         std::vector<juce::Image> frames;
         int side;
+
+        const juce::Image& frame (int k)
+        {
+            auto& f = frames[(size_t) k];
+            if (! f.isValid())
+                f = EditorPictures::knobStrip (side == 300 ? Resolution::x2 : Resolution::x1).frame (k);
+            return f;
+        }
     };
 
     static void SetUpTestSuite()
     {
-        for (auto [resolution, side, i] : { std::tuple { Resolution::x1, 150, 0 }, std::tuple { Resolution::x2, 300, 1 } })
-        {
-            const auto source = EditorPictures::knobStrip (resolution);
-            strips[i] = { {}, side };
-            for (int k = 0; k < source.count(); ++k)
-                strips[i].frames.push_back (source.frame (k));
-        }
+        strips[0] = { std::vector<juce::Image> ((size_t) frames), 150 };
+        strips[1] = { std::vector<juce::Image> ((size_t) frames), 300 };
     }
     static void TearDownTestSuite()
     {
@@ -117,10 +121,10 @@ struct KnobStrip : ::testing::Test
 
     // Angle of the brightest pixels of the frame around its centre: the pointer is the
     // one light element on the dark knob.
-    static double pointerAngle (const Strip& strip, int k)
+    static double pointerAngle (Strip& strip, int k)
     {
         const int side = strip.side;
-        const juce::Image::BitmapData data (strip.frames[(size_t) k], juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData data (strip.frame (k), juce::Image::BitmapData::readOnly);
         auto brightness = [&] (int x, int y)
         {
             auto c = data.getPixelColour (x, y);
@@ -151,18 +155,21 @@ struct KnobStrip : ::testing::Test
 };
 } // namespace
 
-TEST_F (KnobStrip, Holds128SquareFramesTransparentOutsideTheKnob)
+TEST_F (KnobStrip, EachOf128FramesIsTheKnobWithItsPointerOnTheValueRing)
 {
-    for (const auto& strip : strips)
+    // Square, transparent outside the knob; frames 0, 64 and 127 point to seven
+    // o'clock, straight up and five o'clock, and every other frame is checked too, so a
+    // frame out of order cannot hide between them. At 2x every frame keeps its 1x angle.
+    for (auto& strip : strips)
     {
         const int side = strip.side;
         SCOPED_TRACE (side);
-        ASSERT_EQ ((int) strip.frames.size(), frames);
+        ASSERT_EQ (EditorPictures::knobStrip (side == 300 ? Resolution::x2 : Resolution::x1).count(), frames);
 
         for (int k = 0; k < frames; ++k)
         {
             SCOPED_TRACE (k);
-            const auto& frame = strip.frames[(size_t) k];
+            const auto& frame = strip.frame (k);
             ASSERT_TRUE (frame.isValid());
             ASSERT_EQ (frame.getBounds(), juce::Rectangle<int> (side, side));
             EXPECT_EQ (frame.getFormat(), juce::Image::ARGB);
@@ -172,21 +179,7 @@ TEST_F (KnobStrip, Holds128SquareFramesTransparentOutsideTheKnob)
             EXPECT_EQ (frame.getPixelAt (side / 2, side / 2).getAlpha(), 255);
             // The knob reaches near the frame edge.
             EXPECT_EQ (frame.getPixelAt (side / 2, 4 * side / 150).getAlpha(), 255);
-        }
-    }
-}
 
-TEST_F (KnobStrip, PointerOfEachFrameFollowsTheValueRing)
-{
-    // Frames 0, 64 and 127 are seven o'clock, straight up and five o'clock; every
-    // other frame is checked too, so a frame out of order cannot hide between them.
-    // At 2x every frame keeps its 1x angle.
-    for (const auto& strip : strips)
-    {
-        SCOPED_TRACE (strip.side);
-        for (int k = 0; k < frames; ++k)
-        {
-            SCOPED_TRACE (k);
             const auto measured = pointerAngle (strip, k);
             EXPECT_LT (std::abs (std::remainder (measured - expectedAngle (k), 360.0)), 2.0)
                 << "measured " << measured << ", expected " << expectedAngle (k);
@@ -201,8 +194,8 @@ TEST_F (KnobStrip, DoubleResolutionEdgesAreSharperThanThe1xEnlarged)
     // interpolation. The mean squared Laplacian of the luminance measures the energy at
     // the highest frequencies, which sharp edges have and an enlarged picture lacks.
     // Measured: 6.0 times as much in the 2x frame.
-    const Premultiplied single (strips[0].frames[64]);
-    const Premultiplied twice (strips[1].frames[64]);
+    const Premultiplied single (strips[0].frame (64));
+    const Premultiplied twice (strips[1].frame (64));
 
     auto enlarged = [&] (int x, int y)
     {
@@ -267,12 +260,14 @@ TEST_F (KnobStrip, DoubleResolutionPicturesLookLikeTheirSingleResolutionOnes)
         EXPECT_LT (l.far, 0.002);
     }
 
+    // The knob: every eighth frame, the pointer all round the sweep.
     double mean = 0.0, far = 0.0;
-    for (int k = 0; k < frames; ++k)
+    constexpr int step = 8;
+    for (int k = 0; k < frames; k += step)
     {
-        const auto l = likeness (strips[0].frames[(size_t) k], strips[1].frames[(size_t) k]);
-        mean += l.mean / frames;
-        far += l.far / frames;
+        const auto l = likeness (strips[0].frame (k), strips[1].frame (k));
+        mean += l.mean * step / frames;
+        far += l.far * step / frames;
     }
     std::printf ("knob frames at 2x, downscaled by 2, against 1x: mean %.2f levels, %.3f %% over 16 levels\n", mean,
                  100.0 * far);

@@ -33,6 +33,14 @@ public:
     // Clears the sound's memory without a new rate.
     void reset() noexcept;
 
+    // Whether the chain has come to rest: nothing of its own still moves, so silence in
+    // gives silence out until the input changes. Audio thread.
+    bool isAtRest() const noexcept;
+
+    // The sound's memory cleared for sound that starts again after the host let the
+    // plug-in sleep on silence (as reset, but the editor's meters run on). Audio thread.
+    void restartAfterSilence() noexcept;
+
     // One block of stereo audio. The outputs may be the inputs (in place); an input
     // the host left out is silence, an output it left out is not written. Allocates
     // nothing, locks nothing.

@@ -332,3 +332,39 @@ TEST_F (ClapWindow, EditorChangesReachTheHostAsGestures)
     clap->deactivate();
     gui->destroy (clap->plugin);
 }
+
+// A preset the host's browser loads while the editor is open: the preset box names it
+// (its pixels change, and come back with the preset that was there before), and none
+// of it goes back to the host as the user's edit.
+TEST_F (ClapWindow, APresetTheHostLoadsShowsInThePresetBox)
+{
+    ClapHostWindow parent;
+    openEditorIn (parent);
+    runTimersFor (500);
+    const auto children = parent.children();
+    ASSERT_EQ (children.size(), 1u);
+    // The preset bar at 100 %, in the window's design pixels.
+    const auto presetBar = juce::Rectangle<int> (24, 84, 772, 32) + children[0].getPosition();
+    const auto pixelsDiffering = [] (const juce::Image& a, const juce::Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return n;
+    };
+    const auto before = host::grabScreen (atoms.display, presetBar);
+    ASSERT_TRUE (before.isValid());
+
+    clap->fromPlugin.clear();
+    ASSERT_TRUE (clap->loadPreset (clap12::locationPlugin, nullptr, "Bass Safe"));
+    runTimersFor (300);
+    EXPECT_GT (pixelsDiffering (before, host::grabScreen (atoms.display, presetBar)), 100);
+    ASSERT_TRUE (clap->loadPreset (clap12::locationPlugin, nullptr, "Init (Neutral)"));
+    runTimersFor (300);
+    EXPECT_EQ (pixelsDiffering (before, host::grabScreen (atoms.display, presetBar)), 0);
+
+    clap->flush();
+    EXPECT_TRUE (clap->fromPlugin.empty()) << describe (clap->fromPlugin);
+    EXPECT_EQ (clap->valueRescans, 2);
+    gui->destroy (clap->plugin);
+}

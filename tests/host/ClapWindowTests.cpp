@@ -352,16 +352,33 @@ TEST_F (ClapWindow, APresetTheHostLoadsShowsInThePresetBox)
                 n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
         return n;
     };
-    const auto before = host::grabScreen (atoms.display, presetBar);
+    // The bar as it stands once it has stopped changing (a loaded machine paints late),
+    // the pointer away from it.
+    if (host::hasXTest (atoms.display))
+    {
+        XTestFakeMotionEvent (atoms.display, -1, 2400, 1500, CurrentTime);
+        XFlush (atoms.display);
+    }
+    const auto settledBar = [&] {
+        auto shown = host::grabScreen (atoms.display, presetBar);
+        for (int tries = 0; tries < 40; ++tries)
+        {
+            runTimersFor (100);
+            auto again = host::grabScreen (atoms.display, presetBar);
+            if (pixelsDiffering (shown, again) == 0)
+                break;
+            shown = again;
+        }
+        return shown;
+    };
+    const auto before = settledBar();
     ASSERT_TRUE (before.isValid());
 
     clap->fromPlugin.clear();
     ASSERT_TRUE (clap->loadPreset (clap12::locationPlugin, nullptr, "Bass Safe"));
-    runTimersFor (300);
-    EXPECT_GT (pixelsDiffering (before, host::grabScreen (atoms.display, presetBar)), 100);
+    EXPECT_GT (pixelsDiffering (before, settledBar()), 100);
     ASSERT_TRUE (clap->loadPreset (clap12::locationPlugin, nullptr, "Init (Neutral)"));
-    runTimersFor (300);
-    EXPECT_EQ (pixelsDiffering (before, host::grabScreen (atoms.display, presetBar)), 0);
+    EXPECT_EQ (pixelsDiffering (before, settledBar()), 0);
 
     clap->flush();
     EXPECT_TRUE (clap->fromPlugin.empty()) << describe (clap->fromPlugin);

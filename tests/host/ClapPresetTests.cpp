@@ -146,8 +146,18 @@ TEST (ClapPresetIndex, ListsEveryPresetWithoutAnInstance)
         EXPECT_EQ (index.presets[0].pluginIds, (std::vector<std::pair<std::string, std::string>> { { "clap", HALCYRA_CLAP_ID } }));
         EXPECT_EQ (index.presets[0].flags, clap12::isUserContent);
 
-        // Whatever else a host hands over is an error with its reason, and no preset.
+        // A file the preset box does not list holds no preset of the plug-in's, and is no
+        // error either: a host's crawl may come across such files.
         const auto pathOf = [&] (const char* name) { return presets.file (name).getFullPathName().toStdString(); };
+        for (const auto* name : { "Bass Safe.hlcp", "readme.txt" })
+        {
+            SCOPED_TRACE (name);
+            EXPECT_TRUE (index.metadata (clap12::locationFile, pathOf (name).c_str()));
+            EXPECT_TRUE (index.presets.empty());
+            EXPECT_TRUE (index.errors.empty());
+        }
+
+        // Whatever else a host hands over is an error with its reason, and no preset.
         struct Refused
         {
             std::uint32_t kind;
@@ -157,8 +167,6 @@ TEST (ClapPresetIndex, ListsEveryPresetWithoutAnInstance)
         const Refused refused[] = {
             { clap12::locationFile, pathOf ("Broken.hlcp"), 0 },
             { clap12::locationFile, pathOf ("Missing.hlcp"), ENOENT },
-            { clap12::locationFile, pathOf ("Bass Safe.hlcp"), 0 },
-            { clap12::locationFile, pathOf ("readme.txt"), 0 },
             { clap12::locationFile, presets.folder().getFullPathName().toStdString(), 0 },
             { clap12::locationFile, std::string ("Pad 2.hlcp"), 0 },
             { clap12::locationFile, std::nullopt, 0 },
@@ -175,6 +183,15 @@ TEST (ClapPresetIndex, ListsEveryPresetWithoutAnInstance)
         }
         // No receiver at all.
         EXPECT_FALSE (index.provider->get_metadata (index.provider, clap12::locationPlugin, nullptr, nullptr));
+
+        // Before any instance made the preset folder, the provider makes it, as an
+        // instance would, so the folder it declares is there to crawl.
+        ASSERT_TRUE (presets.folder().deleteRecursively());
+        ClapPresetIndex first (host::clapLibrary());
+        ASSERT_TRUE (first.ok());
+        ASSERT_EQ (first.locations.size(), 2u);
+        EXPECT_EQ (first.locations[1].location, presets.folder().getFullPathName().toStdString());
+        EXPECT_TRUE (presets.folder().isDirectory());
     });
     indexing.join();
     EXPECT_EQ (threadsOfThisProcess(), threadsBefore) << "listing presets started a thread of the plug-in's";

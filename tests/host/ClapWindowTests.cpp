@@ -345,11 +345,18 @@ TEST_F (ClapWindow, APresetTheHostLoadsShowsInThePresetBox)
     ASSERT_EQ (children.size(), 1u);
     // The preset bar at 100 %, in the window's design pixels.
     const auto presetBar = juce::Rectangle<int> (24, 84, 772, 32) + children[0].getPosition();
+    // Pixels that differ by more than the box's edge does from one repaint to the next
+    // (a level or two where its anti-aliased border meets the brushed metal).
     const auto pixelsDiffering = [] (const juce::Image& a, const juce::Image& b) {
         int n = 0;
         for (int y = 0; y < a.getHeight(); ++y)
             for (int x = 0; x < a.getWidth(); ++x)
-                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                const int most = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                             std::abs (p.getBlue() - q.getBlue()));
+                n += most > 8 ? 1 : 0;
+            }
         return n;
     };
     // The bar as it stands once it has stopped changing (a loaded machine paints late),

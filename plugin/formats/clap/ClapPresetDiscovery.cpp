@@ -99,17 +99,22 @@ bool describeFile (const Receiver& receiver, const char* path)
         return false;
     }
     const juce::File file (juce::String::fromUTF8 (path, (int) pathBytes));
-    const auto name = PresetManager::listedNameOf (file);
-    if (name.isEmpty())
-    {
-        receiver.error (0, file.getFileName() + " is not a Halcyra preset: a preset's file name is its name, then .hlcp");
-        return false;
-    }
     if (! file.exists())
     {
         receiver.error (ENOENT, "The preset file " + file.getFullPathName() + " does not exist");
         return false;
     }
+    if (file.isDirectory())
+    {
+        receiver.error (0, file.getFullPathName() + " is a folder, not a preset file");
+        return false;
+    }
+    // A file the preset box does not list (another extension, a factory preset's name, a
+    // name it cannot show) holds no preset of the plug-in's: nothing to report, and
+    // nothing wrong with it either (a host's crawl may come across such files).
+    const auto name = PresetManager::listedNameOf (file);
+    if (name.isEmpty())
+        return true;
     if (! PresetManager::readsAsPreset (file))
     {
         receiver.error (0, "The preset file " + file.getFullPathName() + " cannot be read (not a file of well-formed XML of at most "
@@ -140,13 +145,18 @@ struct Provider
 
     static Provider& self (const clap_preset_discovery_provider_t* p) { return *static_cast<Provider*> (p->provider_data); }
 
-    // The file type, the factory presets in the plug-in and the user's preset folder
-    // (declared whether or not it exists yet: an instance makes it when it loads).
+    // The file type, the factory presets in the plug-in and the user's preset folder. The
+    // folder is made here as an instance makes it when it loads (a host crawls what it
+    // was told of, and a declared folder that is not there is an error to it); one that
+    // cannot be made is not declared.
     bool init()
     {
         try
         {
-            userFolder = PresetManager::defaultPresetDir().getFullPathName().toStdString();
+            const auto folder = PresetManager::defaultPresetDir();
+            (void) folder.createDirectory();
+            if (folder.isDirectory())
+                userFolder = folder.getFullPathName().toStdString();
             if (indexer.declare_filetype != nullptr)
             {
                 const clap_preset_discovery_filetype_t type { JucePlugin_Name " preset", "A preset of the plug-in's preset box",
@@ -160,7 +170,8 @@ struct Provider
                 indexer.declare_location (&indexer, &factory);
                 const clap_preset_discovery_location_t user { isUserContent, JucePlugin_Name " user presets", locationFile,
                                                               userFolder.c_str() };
-                indexer.declare_location (&indexer, &user);
+                if (! userFolder.empty())
+                    indexer.declare_location (&indexer, &user);
             }
             return true;
         }

@@ -5,8 +5,8 @@
 namespace VTX::clap
 {
 // The preset discovery factory, for clap_plugin_entry.get_factory under its ID and its
-// draft ID: one provider, which lists the sixteen factory presets as presets bundled in
-// the plug-in (location kind PLUGIN, each loaded by its name as load key) and the user
+// draft ID: one provider, which lists the factory presets as presets bundled in the
+// plug-in (location kind PLUGIN, each loaded by its name as load key) and the user
 // presets as files of the preset folder (location kind FILE, file type "hlcp", each
 // loaded by its path). The plug-in's preset-load extension (Plugin::loadPreset) loads
 // what it lists.

@@ -81,6 +81,9 @@ public:
     // plug-in's status.
     clap_process_status process (juce::AudioBuffer<float>& buffer, int start, int n,
                                  const std::vector<ParamEvent>& events = {});
+    // The same with the input and output channels in these buffers, which may be shared.
+    clap_process_status process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n,
+                                 const std::vector<ParamEvent>& events = {});
     // The whole buffer in blocks of `blockSize`, the events in the first one; every
     // status must be a success. Returns the last.
     clap_process_status processInBlocks (juce::AudioBuffer<float>& buffer, int blockSize,

@@ -1,7 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 
-#include "state/HostState.h"
 #include "state/Parameters.h"
 
 namespace VTX
@@ -115,11 +114,11 @@ void WidenerProcessor::setStateInformation (const void* data, int sizeInBytes)
     restoreState (data, sizeInBytes);
 }
 
-bool WidenerProcessor::restoreState (const void* data, int sizeInBytes)
+bool WidenerProcessor::restoreState (const void* data, int sizeInBytes, hostState::Take take)
 {
     const EditSession::ScopedRestore oneStep (edits);
     hostState::Comparison restored;
-    if (! hostState::restore (apvts, data, sizeInBytes, restored))
+    if (! hostState::restore (apvts, data, sizeInBytes, restored, take))
         return false;
     edits.takeRestored (restored);
     return true;

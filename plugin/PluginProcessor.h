@@ -4,6 +4,7 @@
 #include "dsp/ChainControls.h"
 #include "dsp/SignalChain.h"
 #include "state/EditSession.h"
+#include "state/HostState.h"
 #include "state/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -51,8 +52,9 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     // setStateInformation's answer for the clients that can pass it on to a host:
-    // whether the block was taken (anything else restores nothing).
-    bool restoreState (const void* data, int sizeInBytes);
+    // whether the block was taken (anything else restores nothing). With
+    // hostState::Take::nameOnly only its preset name is taken.
+    bool restoreState (const void* data, int sizeInBytes, hostState::Take take = hostState::Take::valuesAndName);
 
     // The entry points of the format clients the project writes itself (LV2, CLAP),
     // which hold the parameter values the host sees and hand them in with every call.
@@ -61,6 +63,11 @@ public:
     void prepareChain (double sampleRate, const ChainInputs& values);
     void processChain (float* left, float* right, int numSamples, const ChainInputs& values) noexcept;
     void resetChain (const ChainInputs& values) noexcept;
+    // For a client that lets its host stop calling it on silence (CLAP's sleep): whether
+    // the chain has come to rest (SignalChain::isAtRest), and the sound's memory cleared
+    // for the sound that wakes it, the meters running on.
+    bool isChainAtRest() const noexcept { return chain.isAtRest(); }
+    void restartChainSound (const ChainInputs& values) noexcept { chain.restartSound (values); }
 
     // What the audio thread publishes for the editor.
     const AnalysisFeed& analysisFeed() const noexcept { return feed; }

@@ -2,7 +2,9 @@
 
 #include "state/Parameters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace VTX
 {
@@ -59,16 +61,55 @@ HostParameters::HostGestures HostParameters::hostGestures() const noexcept
     return g;
 }
 
+bool HostParameters::setModulationFromHost (Param p, double offset) noexcept
+{
+    if (std::isnan (offset) || ! params::info (p).isModulatable)
+        return false;
+    // Beyond the range's width an offset moves nothing further; limiting it here keeps
+    // an infinite one finite.
+    const auto& row = params::info (p);
+    const double span = (double) row.maximum - (double) row.minimum;
+    modulation[(size_t) p].store ((float) juce::jlimit (-span, span, offset), std::memory_order_release);
+    return true;
+}
+
 float HostParameters::value (Param p) const noexcept
 {
     return current[(size_t) p].load (std::memory_order_acquire);
+}
+
+bool HostParameters::playsAsHostValue (Param p, float plainValue) const noexcept
+{
+    if (std::isnan (plainValue))
+        return false;
+    const auto& range = parameters[(size_t) p]->getNormalisableRange();
+    // Both on the parameter's step, where it has one (a slope of 1.99 plays as 2).
+    const float asTaken = range.snapToLegalValue (range.convertFrom0to1 (range.convertTo0to1 (plainValue)));
+    const float plays = range.snapToLegalValue (value (p));
+    // 16 float steps of the range's largest magnitude: one or two round trips move a
+    // value by at most about one (over every float of Mono Maker's range: 6.1e-5 Hz,
+    // one step of 500), while the finest difference a host or a user makes (a
+    // hundredth of Width, a tenth of a hertz) is thousands of them.
+    const float tolerance = 16.0f * std::numeric_limits<float>::epsilon()
+                            * std::max (std::abs (range.start), std::abs (range.end));
+    return std::abs (asTaken - plays) <= tolerance;
 }
 
 ChainInputs HostParameters::values() const noexcept
 {
     ChainInputs inputs;
     for (size_t i = 0; i < numParams; ++i)
-        inputs.values[i] = current[i].load (std::memory_order_acquire);
+    {
+        const float set = current[i].load (std::memory_order_acquire);
+        const float offset = modulation[i].load (std::memory_order_acquire);
+        if (offset == 0.0f)
+        {
+            inputs.values[i] = set; // exactly the value: no modulation is no change at all
+            continue;
+        }
+        const auto& row = params::all()[i];
+        inputs.values[i] = (float) juce::jlimit ((double) row.minimum, (double) row.maximum, (double) set + (double) offset);
+    }
     return inputs;
 }
 

@@ -68,9 +68,28 @@ public:
     };
     HostGestures hostGestures() const noexcept;
 
-    // What the sound follows now. Any thread; lock-free.
+    // The host's modulation of a modulatable parameter (CLAP's non-destructive
+    // modulation): an offset in the parameter's own units that the sound adds to the
+    // value, limited to the range, until the host sends another; the value itself (what
+    // value() answers, the editor shows and a saved state holds) stays the host's or
+    // the editor's. It outlives value changes, restores, presets and resets, as the
+    // host's modulator does. NaN is no offset and is ignored, and so is any offset for
+    // a parameter the table does not mark modulatable. Any thread; lock-free,
+    // allocation-free. Returns whether it was taken.
+    bool setModulationFromHost (Param p, double offset) noexcept;
+
+    // The value set for the parameter, without modulation. Any thread; lock-free.
     float value (Param p) const noexcept;
+    // What the sound follows now: each value plus its modulation, within the range (a
+    // value without modulation exactly as set). Any thread; lock-free.
     ChainInputs values() const noexcept;
+
+    // Whether a host's value, taken as setFromHost would take it, is what the sound
+    // follows now: compared in the parameter's own units, on its step where it has
+    // one, up to what a float round trip through its normalised range moves a value
+    // (150 Hz comes back as 149.99998 Hz). So a host that shows a value a hair from
+    // what plays is not told it again. NaN is never what plays. Any thread.
+    bool playsAsHostValue (Param p, float plainValue) const noexcept;
 
     // Message thread: writes the host's values into the processor's parameters, so
     // the editor shows them and a saved state holds them. Nothing of it goes back to
@@ -175,6 +194,7 @@ private:
 
     std::array<juce::RangedAudioParameter*, numParams> parameters {};
     std::array<std::atomic<float>, numParams> current {};
+    std::array<std::atomic<float>, numParams> modulation {}; // the host's offsets, 0 for none
     std::array<std::atomic<bool>, numParams> hostValueWaits {};  // for updateProcessor
     std::array<std::atomic<bool>, numParams> editorGesture {};   // the plug-in's own gesture is open
     std::array<std::atomic<bool>, numParams> hostGestureOpen {}; // one of the host's is

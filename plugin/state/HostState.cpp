@@ -40,7 +40,8 @@ void save (juce::AudioProcessorValueTreeState& apvts, const Comparison& comparis
 // keeps the framework's own readers away from the text: ValueTree::fromXml would
 // size a binary property from an unchecked "base64:" attribute, and replaceState
 // would read each value with a number parser that overflows on a long exponent.
-bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes, Comparison& comparison)
+bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes, Comparison& comparison,
+              Take take)
 {
     const auto xml = xmlFromStateBlock (data, sizeInBytes);
 
@@ -76,6 +77,8 @@ bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int s
         if (element != nullptr)
             value = element->hasAttribute ("value") ? params::valueFromText (*p, element->getStringAttribute ("value"))
                                                     : params::info (*p).defaultValue;
+        if (take == Take::nameOnly)
+            value = apvts.getRawParameterValue (params::id (*p))->load();
 
         state.appendChild (juce::ValueTree ("PARAM", { { "id", params::id (*p) }, { "value", (double) value } }), nullptr);
     }

@@ -22,6 +22,15 @@ struct Comparison
     CompareSlots slots;
 };
 
+// What a restore takes from the block: everything, or the preset name (and what the
+// comparison keeps) alone where the values come from elsewhere (an LV2 host's control
+// ports, which rule over the block a state of theirs carries).
+enum class Take
+{
+    valuesAndName,
+    nameOnly
+};
+
 // The live tree with the monitoring switches stored as off (the running instance
 // keeps them as they are), and `comparison`.
 void save (juce::AudioProcessorValueTreeState& apvts, const Comparison& comparison, juce::MemoryBlock& destination);
@@ -31,6 +40,7 @@ void save (juce::AudioProcessorValueTreeState& apvts, const Comparison& comparis
 // when they were not changed, and a fresh instance's slots). Anything that is not a
 // "PARAMS" document in the container leaves the state and `comparison` exactly as
 // they are; returns whether the block was taken.
-bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes, Comparison& comparison);
+bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes, Comparison& comparison,
+              Take take = Take::valuesAndName);
 } // namespace hostState
 } // namespace VTX

@@ -92,6 +92,11 @@ struct ParameterInfo
     // state or preset that does not name it sets its default (rather than leaving the
     // value as it was), so they come back as they were made.
     bool defaultWhenUnnamed = false;
+    // A host may modulate it (CLAP's non-destructive modulation: the sound follows the
+    // value plus the host's offset, while the value the host set stays what it reads,
+    // shows and saves). For continuous sound controls whose offset the chain glides
+    // through; a step, a switch or a choice never takes one.
+    bool isModulatable = false;
 
     constexpr ParameterInfo withKind (ParameterKind k) const noexcept { auto r = *this; r.kind = k; return r; }
 
@@ -112,6 +117,7 @@ struct ParameterInfo
     constexpr ParameterInfo withClapId (std::uint32_t number) const noexcept { auto r = *this; r.clapId = number; return r; }
     constexpr ParameterInfo withLv2Port (std::uint32_t index) const noexcept { auto r = *this; r.lv2Port = index; return r; }
     constexpr ParameterInfo newSinceSavedFiles() const noexcept { auto r = *this; r.defaultWhenUnnamed = true; return r; }
+    constexpr ParameterInfo modulatable() const noexcept { auto r = *this; r.isModulatable = true; return r; }
 
     // An off/on switch: 0 or 1.
     constexpr ParameterInfo asSwitch() const noexcept
@@ -189,8 +195,9 @@ float valueFromNumber (Param p, double value) noexcept;
 // - numbers: as many decimals as the step has ("1.00", "0.0"; 7 without a step), read
 //   by their leading number (valueFromText: "-3 dB" is -3, "1k" is 1), which a text
 //   holds when it starts with one (after white space and a sign: digits, or "inf");
-// - a choice: its texts, read exactly (any other text is the first choice and holds
-//   no value);
+// - a choice: its texts, read exactly, or by a text that is a choice's first word
+//   alone ("48" for "48 dB/oct", as a command line gives it); any other text is the
+//   first choice and holds no value;
 // - a switch: "On" and "Off"; "on", "yes" or "true" read as 1 and "off", "no" or
 //   "false" as 0 in any letter case, any other text as 1 when its whole-number part
 //   is not 0; a text holds a value when it is one of those words or starts with a

@@ -1,6 +1,7 @@
 // The CLAP edition's editor in the project's own CLAP host, embedded in a host window
 // on an X server (ctest runs these under xvfb-run), with the host's timer driving it.
 #include "ClapHost.h"
+#include "HeldValues.h"
 #include "HostWindow.h"
 #include "state/Parameters.h"
 
@@ -238,6 +239,42 @@ TEST_F (ClapWindow, EditorChangesReachAHostThatIsActiveButNotProcessing)
     gui->destroy (clap->plugin);
 }
 
+// Opening the editor on the host's values, each a float step or so off what the
+// plug-in makes of them, tells the host nothing: no value, no gesture, no changed
+// project, no request to pass anything on.
+TEST_F (ClapWindow, OpeningTheEditorTellsTheHostNothing)
+{
+    ClapHostWindow parent;
+    ASSERT_TRUE (clap->activate (48000.0, 512));
+    juce::AudioBuffer<float> silence (2, 512);
+    for (const auto& v : host::heldValues)
+    {
+        SCOPED_TRACE (v.monoFreq);
+        std::vector<ClapHost::ParamEvent> events;
+        const std::pair<Param, float> values[] = { { Param::monoFreq, v.monoFreq }, { Param::slope, v.slope },
+                                                   { Param::width, v.width },       { Param::air, v.air },
+                                                   { Param::bypass, v.bypass },     { Param::output, v.output },
+                                                   { Param::monoCheck, v.monoCheck }, { Param::delta, v.delta },
+                                                   { Param::monoGuard, v.monoGuard } };
+        for (const auto& [p, value] : values)
+            events.push_back ({ 0, params::info (p).clapId, (double) value });
+        silence.clear();
+        clap->process (silence, 0, 512, events);
+        clap->fromPlugin.clear();
+        clap->dirtyMarks = clap->flushRequests = clap->processRequests = clap->callbackRequests = 0;
+
+        openEditorIn (parent);
+        runTimersFor (300);
+        silence.clear();
+        clap->process (silence, 0, 512);
+        gui->destroy (clap->plugin);
+        EXPECT_EQ (describe (clap->fromPlugin), "");
+        EXPECT_EQ (clap->dirtyMarks, 0);
+        EXPECT_EQ (clap->flushRequests + clap->processRequests, 0);
+    }
+    clap->deactivate();
+}
+
 // Opening and closing, with show and hide in any order a host may call them, and an
 // instance destroyed with its editor open: no window, timer or popup stays.
 TEST_F (ClapWindow, OpeningAndClosingLeavesNothingBehind)
@@ -454,5 +491,65 @@ TEST_F (ClapWindow, AGestureAtTheHostsControlsIsOneUndoStep)
     EXPECT_EQ (describe (eventsFor (*clap, Param::width)), "begin value 1.000000 end ");
     EXPECT_FLOAT_EQ ((float) clap->value (widthId), 1.0f);
     clap->deactivate();
+    gui->destroy (clap->plugin);
+}
+
+// A preset the host's browser loads while the editor is open: the preset box names it
+// (its pixels change, and come back with the preset that was there before), and none
+// of it goes back to the host as the user's edit.
+TEST_F (ClapWindow, APresetTheHostLoadsShowsInThePresetBox)
+{
+    ClapHostWindow parent;
+    openEditorIn (parent);
+    runTimersFor (500);
+    const auto children = parent.children();
+    ASSERT_EQ (children.size(), 1u);
+    // The preset bar at 100 %, in the window's design pixels.
+    const auto presetBar = juce::Rectangle<int> (24, 84, 772, 32) + children[0].getPosition();
+    // Pixels that differ by more than the box's edge does from one repaint to the next
+    // (a level or two where its anti-aliased border meets the brushed metal).
+    const auto pixelsDiffering = [] (const juce::Image& a, const juce::Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                const int most = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                             std::abs (p.getBlue() - q.getBlue()));
+                n += most > 8 ? 1 : 0;
+            }
+        return n;
+    };
+    // The bar as it stands once it has stopped changing (a loaded machine paints late),
+    // the pointer away from it.
+    if (host::hasXTest (atoms.display))
+    {
+        XTestFakeMotionEvent (atoms.display, -1, 2400, 1500, CurrentTime);
+        XFlush (atoms.display);
+    }
+    const auto settledBar = [&] {
+        auto shown = host::grabScreen (atoms.display, presetBar);
+        for (int tries = 0; tries < 40; ++tries)
+        {
+            runTimersFor (100);
+            auto again = host::grabScreen (atoms.display, presetBar);
+            if (pixelsDiffering (shown, again) == 0)
+                break;
+            shown = again;
+        }
+        return shown;
+    };
+    const auto before = settledBar();
+    ASSERT_TRUE (before.isValid());
+
+    clap->fromPlugin.clear();
+    ASSERT_TRUE (clap->loadPreset (clap12::locationPlugin, nullptr, "Bass Safe"));
+    EXPECT_GT (pixelsDiffering (before, settledBar()), 100);
+    ASSERT_TRUE (clap->loadPreset (clap12::locationPlugin, nullptr, "Init (Neutral)"));
+    EXPECT_EQ (pixelsDiffering (before, settledBar()), 0);
+
+    clap->flush();
+    EXPECT_TRUE (clap->fromPlugin.empty()) << describe (clap->fromPlugin);
+    EXPECT_EQ (clap->valueRescans, 2);
     gui->destroy (clap->plugin);
 }

@@ -3,6 +3,7 @@
 // gestures balanced, and nothing of a restore goes out as the user's edit.
 #include "AudioTestUtils.h"
 #include "formats/HostParameters.h"
+#include "state/Parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -176,4 +177,86 @@ TEST (HostParameters, ASwitchAndAnUndoGoToTheHostAsGestures)
     f.host.setFromHost (Param::width, 1.8f);
     ASSERT_TRUE (f.processor.edits.undo());
     EXPECT_EQ (f.take(), "begin 2.00 end");
+}
+
+// The host's modulation: what the sound follows is the value plus its offset within the
+// range; the value itself (what the host reads, what the parameter objects and so a
+// saved state hold) stays as set, through later values; no offset, or an offset that is
+// no number or of a parameter that takes none, changes nothing.
+TEST (HostParameters, ModulationMovesTheSoundNotTheValue)
+{
+    Fixture f;
+    struct Case
+    {
+        Param p;
+        float value;
+        double offset;
+        float heard;
+    };
+    const Case cases[] = {
+        { Param::width, 1.0f, 0.5, 1.5f },
+        { Param::width, 1.5f, 3.0, 2.0f },
+        { Param::width, 0.25f, -std::numeric_limits<double>::infinity(), 0.0f },
+        { Param::air, 0.5f, -0.25, 0.25f },
+        { Param::output, -6.0f, 3.0, -3.0f },
+        { Param::monoFreq, 120.0f, 1000.0, 500.0f },
+        { Param::width, 1.2f, std::numeric_limits<double>::quiet_NaN(), 1.2f }, // the last offset (0) stays
+        { Param::slope, 1.0f, 1.0, 1.0f },
+        { Param::bypass, 0.0f, 1.0, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (params::id (c.p));
+        f.host.setModulationFromHost (Param::width, 0.0);
+        ASSERT_TRUE (f.host.setFromHost (c.p, c.value));
+        EXPECT_EQ (f.host.setModulationFromHost (c.p, c.offset), params::info (c.p).isModulatable && ! std::isnan (c.offset));
+        EXPECT_FLOAT_EQ (f.host.values()[c.p], c.heard);
+        EXPECT_FLOAT_EQ (f.host.value (c.p), c.value);
+        f.host.updateProcessor();
+        auto* parameter = f.processor.apvts.getParameter (params::id (c.p));
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValue()), c.value);
+        EXPECT_FALSE (f.host.hasChanges()); // the host's own, never reported back
+    }
+    // A new value keeps the offset on top; an offset of 0 gives the value exactly.
+    f.host.setModulationFromHost (Param::air, 0.25);
+    f.host.setFromHost (Param::air, 0.125f);
+    EXPECT_EQ (f.host.values()[Param::air], 0.375f);
+    f.host.setModulationFromHost (Param::air, 0.0);
+    EXPECT_EQ (f.host.values()[Param::air], f.host.value (Param::air));
+}
+
+// A host's value is what plays when the host holds it, or what the plug-in made of
+// it, or the processor's value written back through the normalised range (each a
+// float round trip off the other: 150 Hz plays as 149.99998 Hz); a value a host or a
+// user could tell apart, a thousandth of the range away, is not; NaN never is.
+TEST (HostParameters, AHostsValueIsWhatPlaysUpToAFloatRoundTrip)
+{
+    Fixture f;
+    f.host.setHostOwnsValues (true);
+    for (const auto& row : params::all())
+    {
+        auto& parameter = *f.processor.apvts.getParameter (row.id);
+        const auto& range = parameter.getNormalisableRange();
+        std::vector<float> values { range.start, range.end, row.defaultValue };
+        for (int i = 1; i < 200; ++i)
+            values.push_back (range.start + (range.end - range.start) * (float) i / 200.0f);
+        if (row.param == Param::monoFreq)
+            values.insert (values.end(), { 150.0f, 137.3f, 333.0f, 20.05f, 499.9f });
+        for (const float v : values)
+        {
+            SCOPED_TRACE (std::string (row.id) + " " + std::to_string (v));
+            ASSERT_TRUE (f.host.setFromHost (row.param, v));
+            f.host.updateProcessor();
+            const float plays = f.host.value (row.param);
+            const float inTheParameter = parameter.convertFrom0to1 (parameter.getValue());
+            for (const float shown : { v, plays, inTheParameter })
+                EXPECT_TRUE (f.host.playsAsHostValue (row.param, shown)) << shown;
+            const float away = v + (range.end - range.start) * (v < range.end ? 0.001f : -0.001f);
+            if (range.interval == 0.0f)
+            {
+                EXPECT_FALSE (f.host.playsAsHostValue (row.param, away)) << away;
+            }
+        }
+        EXPECT_FALSE (f.host.playsAsHostValue (row.param, std::numeric_limits<float>::quiet_NaN()));
+    }
 }

@@ -281,8 +281,10 @@ int runLv2 (const std::string& bundle, bool instanceAccess)
     int events = 0, base = 0;
     if (XQueryExtension (window.display, "XTEST", &base, &events, &base))
     {
-        // Again, should the editor not have been on screen yet (a slow sanitizer build).
-        for (int attempt = 0; attempt < 5 && widthWritten < 1.1f; ++attempt)
+        // Again, should the editor not have been on screen yet (a slow sanitizer build, a
+        // busy machine), for up to a minute.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+        while (widthWritten < 1.1f && std::chrono::steady_clock::now() < giveUp)
         {
             XTestFakeMotionEvent (window.display, -1, 298, 441, CurrentTime);
             idleFor (100);

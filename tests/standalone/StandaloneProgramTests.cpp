@@ -106,7 +106,7 @@ TEST_F (StandaloneProgram, PlaysTheChainHeadlessAndInItsWindow)
                                 { { "--headless", "--preset", "Bass Safe" }, false, 0.6 },
                                 { { "--preset=Bass Safe" }, true, 0.6 } };
     if (std::getenv ("DISPLAY") == nullptr)
-        cases.pop_back(); // the window's case runs under xvfb-run (host.standalone.window)
+        cases.pop_back(); // the window's case runs on a virtual X server (host.standalone.window)
 
     for (const auto& c : cases)
     {

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs a program on a virtual X server (Xvfb) of its own, which ends with it.
 #   with-xvfb.sh [--screen WxHxD] [--window-manager] PROGRAM [ARGS...]
-# The server picks its display number itself (-displayfd) and says which once it
-# accepts clients: it takes the first number whose lock it can create, so two servers
-# starting at the same moment (other tests, other users' builds) never end up on one
-# display, as they can when a number is chosen first and the server started after.
+# Two servers cannot both take one display: the server creates the display's lock
+# itself, and one that finds it taken stops at once. So this script tries display
+# numbers until a server of its own takes one and says it accepts clients (-displayfd):
+# never one another test or another user's build is starting on at the same moment,
+# as a number chosen free first and the server started after can be. The numbers lie
+# from 200 on: below, :0 is where the framework looks when DISPLAY is unset (a headless
+# test would connect to the server and lose it when it ends), and xvfb-run starts at 99.
 # With --window-manager a tiling window manager (i3) manages the server's windows, as
 # on many Linux desktops: it frames and resizes them.
 # The program's exit status is the script's; 1 when the server or i3 does not start.
@@ -41,13 +44,24 @@ trap 'exit 143' TERM INT HUP
 # (ctest's timeout, SIGKILL): its parent-death signal. -noreset: a server that loses
 # its last client resets and refuses connections meanwhile, which a test that opens
 # and closes connections one after the other would take for a missing display.
-mkfifo "$work/display"
-setpriv --pdeathsig KILL -- Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
-    3>"$work/display" >"$work/xvfb.log" 2>&1 &
-server=$!
+mkfifo "$work/ready"
+first=$((200 + (RANDOM + $$) % 800))
 number=''
-read -r -t 60 number <"$work/display"
-if [[ ! $number =~ ^[0-9]+$ ]]; then
+for ((n = first; n < first + 1000; n++)); do
+    setpriv --pdeathsig KILL -- Xvfb ":$n" -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
+        3>"$work/ready" >"$work/xvfb.log" 2>&1 &
+    server=$!
+    said=''
+    # The server writes its number once it accepts clients; one that found the display
+    # taken ends without writing, and the read sees the end of the pipe.
+    read -r -t 60 said <"$work/ready"
+    [[ $said == "$n" ]] && { number=$n; break; }
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+    server=''
+    grep -qE 'already (active|running)' "$work/xvfb.log" || break # not the display: no other will do
+done
+if [[ -z $number ]]; then
     echo "Xvfb did not start:" >&2
     cat "$work/xvfb.log" >&2
     exit 1

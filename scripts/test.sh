@@ -84,8 +84,10 @@ build_stage() {
             cmake --build build/test -j "$jobs" --target halcyra_embed halcyra_lv2_description halcyra_vstpresets \
                 halcyra_lv2_render Halcyra_LV2
             # Without link-time optimisation: 45 s less of two cores, the same output (the
-            # packaged, optimised libraries were compared by hand: docs/testing.md).
+            # packaged, optimised libraries were compared by hand: docs/testing.md). The
+            # framework's modules at -O1 (cmake/JuceModules.cmake).
             configure build/arm64 -DCMAKE_BUILD_TYPE=Release -DHALCYRA_BUILD_BENCH=OFF -DHALCYRA_LTO=OFF \
+                -DHALCYRA_FRAMEWORK_OPTIMISATION=-O1 \
                 -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchains/aarch64-linux-gnu.cmake" -DHALCYRA_HOST_TOOLS="$here/build/test"
             # Only what the cross tests need: the test programs, the LV2 and CLAP editions
             # (their editor code included), the renderer.

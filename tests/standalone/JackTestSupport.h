@@ -319,12 +319,12 @@ public:
     // cycle or a client be late for one (an xrun, which the server tells every client
     // of; a cycle the probe missed shows as a jump in its frame times): the signal breaks
     // there, through no fault of the program's. Such a stretch is recorded again, for up
-    // to a minute; past that the last one counts, as the levels are medians over windows
-    // (amplitudeAt). Returns {left, right}, empty when the server did not deliver them
-    // in time.
+    // to half a minute; past that the last one counts, as the levels are medians over
+    // windows (amplitudeAt). Returns {left, right}, empty when the server did not deliver
+    // them in time.
     std::array<std::vector<float>, 2> record (int numSamples, int settleSamples = 12000)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
         for (;;)
         {
             const auto before = disturbances();

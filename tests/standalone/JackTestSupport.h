@@ -314,45 +314,61 @@ public:
                && wire (other + ":out_left", jack_port_name (back[0])) && wire (other + ":out_right", jack_port_name (back[1]));
     }
 
-    // Records `numSamples` of what comes back, after `settleSamples` more have passed,
-    // over a stretch in which every cycle ran. On a busy machine the server can miss a
-    // cycle or a client be late for one (an xrun, which the server tells every client
-    // of; a cycle the probe missed shows as a jump in its frame times): the signal breaks
-    // there, through no fault of the program's. Such a stretch is recorded again, for up
-    // to half a minute; past that the last one counts, as the levels are medians over
-    // windows (amplitudeAt). Returns {left, right}, empty when the server did not deliver
-    // them in time.
+    // Records what comes back, after `settleSamples` more have passed, and returns
+    // `numSamples` of it made of whole 50 ms windows (amplitudeAt's) in which every cycle
+    // ran. On a busy machine a client can be late for a cycle (an xrun, which the server
+    // tells every client of, a moment later, on another thread): a block that comes back
+    // is stale then, or one that went out, and the program's filters ring for a while
+    // after, through no fault of the program's. A window is left out when an xrun came
+    // less than 50 ms before it began or was told less than 100 ms after it ended; the
+    // recording goes on (for up to half a minute of sound) until enough windows are
+    // clean; past that, the windows of its first stretch count, whatever came (the levels
+    // are medians over the windows: amplitudeAt). (The server's own lateness, a jump in
+    // the frame times, loses no sample: the probe and the program still see every
+    // block.) Returns {left, right}, empty when the server did not deliver in time.
     std::array<std::vector<float>, 2> record (int numSamples, int settleSamples = 12000)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-        for (;;)
-        {
-            const auto before = disturbances();
-            recordFrom.store (playedSamples.load() + settleSamples);
-            recordCount.store (std::min (numSamples, capacity));
-            written.store (0);
-            const bool done = eventually ([&] { return written.load() >= recordCount.load(); }, std::chrono::seconds (15));
-            recordCount.store (0);
-            if (! done)
-                return {};
-            // The server tells of an xrun on the clients' own threads, a moment later.
-            const auto settled = playedSamples.load() + 4800;
-            eventually ([&] { return playedSamples.load() >= settled; }, std::chrono::seconds (5));
-            if (disturbances() == before || std::chrono::steady_clock::now() > giveUp)
-                break;
-            ++recordedAgain;
-            std::printf ("probe: %d xrun(s) or missed cycle(s) in the stretch, recorded again\n", disturbances() - before);
-        }
+        constexpr std::int64_t before = 2400, after = 4800;
+        const auto windowsWanted = std::max (1, numSamples / windowLength);
+        const auto from = playedSamples.load() + settleSamples;
+        recordFrom.store (from);
+        written.store (0);
+        recordCount.store (capacity);
+
         std::array<std::vector<float>, 2> result;
-        for (int c = 0; c < 2; ++c)
-            result[(size_t) c].assign (recorded[(size_t) c].begin(), recorded[(size_t) c].begin() + numSamples);
+        int windowsSeen = 0, windowsLeftOut = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (45);
+        while ((int) (result[0].size() / windowLength) < windowsWanted)
+        {
+            const auto start = from + (std::int64_t) windowsSeen * windowLength, end = start + windowLength;
+            // The window is judged once what is told of it has had time to arrive.
+            if (! eventually ([&] { return written.load() >= (end - from) + after || written.load() >= capacity; },
+                              std::chrono::seconds (15))
+                || end - from > capacity || std::chrono::steady_clock::now() > giveUp)
+                break;
+            ++windowsSeen;
+            if (disturbedBetween (start - before, end + after))
+            {
+                ++windowsLeftOut;
+                continue;
+            }
+            for (int c = 0; c < 2; ++c)
+                result[(size_t) c].insert (result[(size_t) c].end(), recorded[(size_t) c].begin() + (start - from),
+                                           recorded[(size_t) c].begin() + (end - from));
+        }
+        recordCount.store (0);
+        if (windowsLeftOut > 0)
+            std::printf ("probe: %d of %d windows left out, near an xrun\n", windowsLeftOut, windowsSeen);
+        if ((int) (result[0].size() / windowLength) < windowsWanted)
+        {
+            if (written.load() < (std::int64_t) windowsWanted * windowLength)
+                return {};
+            std::printf ("probe: no %d clean windows; the first %d count as they came\n", windowsWanted, windowsWanted);
+            for (int c = 0; c < 2; ++c)
+                result[(size_t) c].assign (recorded[(size_t) c].begin(), recorded[(size_t) c].begin() + windowsWanted * windowLength);
+        }
         return result;
     }
-
-    // Xruns the server reported and cycles the probe missed, since it was opened.
-    int disturbances() const noexcept { return xruns.load() + missedCycles.load(); }
-    // Stretches that record() threw away for a disturbance.
-    int recordedAgain = 0;
 
     // Blocks the probe has run, to see that the server keeps going.
     std::int64_t samplesPlayed() const noexcept { return playedSamples.load(); }
@@ -365,10 +381,6 @@ private:
         auto* r = static_cast<float*> (jack_port_get_buffer (me.send[1], n));
         const auto* inL = static_cast<const float*> (jack_port_get_buffer (me.back[0], n));
         const auto* inR = static_cast<const float*> (jack_port_get_buffer (me.back[1], n));
-        const auto cycleStart = jack_last_frame_time (me.client);
-        if (me.nextCycleStart.has_value() && cycleStart != *me.nextCycleStart)
-            me.missedCycles.fetch_add (1);
-        me.nextCycleStart = cycleStart + n;
         const auto start = me.playedSamples.load();
         const auto from = me.recordFrom.load();
         const auto count = me.recordCount.load();
@@ -387,13 +399,35 @@ private:
         me.playedSamples.store (start + (std::int64_t) n);
         return 0;
     }
+    // On the client's notification thread: where the probe is now, a moment after the xrun.
     static int xrun (void* self)
     {
-        static_cast<Probe*> (self)->xruns.fetch_add (1);
+        auto& me = *static_cast<Probe*> (self);
+        me.disturbance (me.playedSamples.load());
         return 0;
     }
+    void disturbance (std::int64_t at) noexcept
+    {
+        const auto slot = disturbancesSeen.fetch_add (1);
+        if (slot < (int) disturbancesAt.size())
+            disturbancesAt[(size_t) slot].store (at);
+    }
+    bool disturbedBetween (std::int64_t from, std::int64_t to) const noexcept
+    {
+        const auto seen = std::min (disturbancesSeen.load(), (int) disturbancesAt.size());
+        if (disturbancesSeen.load() > seen)
+            return true; // more than could be kept: nothing is known to be clean
+        for (int i = 0; i < seen; ++i)
+        {
+            const auto at = disturbancesAt[(size_t) i].load();
+            if (at >= from && at <= to)
+                return true;
+        }
+        return false;
+    }
 
-    static constexpr int capacity = 96000;
+    static constexpr int windowLength = 2400;       // amplitudeAt's window, 50 ms at 48 kHz
+    static constexpr int capacity = 30 * 48000;     // half a minute of sound
     Signal signal;
     jack_client_t* client = nullptr;
     jack_port_t* send[2] {};
@@ -401,8 +435,10 @@ private:
     std::array<std::vector<float>, 2> recorded;
     std::atomic<std::int64_t> playedSamples { 0 }, recordFrom { 0 };
     std::atomic<int> recordCount { 0 }, written { 0 };
-    std::atomic<int> xruns { 0 }, missedCycles { 0 };
-    std::optional<jack_nframes_t> nextCycleStart; // the process thread's alone
+    // Where the xruns were told, in the probe's samples: written by the notification
+    // thread, a slot each.
+    std::array<std::atomic<std::int64_t>, 4096> disturbancesAt {};
+    std::atomic<int> disturbancesSeen { 0 };
 };
 
 // The amplitude of the sine at `hz` in `x` (48 kHz): by correlation over windows of

@@ -13,7 +13,8 @@
 #              compared bit for bit with the x86-64 build's (main's build/test, whose
 #              programs the cross build also runs); on any other machine it says so
 #              and passes, the main stage there being the native run
-# Any sanitizer report or fuzzer crash fails the run.
+# Any sanitizer report or fuzzer crash fails the run. Each stage's build runs beside the
+# previous stage's tests (below); HALCYRA_JOBS=N caps the jobs of each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

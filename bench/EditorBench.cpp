@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 #include "PaintLoop.h"
 #include "ConfigHome.h"
+#include "TempFolder.h"
 #include "state/WindowSettings.h"
 #include "ui/EditorPictures.h"
 
@@ -46,10 +47,9 @@ namespace
 struct WindowSizeFolder
 {
     explicit WindowSizeFolder (int percent)
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("halcyra-bench-config", {})),
+        : folder (VTX::test::makeTempFolder ("halcyra-bench-config")),
           home (folder.getFullPathName().toRawUTF8())
     {
-        folder.createDirectory();
         WindowSettings().writeScale ((float) percent / 100.0f);
     }
     ~WindowSizeFolder() { folder.deleteRecursively(); }

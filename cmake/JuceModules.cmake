@@ -62,13 +62,24 @@ set_target_properties(halcyra_juce PROPERTIES
 # 262 s on two cores instead of 60), and juce_core, whose XML reader the fuzzers run
 # millions of times. The plug-in's own code keeps it too.
 #
+# HALCYRA_FRAMEWORK_OPTIMISATION (e.g. -O1) sets the level of every module unit of a
+# build that checks code without shipping it: scripts/test.sh arm64, whose cross build
+# compiles the modules (for the editions' editor code) but whose tests under the
+# emulator spend their time in the plug-in's own code, which keeps the build type's
+# level (the DSP above all, compared bit for bit with x86-64's). Unset, as for every
+# build that ships, the modules have the build type's level.
+#
 # Source properties belong to the folder the target was made in: call this once for a
 # target of each folder that compiles module units (the shared code, the host).
+set(HALCYRA_FRAMEWORK_OPTIMISATION "" CACHE STRING "The framework modules' optimisation flag in a check build (empty: the build type's)")
 file(GLOB HALCYRA_JUCE_MODULE_UNITS "${JUCE_MODULES_DIR}/*/juce_*.cpp")
 function(halcyra_framework_unit_properties target)
     set_source_files_properties(${HALCYRA_JUCE_MODULE_UNITS} TARGET_DIRECTORY ${target}
         PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    if(HALCYRA_SANITIZE)
+    if(HALCYRA_FRAMEWORK_OPTIMISATION)
+        set_source_files_properties(${HALCYRA_JUCE_MODULE_UNITS} TARGET_DIRECTORY ${target}
+            PROPERTIES COMPILE_OPTIONS ${HALCYRA_FRAMEWORK_OPTIMISATION})
+    elseif(HALCYRA_SANITIZE)
         set(unoptimised ${HALCYRA_JUCE_MODULE_UNITS})
         list(FILTER unoptimised EXCLUDE REGEX "/(juce_core|juce_graphics)/")
         set_source_files_properties(${unoptimised} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -O0)

@@ -13,7 +13,8 @@
 #              compared bit for bit with the x86-64 build's (main's build/test, whose
 #              programs the cross build also runs); on any other machine it says so
 #              and passes, the main stage there being the native run
-# Any sanitizer report or fuzzer crash fails the run.
+# Any sanitizer report or fuzzer crash fails the run. Each stage's build runs beside the
+# previous stage's tests (below); HALCYRA_JOBS=N caps the jobs of each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,6 +41,10 @@ group=test
 if ((needs_cross)); then scripts/deps.sh "$group" cross; else scripts/deps.sh "$group"; fi
 
 jobs=${HALCYRA_JOBS:-$(nproc)}
+# Many tests spend most of their time waiting (for JACK's cycles, a window's timers, a
+# program they started): ctest runs twice as many at once as there are cores, unless
+# HALCYRA_JOBS says how many.
+test_jobs=${HALCYRA_JOBS:-$((2 * $(nproc)))}
 here=$(pwd)
 # Reports name functions only through the symbolizer, and the leak suppressions match
 # function names.
@@ -54,53 +59,125 @@ configure() { # build-folder, extra cmake arguments...
     shift
     cmake -S . -B "$dir" -G Ninja "$@"
 }
+asan_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    -DHALCYRA_SANITIZE=address,undefined -DHALCYRA_FUZZ=ON -DHALCYRA_BUILD_BENCH=OFF)
 
-for stage in "${stages[@]}"; do
-    echo "=== stage: $stage"
-    case "$stage" in
+# What a stage builds, and the folders it writes.
+build_stage() {
+    case "$1" in
         main)
             configure build/test -DCMAKE_BUILD_TYPE=Release
             cmake --build build/test -j "$jobs"
-            ctest --test-dir build/test --output-on-failure -j "$jobs"
             ;;
         sanitize)
-            configure build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-                -DHALCYRA_SANITIZE=address,undefined -DHALCYRA_FUZZ=ON -DHALCYRA_BUILD_BENCH=OFF
+            configure build/asan "${asan_options[@]}"
             cmake --build build/asan -j "$jobs"
-            ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE fuzz
             ;;
         fuzz)
-            [[ -d build/asan ]] || configure build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-                -DCMAKE_CXX_COMPILER=clang++ -DHALCYRA_SANITIZE=address,undefined -DHALCYRA_FUZZ=ON -DHALCYRA_BUILD_BENCH=OFF
+            [[ -f build/asan/build.ninja ]] || configure build/asan "${asan_options[@]}"
             cmake --build build/asan -j "$jobs"
-            ctest --test-dir build/asan --output-on-failure -L fuzz -j "$jobs"
             ;;
         arm64)
-            if [[ $cross_machine != true ]]; then
-                echo "skipped: the arm64 stage cross-builds on x86-64; this $(uname -m) machine runs every test natively in main"
-                continue
-            fi
+            [[ $cross_machine == true ]] || return 0
             # The build machine's programs and the x86-64 reference bundle and renderer:
             # main's build folder (built there already when main ran first).
             [[ -f build/test/build.ninja ]] || configure build/test -DCMAKE_BUILD_TYPE=Release
             cmake --build build/test -j "$jobs" --target halcyra_embed halcyra_lv2_description halcyra_vstpresets \
                 halcyra_lv2_render Halcyra_LV2 halcyra_sound_fixture Halcyra_Standalone
             # Without link-time optimisation: 45 s less of two cores, the same output (the
-            # packaged, optimised libraries were compared by hand: docs/testing.md).
+            # packaged, optimised libraries were compared by hand: docs/testing.md). The
+            # framework's modules at -O1 (cmake/JuceModules.cmake).
             configure build/arm64 -DCMAKE_BUILD_TYPE=Release -DHALCYRA_BUILD_BENCH=OFF -DHALCYRA_LTO=OFF \
+                -DHALCYRA_FRAMEWORK_OPTIMISATION=-O1 \
                 -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchains/aarch64-linux-gnu.cmake" -DHALCYRA_HOST_TOOLS="$here/build/test"
             # Only what the cross tests need: the test programs, the LV2 and CLAP editions
             # (their editor code included), the renderer, the program (its render is compared too).
             cmake --build build/arm64 -j "$jobs" --target halcyra_cross_tests
-            ctest --test-dir build/arm64 --output-on-failure -j "$jobs" -L cross
-            # The figures of the bit-exact comparisons.
-            cat build/arm64/tests/render/render/compare.txt build/arm64/tests/renderer/compare/compare.txt
             ;;
         stress)
             configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
                 -DHALCYRA_SANITIZE=thread -DHALCYRA_BUILD_BENCH=OFF
             cmake --build build/tsan -j "$jobs" --target halcyra_stress_tests
-            ctest --test-dir build/tsan --output-on-failure -R '^stress\.'
             ;;
     esac
+}
+folders_of() {
+    case "$1" in
+        main) echo build/test ;;
+        sanitize | fuzz) echo build/asan ;;
+        # build/test only for the programs main builds anyway, when it is not run too.
+        arm64) echo build/arm64; [[ " ${stages[*]} " == *" main "* ]] || echo build/test ;;
+        stress) echo build/tsan ;;
+    esac
+}
+
+test_stage() {
+    case "$1" in
+        main) ctest --test-dir build/test --output-on-failure -j "$test_jobs" ;;
+        sanitize) ctest --test-dir build/asan --output-on-failure -j "$test_jobs" -LE fuzz ;;
+        # Each fuzzer claims as many cores as it has workers.
+        fuzz) ctest --test-dir build/asan --output-on-failure -L fuzz -j "$jobs" ;;
+        arm64)
+            if [[ $cross_machine != true ]]; then
+                echo "skipped: the arm64 stage cross-builds on x86-64; this $(uname -m) machine runs every test natively in main"
+                return 0
+            fi
+            ctest --test-dir build/arm64 --output-on-failure -j "$test_jobs" -L cross
+            # The figures of the bit-exact comparisons.
+            cat build/arm64/tests/render/render/compare.txt build/arm64/tests/renderer/compare/compare.txt
+            ;;
+        stress) ctest --test-dir build/tsan --output-on-failure -R '^stress\.' ;;
+    esac
+}
+
+# The stages one after the other, each stage's tests after its build; while a stage's
+# tests run, which leave the cores idle much of the time, the next stage builds beside
+# them (unless it writes a folder these tests run from). Its output comes after the
+# tests'. The first failure ends the run, and a build still going with it.
+export -f build_stage configure
+export jobs here cross_machine
+builder=''
+stop_builder() {
+    [[ -n $builder ]] && kill -TERM -- "-$builder" 2>/dev/null
+    builder=''
+}
+logs=$(mktemp -d)
+trap 'stop_builder; rm -rf "$logs"' EXIT
+trap 'exit 130' INT TERM HUP
+
+shares_a_folder() { # stage stage
+    local a b
+    for a in $(folders_of "$1"); do
+        for b in $(folders_of "$2"); do [[ $a == "$b" ]] && return 0; done
+    done
+    return 1
+}
+
+built=''
+for ((i = 0; i < ${#stages[@]}; i++)); do
+    stage=${stages[i]}
+    next=${stages[i + 1]:-}
+    if [[ $built != "$stage" ]]; then
+        echo "=== stage: $stage: build"
+        build_stage "$stage"
+    fi
+    built=''
+    if [[ -n $next ]] && ! shares_a_folder "$stage" "$next"; then
+        # A session of its own, so the whole build can be stopped at once. The arrays
+        # do not travel through the environment: the sanitizer build's options are
+        # declared again there.
+        setsid bash -c "set -euo pipefail; $(declare -p asan_options); build_stage $next" >"$logs/$next.log" 2>&1 </dev/null &
+        builder=$!
+    fi
+    echo "=== stage: $stage: tests"
+    test_stage "$stage"
+    if [[ -n $builder ]]; then
+        echo "=== stage: $next: build (beside $stage's tests)"
+        status=0
+        wait "$builder" || status=$?
+        builder=''
+        cat "$logs/$next.log"
+        ((status == 0)) || { echo "the $next stage's build failed" >&2; exit "$status"; }
+        built=$next
+    fi
 done

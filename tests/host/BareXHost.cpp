@@ -432,9 +432,11 @@ int runLv2 (const std::string& bundle, bool instanceAccess, Order order)
     idleFor (500);
 
     // The user drags WIDTH up while the host keeps its port at 1: Width 1 plays.
-    // Again, should the editor not have been on screen yet (a slow sanitizer build).
+    // Again, should the editor not have been on screen yet (a slow sanitizer build, a
+    // busy machine), for up to a minute.
     bool dragged = true;
-    for (int attempt = 0; attempt < 5 && widthWritten < 1.1f && dragged; ++attempt)
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+    while (widthWritten < 1.1f && dragged && std::chrono::steady_clock::now() < giveUp)
         dragged = dragWidth (*window, idleFor);
     if (dragged)
     {

@@ -1,5 +1,5 @@
 // The CLAP edition's editor in the project's own CLAP host, embedded in a host window
-// on an X server (ctest runs these under xvfb-run), with the host's timer driving it.
+// on an X server (ctest runs these on a virtual X server), with the host's timer driving it.
 #include "ClapHost.h"
 #include "HeldValues.h"
 #include "HostWindow.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 // The plug-in's window in a host's window on an X server, for the host tests that open
-// editors (run under xvfb-run; without a display they skip).
+// editors (ctest runs them on a virtual X server; without a display they skip).
 #include "../support/MessagePump.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -290,7 +290,7 @@ bool chooseFromMenu (Display* display, juce::Point<int> where, int fromTheBottom
 
 #define HALCYRA_NEEDS_DISPLAY(atoms)                                                                                    \
     if ((atoms).display == nullptr)                                                                                     \
-    GTEST_SKIP() << "no X display (run under xvfb-run)"
+    GTEST_SKIP() << "no X display (run it on an X server, e.g. tests/support/with-xvfb.sh)"
 
 // The window size the plug-in remembers for the user, in the configuration folder
 // this run gave the hosted plug-in.

@@ -1,5 +1,5 @@
 // The LV2 edition's window through JUCE's LV2 hosting, in a real window on an X server
-// (ctest runs these under xvfb-run): the UI wrapper hands every size the host sets to
+// (ctest runs these on a virtual X server): the UI wrapper hands every size the host sets to
 // the editor through setBoundsConstrained, and the host's display scale through the
 // ui:scaleFactor option.
 #include "HostFixture.h"
@@ -68,7 +68,7 @@ protected:
         if (host::lv2Bundle() == juce::File())
             GTEST_SKIP() << "no LV2 bundle given (--lv2-bundle=)";
         if (atoms.display == nullptr)
-            GTEST_SKIP() << "no X display (run under xvfb-run)";
+            GTEST_SKIP() << "no X display (run it on an X server, e.g. tests/support/with-xvfb.sh)";
         windowSettingsFile().deleteFile(); // 100 %
         instance = host::createLv2Instance (host::lv2Bundle());
         ASSERT_NE (instance, nullptr);

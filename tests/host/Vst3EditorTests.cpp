@@ -1,5 +1,5 @@
 // The plug-in window as a host opens it: through the VST3 view, in a real top-level
-// window on an X server (the ctest command runs this program under xvfb-run).
+// window on an X server (ctest runs this program on a virtual X server).
 #include "ExpectedParameters.h"
 #include "HeldValues.h"
 #include "HostFixture.h"

@@ -24,8 +24,9 @@ protected:
     {
         folder = makeTempFolder ("halcyra-standalone");
         ASSERT_TRUE (folder.isDirectory());
-        server = std::make_unique<DummyJackServer> (testServerName, folder);
+        server = std::make_unique<DummyJackServer> (folder);
         ASSERT_TRUE (server->ready()) << server->log();
+        serverName = server->name;
     }
     void TearDown() override
     {
@@ -36,7 +37,7 @@ protected:
 
     std::map<std::string, std::string> environment (bool withDisplay = false) const
     {
-        return { { "JACK_DEFAULT_SERVER", server->name },
+        return { { "JACK_DEFAULT_SERVER", serverName },
                  { "XDG_CONFIG_HOME", folder.getChildFile ("config").getFullPathName().toStdString() },
                  { "DISPLAY", withDisplay && std::getenv ("DISPLAY") != nullptr ? std::getenv ("DISPLAY") : "" } };
     }
@@ -72,7 +73,7 @@ protected:
     void expectCleanStop (Child& program, int how = SIGTERM)
     {
         program.signal (how);
-        const auto code = program.waitFor (std::chrono::seconds (5));
+        const auto code = program.waitFor (std::chrono::seconds (30));
         ASSERT_TRUE (code.has_value()) << "still running after the signal";
         EXPECT_EQ (*code, 0) << program.output();
     }
@@ -84,6 +85,7 @@ protected:
 
     juce::File folder;
     std::unique_ptr<DummyJackServer> server;
+    std::string serverName; // the programs' server, also while none runs
     std::unique_ptr<Probe> probe;
     int runs = 0;
 };
@@ -110,7 +112,7 @@ TEST_F (StandaloneProgram, PlaysTheChainHeadlessAndInItsWindow)
                                 { { "--headless", "--preset", "Bass Safe" }, false, 0.6 },
                                 { { "--preset=Bass Safe" }, true, 0.6 } };
     if (std::getenv ("DISPLAY") == nullptr)
-        cases.pop_back(); // the window's case runs under xvfb-run (host.standalone.window)
+        cases.pop_back(); // the window's case runs on a virtual X server (host.standalone.window)
 
     for (const auto& c : cases)
     {
@@ -243,36 +245,49 @@ TEST_F (StandaloneProgram, ConnectsTheSystemPortsOnlyWhenAsked)
 // connects by itself once a server runs. A lost server ends a headless run with 1.
 TEST_F (StandaloneProgram, CopesWithoutAServer)
 {
-    server->stop();
+    server.reset();
     {
-        const auto began = std::chrono::steady_clock::now();
-        auto program = start ({ "--headless" });
-        const auto code = program->waitFor (std::chrono::seconds (5));
+        // "At once": about as soon as a run that stops after the same start-up for
+        // another reason (an unknown preset), however busy the machine; a program that
+        // waited for a server would take seconds more.
+        const auto timed = [&] (std::vector<std::string> args) {
+            const auto began = std::chrono::steady_clock::now();
+            auto program = start (std::move (args));
+            const auto code = program->waitFor (std::chrono::seconds (60));
+            return std::make_tuple (std::move (program), code, std::chrono::steady_clock::now() - began);
+        };
+        const auto [reference, referenceCode, referenceTime] = timed ({ "--headless", "--preset", "No Such Preset" });
+        ASSERT_EQ (referenceCode, std::optional<int> (1)) << reference->output();
+        const auto [program, code, time] = timed ({ "--headless" });
         ASSERT_TRUE (code.has_value()) << "hangs without a server";
         EXPECT_EQ (*code, 1);
-        EXPECT_LT (std::chrono::steady_clock::now() - began, std::chrono::seconds (5));
+        EXPECT_LT (time, 2 * referenceTime + std::chrono::seconds (2));
         EXPECT_TRUE (program->output().contains ("No JACK server is running")) << program->output();
         EXPECT_TRUE (program->output().contains ("jackd")) << program->output();
     }
 
-    server = std::make_unique<DummyJackServer> (testServerName, folder);
-    ASSERT_TRUE (server->ready());
+    server = std::make_unique<DummyJackServer> (folder, 256, serverName);
+    ASSERT_TRUE (server->ready()) << server->log();
     auto program = start ({ "--headless" });
     ASSERT_FALSE (hearSideOf ("Halcyra").empty());
     probe.reset();
     server->stop();
-    const auto code = program->waitFor (std::chrono::seconds (10));
+    const auto code = program->waitFor (std::chrono::seconds (30));
     ASSERT_TRUE (code.has_value()) << "still running after the server stopped";
     EXPECT_EQ (*code, 1);
     EXPECT_TRUE (program->output().contains ("JACK server stopped")) << program->output();
 
     if (std::getenv ("DISPLAY") != nullptr)
     {
+        server.reset();
         auto window = start ({}, true);
+        // It tried, said so, and waits.
+        ASSERT_TRUE (eventually ([&] { return window->output().contains ("No JACK server is running"); }, std::chrono::seconds (60)))
+            << window->output();
         std::this_thread::sleep_for (std::chrono::seconds (1));
         ASSERT_TRUE (window->running()) << window->output();
-        server = std::make_unique<DummyJackServer> (testServerName, folder);
-        ASSERT_TRUE (server->ready());
+        server = std::make_unique<DummyJackServer> (folder, 256, serverName);
+        ASSERT_TRUE (server->ready()) << server->log();
         EXPECT_FALSE (hearSideOf ("Halcyra").empty()) << window->output();
         probe.reset();
         expectCleanStop (*window);
@@ -304,7 +319,7 @@ TEST_F (StandaloneProgram, AnswersItsCommandLine)
     for (const auto& c : cases)
     {
         auto program = start (c.args);
-        const auto code = program->waitFor (std::chrono::seconds (5));
+        const auto code = program->waitFor (std::chrono::seconds (60));
         ASSERT_TRUE (code.has_value()) << c.args[0];
         EXPECT_EQ (*code, c.code) << c.args[0];
         EXPECT_TRUE (program->output().contains (c.says)) << c.args[0] << ": " << program->output();
@@ -316,8 +331,9 @@ TEST_F (StandaloneProgram, AnswersItsCommandLine)
 TEST_F (StandaloneProgram, SaysWhatConnectCouldNotConnect)
 {
     server.reset();
-    server = std::make_unique<DummyJackServer> (testServerName, folder, 256, std::vector<std::string> { "-C", "1", "-P", "0" });
+    server = std::make_unique<DummyJackServer> (folder, 256, std::string(), std::vector<std::string> { "-C", "1", "-P", "0" });
     ASSERT_TRUE (server->ready()) << server->log();
+    serverName = server->name;
     auto program = start ({ "--headless", "--connect" });
     ASSERT_TRUE (eventually ([&] { return program->output().contains ("--connect could not connect"); })) << program->output();
     const auto output = program->output();

@@ -36,7 +36,7 @@ struct CountedEngine : AudioCallback
 TEST (StandaloneRealtime, TheProcessCallbackAllocatesNothingAndNeverWaits)
 {
     const auto folder = makeTempFolder ("halcyra-standalone-rt");
-    DummyJackServer server (testServerName, folder, 64);
+    DummyJackServer server (folder, 64);
     ASSERT_TRUE (server.ready()) << server.log();
     ::setenv ("JACK_DEFAULT_SERVER", server.name.c_str(), 1);
     // The engine takes its client name's lock in the settings folder: the test's own.

@@ -18,7 +18,7 @@ protected:
     {
         folder = makeTempFolder ("halcyra-settings");
         ASSERT_TRUE (folder.isDirectory());
-        server = std::make_unique<DummyJackServer> (testServerName, folder);
+        server = std::make_unique<DummyJackServer> (folder);
         ASSERT_TRUE (server->ready()) << server->log();
     }
     void TearDown() override

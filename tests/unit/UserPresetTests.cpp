@@ -103,7 +103,10 @@ TEST (UserPresetFolder, FollowsXdgConfigHome)
 
 TEST (UserPresetFolder, AFolderThatCannotBeCreatedOnlyMakesWritesFail)
 {
-    const auto blocker = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("halcyra-blocker", ".txt", false);
+    // In a folder of the test's own: a name merely free now may be another process's
+    // file a moment later.
+    const auto temp = VTX::test::makeTempFolder ("halcyra-blocker");
+    const auto blocker = temp.getChildFile ("blocker.txt");
     ASSERT_TRUE (blocker.replaceWithText ("a file where a folder would have to be"));
 
     WidenerProcessor p;
@@ -115,7 +118,7 @@ TEST (UserPresetFolder, AFolderThatCannotBeCreatedOnlyMakesWritesFail)
     EXPECT_EQ (presetName (p), "Init (Neutral)");
     presets.applyFactoryPreset (3);
     EXPECT_EQ (presetName (p), "Bass Safe");
-    blocker.deleteFile();
+    temp.deleteRecursively();
 }
 
 TEST_F (UserPresets, RoundTripRestoresSoundAndBypassButNeverTheMonitoringSwitches)

@@ -22,6 +22,10 @@ constexpr int scopePanelWidth = 236;
 constexpr int knobPanelHeight = 184;
 constexpr int captionHeight = 18;
 constexpr int fallbackLogoWidth = 46;
+// The A/B and undo row, in the header between the wordmark and the title.
+constexpr int compareRowX = 301;
+constexpr int compareRowY = 21;
+constexpr int compareRowHeight = 26;
 
 // The rotary sweep of every knob: 270 degrees from 5π/4 to 11π/4.
 constexpr float rotaryStart = 3.9269908f;
@@ -85,7 +89,9 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
       apvts (p.apvts),
       feed (p.analysisFeed()),
       scopeView (feed),
-      presetBar (p.presetManager)
+      presetBar (p.presetManager),
+      edits (p.edits),
+      compareBar (p.edits)
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -164,6 +170,7 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
     monoGuardAttachment = std::make_unique<ButtonAttachment> (apvts, params::id (Param::monoGuard), monoGuardButton);
 
     canvas.addAndMakeVisible (presetBar);
+    canvas.addAndMakeVisible (compareBar);
 
     const std::pair<juce::Component*, const char*> ids[] = {
         { &bypassButton, "bypassButton" }, { &freqGraph, "freqGraph" },     { &scopeView, "scopeView" },
@@ -172,7 +179,7 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
         { &airLabel, "airLabel" },         { &outputLabel, "outputLabel" }, { &slopeBox, "slopeBox" },
         { &slopeLabel, "slopeLabel" },     { &monoCheckButton, "monoCheckButton" },
         { &deltaButton, "deltaButton" },   { &presetBar, "presetBar" },        { &canvas, "canvas" },
-        { &monoGuardButton, "monoGuardButton" },
+        { &monoGuardButton, "monoGuardButton" }, { &compareBar, "compareBar" },
     };
     for (auto [component, id] : ids)
         component->setComponentID (id);
@@ -197,6 +204,7 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
 // member and so dies before the Component base that still points at it.
 WidenerEditor::~WidenerEditor()
 {
+    edits.editorClosed();
     setLookAndFeel (nullptr);
 }
 
@@ -282,6 +290,22 @@ void WidenerEditor::mouseDown (const juce::MouseEvent& e)
                                         .withDeletionCheck (*this));
 }
 
+bool WidenerEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (! mods.isCommandDown() || mods.isAltDown())
+        return false;
+    const auto code = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+    if (code == 'z' && ! mods.isShiftDown())
+        edits.undo();
+    else if ((code == 'z' && mods.isShiftDown()) || (code == 'y' && ! mods.isShiftDown()))
+        edits.redo();
+    else
+        return false;
+    compareBar.refresh();
+    return true;
+}
+
 juce::PopupMenu WidenerEditor::windowSizeMenu()
 {
     return WindowSizeMenu::build (scaler.canvasScale(), [safe = juce::Component::SafePointer<WidenerEditor> (this)] (float s) {
@@ -307,6 +331,8 @@ void WidenerEditor::layoutCanvas()
 {
     auto b = canvas.getLocalBounds();
     headerArea = b.removeFromTop (headerHeight);
+    compareArea = { compareRowX, compareRowY, CompareBar::width, compareRowHeight };
+    compareBar.setBounds (compareArea);
     footerArea = b.removeFromBottom (footerHeight);
     b.removeFromTop (12);
     b = b.reduced (contentMargin, 0);
@@ -466,7 +492,9 @@ void WidenerEditor::updateGraph (float frequency)
 
 void WidenerEditor::timerCallback()
 {
+    edits.tick();
     presetBar.tick();
+    compareBar.refresh();
 
     updateGraph (monoFreqValue->load());
 

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "state/WindowSettings.h"
+#include "ui/CompareBar.h"
 #include "ui/EditorPictures.h"
 #include "ui/FreqGraph.h"
 #include "ui/LogoBypassButton.h"
@@ -41,6 +42,9 @@ public:
     void resized() override;
     void timerCallback() override;
     void mouseDown (const juce::MouseEvent& e) override;
+    // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, wherever the window has the
+    // keyboard; a text field being edited (SAVE's name, a knob's value) keeps them.
+    bool keyPressed (const juce::KeyPress& key) override;
     void setScaleFactor (float newScale) override;
     void parentHierarchyChanged() override;
 
@@ -113,11 +117,16 @@ private:
         monoGuardAttachment;
 
     PresetBar presetBar;
+    // The instance's A/B slots and undo history, which the window only shows.
+    EditSession& edits;
+    CompareBar compareBar;
+    // Tooltips drawn inside the canvas, so they scale with the window.
+    juce::TooltipWindow tooltips { &canvas };
 
     int lastScopeCounter = 0;
 
     // Computed by layoutCanvas, used by paintCanvas, in design pixels.
-    juce::Rectangle<int> headerArea, presetArea, graphPanel, scopePanel, knobPanel, footerArea;
+    juce::Rectangle<int> headerArea, compareArea, presetArea, graphPanel, scopePanel, knobPanel, footerArea;
 
     // The editor tests read the layout rectangles and lastScopeCounter, which belong
     // to no component, through this peer (read-only); everything else they reach

@@ -75,6 +75,7 @@ void PresetManager::applyFactoryPreset (int index)
         return;
 
     const auto& preset = table[(size_t) index];
+    const ChangeGroups::Scoped oneChange (loadGroups);
     // The bypass and the monitoring switches stay as they are.
     for (const auto& row : params::all())
         if (row.kind == ParameterKind::sound)
@@ -82,6 +83,34 @@ void PresetManager::applyFactoryPreset (int index)
                 setParameterWithGesture (*parameter, preset.valueOf (row.param));
 
     apvts.state.setProperty (presetNameProperty, juce::String (preset.name), nullptr);
+    rememberPresetValues();
+}
+
+void PresetManager::rememberPresetValues()
+{
+    presetValues.emplace (currentPresetName(), SoundValues::of (apvts));
+}
+
+std::optional<SoundValues> PresetManager::currentPresetValues() const
+{
+    const auto name = currentPresetName();
+    if (name.isEmpty() || ! presetValues.has_value() || presetValues->first != name)
+        return std::nullopt;
+    return presetValues->second;
+}
+
+void PresetManager::setCurrentPresetValues (const std::optional<SoundValues>& values)
+{
+    if (values.has_value())
+        presetValues.emplace (currentPresetName(), *values);
+    else
+        presetValues.reset();
+}
+
+bool PresetManager::currentPresetIsModified() const
+{
+    const auto values = currentPresetValues();
+    return values.has_value() && ! values->sameAs (SoundValues::of (apvts));
 }
 
 juce::StringArray PresetManager::factoryPresetNames() const

@@ -9,6 +9,19 @@ using namespace VTX::test;
 
 using juce::Rectangle;
 
+namespace
+{
+// A value typed into a knob's box and confirmed, as the user types it: the slider takes
+// it inside a gesture of its own.
+void typeInto (juce::Slider& knob, const juce::String& text)
+{
+    for (auto* c : knob.getChildren())
+        if (auto* box = dynamic_cast<juce::Label*> (c))
+            box->setText (text, juce::sendNotificationSync);
+    pumpMessages (5);
+}
+} // namespace
+
 TEST_F (EditorFixture, LayoutAt820x570)
 {
     auto& e = *editor;
@@ -20,6 +33,12 @@ TEST_F (EditorFixture, LayoutAt820x570)
     struct Row { const char* what; Rectangle<int> actual, expected; };
     const Row rows[] = {
         { "headerArea",      areas.header,                      { 0, 0, 820, 72 } },
+        { "compareBar",      boundsInWindow ("compareBar"),     { 301, 21, 218, 26 } },
+        { "slotAButton",     boundsInWindow ("slotAButton"),    { 301, 21, 30, 26 } },
+        { "slotBButton",     boundsInWindow ("slotBButton"),    { 335, 21, 30, 26 } },
+        { "copyButton",      boundsInWindow ("copyButton"),     { 371, 21, 58, 26 } },
+        { "undoButton",      boundsInWindow ("undoButton"),     { 447, 21, 34, 26 } },
+        { "redoButton",      boundsInWindow ("redoButton"),     { 485, 21, 34, 26 } },
         { "presetArea",      areas.preset,                      { 24, 84, 772, 32 } },
         { "presetBar",       boundsInWindow ("presetBar"),      { 24, 84, 772, 32 } },
         { "prevButton",      boundsInWindow ("prevButton"),     { 24, 84, 34, 32 } },
@@ -65,6 +84,10 @@ TEST_F (EditorFixture, LayoutAt820x570)
     EXPECT_EQ (child<juce::ComboBox> ("slopeBox").getSelectedId(), 2);
     EXPECT_EQ (child<juce::Button> ("bypassButton").getTooltip(), "Bypass: click para activar/desactivar el procesamiento");
     EXPECT_EQ (child<juce::ComboBox> ("presetBox").getTextWhenNothingSelected(), "Custom");
+    EXPECT_EQ (child<juce::Button> ("copyButton").getButtonText(), juce::String (juce::CharPointer_UTF8 ("A\xe2\x86\x92" "B")));
+    EXPECT_EQ (child<juce::Button> ("undoButton").getTooltip(), juce::String::fromUTF8 ("Deshacer el \xc3\xbaltimo cambio (Ctrl+Z)"));
+    for (auto* id : { "slotAButton", "slotBButton", "copyButton", "undoButton", "redoButton" })
+        EXPECT_TRUE (child<juce::Button> (id).getTooltip().isNotEmpty()) << id;
     EXPECT_EQ (nameEditor.getTextToShowWhenEmpty(), "Preset name...");
     nameEditor.insertTextAtCaret (juce::String::repeatedString ("a:", 30)); // any characters, 40 at most
     EXPECT_EQ (nameEditor.getText(), juce::String::repeatedString ("a:", 20));
@@ -300,6 +323,106 @@ TEST_F (EditorFixture, RendersAsItsReferencePictures)
     bar.onDeleteClicked();
     ASSERT_EQ (child<juce::Button> ("deleteButton").getButtonText(), "SURE?");
     expectMatchesGolden (renderWindow (*editor), "editor-delete-armed");
+}
+
+// B plays "Pad Spread" with its Width changed (the box marks it), A holds "Bass Safe";
+// undo can take the change back. Kept in the build folder as the documentation's
+// picture of A/B and the mark (docs/editor-compare.png).
+TEST_F (EditorFixture, RendersTheComparisonAsItsReferencePicture)
+{
+    auto& presets = processor->presetManager;
+    presets.applyFactoryPreset (presets.factoryPresetNames().indexOf ("Bass Safe"));
+    processor->edits.switchTo (Slot::b);
+    presets.applyFactoryPreset (presets.factoryPresetNames().indexOf ("Pad Spread"));
+    typeInto (child<juce::Slider> ("widthKnob"), "145");
+    editor->timerCallback();
+    ASSERT_EQ (child<VTX::PresetBar> ("presetBar").shownText(), "Pad Spread *");
+    const auto image = renderWindow (*editor);
+    ASSERT_TRUE (writePng (image, testOutputFolder().getChildFile ("editor-compare.png")));
+    expectMatchesGolden (image, "editor-compare");
+}
+
+// The header's A/B and undo row and the preset box's mark, driven as a user drives them:
+// the editor's controls, clicks on the buttons, the keyboard's shortcuts, the timer.
+TEST_F (EditorFixture, TheHeaderComparesAndUndoesAndTheBoxMarksAChangedPreset)
+{
+    auto& bar = child<VTX::PresetBar> ("presetBar");
+    auto& undo = child<juce::Button> ("undoButton");
+    auto& redo = child<juce::Button> ("redoButton");
+    const auto width = [&] { return processor->apvts.getRawParameterValue ("width")->load(); };
+    const auto air = [&] { return processor->apvts.getRawParameterValue ("air")->load(); };
+    const auto tick = [&] { editor->timerCallback(); };
+    const auto key = [&] (juce::juce_wchar c, int modifiers) {
+        const bool taken = editor->keyPressed (juce::KeyPress (c, juce::ModifierKeys (modifiers), 0));
+        flushParameterCallbacks();
+        tick();
+        return taken;
+    };
+    const auto click = [&] (const char* id) {
+        child<juce::Button> (id).triggerClick();
+        flushParameterCallbacks();
+        tick();
+    };
+    const auto ctrl = juce::ModifierKeys::commandModifier, shift = juce::ModifierKeys::shiftModifier;
+
+    tick();
+    EXPECT_EQ (bar.shownText(), "Init (Neutral)");
+    EXPECT_FALSE (undo.isEnabled());
+    EXPECT_FALSE (redo.isEnabled());
+    EXPECT_TRUE (child<juce::Button> ("slotAButton").getToggleState());
+
+    // A typed value is one gesture, one step; the box marks the preset.
+    typeInto (child<juce::Slider> ("widthKnob"), "150");
+    tick();
+    EXPECT_EQ (bar.shownText(), "Init (Neutral) *");
+    EXPECT_TRUE (undo.isEnabled());
+
+    click ("slotBButton");
+    EXPECT_EQ (processor->edits.activeSlot(), Slot::b);
+    EXPECT_TRUE (child<juce::Button> ("slotBButton").getToggleState());
+    EXPECT_FALSE (child<juce::Button> ("slotAButton").getToggleState());
+    EXPECT_EQ (child<juce::Button> ("copyButton").getButtonText(), VTX::CompareBar::copyText (Slot::b));
+    EXPECT_FLOAT_EQ (width(), 1.5f); // B starts as a copy of A
+    typeInto (child<juce::Slider> ("airKnob"), "50");
+
+    EXPECT_TRUE (key ('z', ctrl));
+    EXPECT_FLOAT_EQ (air(), 0.0f);
+    EXPECT_TRUE (key ('z', ctrl)); // the switch
+    EXPECT_EQ (processor->edits.activeSlot(), Slot::a);
+    EXPECT_TRUE (key ('z', ctrl));
+    EXPECT_FLOAT_EQ (width(), 1.0f);
+    EXPECT_EQ (bar.shownText(), "Init (Neutral)"); // set back: no mark
+    EXPECT_FALSE (undo.isEnabled());
+    EXPECT_TRUE (redo.isEnabled());
+
+    EXPECT_TRUE (key ('y', ctrl));
+    EXPECT_FLOAT_EQ (width(), 1.5f);
+    EXPECT_TRUE (key ('Z', ctrl | shift));
+    EXPECT_EQ (processor->edits.activeSlot(), Slot::b);
+    click ("redoButton");
+    EXPECT_FLOAT_EQ (air(), 0.5f);
+    click ("undoButton");
+    EXPECT_FLOAT_EQ (air(), 0.0f);
+
+    // Keys that are not the shortcuts pass on to the host.
+    EXPECT_FALSE (key ('z', 0));
+    EXPECT_FALSE (key ('z', ctrl | juce::ModifierKeys::altModifier));
+    EXPECT_FALSE (key ('x', ctrl));
+
+    // Copy: B's settings into A (the button says B→A while B plays), then A plays them.
+    click ("copyButton");
+    click ("slotAButton");
+    EXPECT_FLOAT_EQ (width(), 1.5f);
+    EXPECT_EQ (bar.shownText(), "Init (Neutral) *");
+
+    // The slots and the history are the instance's: a new window shows them as they are.
+    editor.reset (new WidenerEditor (*processor));
+    tick();
+    EXPECT_TRUE (child<juce::Button> ("slotAButton").getToggleState());
+    EXPECT_TRUE (child<juce::Button> ("undoButton").isEnabled());
+    EXPECT_EQ (child<VTX::PresetBar> ("presetBar").shownText(), "Init (Neutral) *");
+    EXPECT_TRUE (key ('z', ctrl));
+    EXPECT_EQ (processor->edits.activeSlot(), Slot::b);
 }
 
 // The Mono Guard's switch in the footer sets the parameter, and back.

@@ -534,6 +534,7 @@ TEST (PresetBarStep, NothingReadableAnywhereChangesNothingAndSaysSo)
         juce::StringArray factoryPresetNames() const override { return {}; }
         juce::StringArray userPresetNames() const override { return { "a", "b", "c" }; }
         juce::String currentPresetName() const override { return "b"; }
+        bool currentPresetIsModified() const override { return false; }
         void applyFactoryPreset (int) override { ADD_FAILURE(); }
         bool loadUserPreset (const juce::String&) override { return false; }
         int loadFirstReadableUserPreset (const juce::StringArray& names) override
@@ -641,4 +642,61 @@ TEST_F (PresetBar, TwinNamesEachReachTheirOwnFile)
         EXPECT_EQ (presetName(), c.deleted.item != nullptr ? "" : "Init (Neutral)");
         ticks (VTX::PresetBar::deleteRefusedTicks);
     }
+}
+
+// The mark: after the preset's name as soon as a sound parameter differs from what it
+// set (a factory preset's row, a user preset's file), gone when they match again and
+// at once when another preset is chosen; never on "Custom"; SAVE offers the name
+// without it; the host's saving the state keeps the name and the values.
+TEST_F (PresetBar, MarksTheNameWhileTheSoundDiffersFromThePreset)
+{
+    const auto edit = [&] (const char* id, float v) {
+        auto& p = *processor->apvts.getParameter (id);
+        p.beginChangeGesture();
+        p.setValueNotifyingHost (p.convertTo0to1 (v));
+        p.endChangeGesture();
+        ticks (1);
+    };
+
+    select ("Bass Safe");
+    edit ("width", 0.9f);
+    EXPECT_EQ (bar->shownText(), "Bass Safe *");
+    EXPECT_EQ (presetName(), "Bass Safe");
+    edit ("monoCheck", 1.0f); // monitoring: not compared
+    edit ("bypass", 1.0f);
+    edit ("width", 0.6f);
+    EXPECT_EQ (bar->shownText(), "Bass Safe");
+    edit ("slope", 1.0f);
+    EXPECT_EQ (bar->shownText(), "Bass Safe *");
+    processor->edits.undo();
+    ticks (1);
+    EXPECT_EQ (bar->shownText(), "Bass Safe");
+
+    // A user preset: compared with what its file gave, though the file changes later.
+    edit ("air", 0.25f);
+    typeAndSave ("Mine");
+    EXPECT_EQ (bar->shownText(), "Mine");
+    edit ("air", 0.5f);
+    EXPECT_EQ (bar->shownText(), "Mine *");
+    bar->onSaveClicked();
+    EXPECT_EQ (nameEditor().getText(), "Mine");
+    bar->hideSaveEditor();
+    ASSERT_TRUE (processor->presetManager.listedUserPresetFile ("Mine").replaceWithText (
+        "<PARAMS><PARAM id=\"air\" value=\"0.5\"/></PARAMS>"));
+    ticks (1);
+    EXPECT_EQ (bar->shownText(), "Mine *");
+
+    // Choosing a preset shows it unmarked at once, before any tick.
+    select ("Subtle Air");
+    EXPECT_EQ (bar->shownText(), "Subtle Air");
+    select ("Mine");
+    EXPECT_EQ (bar->shownText(), "Mine");
+    EXPECT_FLOAT_EQ (processor->apvts.getRawParameterValue ("air")->load(), 0.5f);
+
+    edit ("width", 1.9f);
+    EXPECT_EQ (bar->shownText(), "Mine *");
+    bar->onDeleteClicked();
+    bar->onDeleteClicked();
+    ticks (1);
+    EXPECT_EQ (bar->shownText(), "Custom");
 }

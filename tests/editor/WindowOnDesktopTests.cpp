@@ -172,3 +172,52 @@ TEST_F (WindowOnDesktop, MenusOpenAtTheClickAsLargeAsTheWindowsDesignPixels)
         pumpMessages (50);
     }
 }
+
+// Keys as the desktop delivers them: to the component that has the keyboard, passed up
+// to the window unless it takes them. Ctrl+Z after a drag of the WIDTH knob takes the
+// drag back whichever control was clicked last; in SAVE's open name field, Ctrl+Z is
+// the field's own.
+TEST_F (WindowOnDesktop, TheShortcutsUndoWhereverTheWindowHasTheKeyboard)
+{
+    open (1.5f);
+    Pointer pointer { *editor->getPeer() };
+    auto& peer = *editor->getPeer();
+    const auto press = [&] (juce::juce_wchar c, int modifiers) {
+        peer.handleKeyPress (juce::KeyPress (c, juce::ModifierKeys (modifiers), 0));
+        flushParameterCallbacks();
+    };
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+
+    const auto knob = centreOf ("widthKnob");
+    pointer.drag (inWindow (knob), inWindow (knob - juce::Point<float> (0.0f, 40.0f)));
+    flushParameterCallbacks();
+    const float dragged = value ("width");
+    ASSERT_GT (dragged, 1.1f);
+    EXPECT_EQ (processor->edits.undoSteps(), 1); // the whole drag
+
+    // Clicked last: the knob, then the B button.
+    press ('z', ctrl);
+    EXPECT_FLOAT_EQ (value ("width"), 1.0f);
+    press ('y', ctrl);
+    EXPECT_FLOAT_EQ (value ("width"), dragged);
+
+    const auto b = inWindow (centreOf ("slotBButton"));
+    pointer.drag (b, b);
+    pumpMessages (20);
+    EXPECT_EQ (processor->edits.activeSlot(), Slot::b);
+    press ('z', ctrl);
+    EXPECT_EQ (processor->edits.activeSlot(), Slot::a);
+    press ('Z', ctrl | juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (processor->edits.activeSlot(), Slot::b);
+
+    auto& bar = findById<VTX::PresetBar> (*editor, "presetBar");
+    bar.onSaveClicked();
+    auto& field = findById<juce::TextEditor> (*editor, "nameEditor");
+    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    field.insertTextAtCaret ("x");
+    const int steps = processor->edits.undoSteps();
+    press ('z', ctrl);
+    EXPECT_EQ (processor->edits.undoSteps(), steps);
+    EXPECT_EQ (processor->edits.activeSlot(), Slot::b);
+    bar.hideSaveEditor();
+}

@@ -440,3 +440,64 @@ TEST_F (Lv2Window, AfterGrowingTheWindowStillAcceptsEverySizeDownTo100Percent)
     EXPECT_EQ (smallestSize(), juce::Point<int> (820, 570));
     windowSettingsFile().deleteFile();
 }
+
+// A/B and undo through the window as a user works them, each change a write of the
+// host's port inside a touch, which the host hears as a gesture: the host's own Width
+// 1.8 in A; B, a copy, dragged wider in the window; back to A, which the host hears as
+// Width alone; Ctrl+Z, which brings B back the same way. The host's ports hold what the
+// window shows.
+TEST_F (Lv2Window, ABAndUndoWriteTheHostsPortsInsideTouches)
+{
+    if (! hasXTest (atoms.display))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+    auto* width = host::findParameter (*instance, "Width");
+    ASSERT_NE (width, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    width->setValueNotifyingHost (width->getValueForText ("1.8"));
+    runBlocks (*instance, 2);
+    shownWithRuleAt (410, 68, 76, 72);
+    const auto at = [&] (juce::Point<int> design) { return window->editor->getScreenPosition() + design; };
+    HostHears heard (*instance);
+    // The host takes the window's writes with its blocks; JUCE's host passes the touches
+    // on at once and the value with its next block, so the value may follow the gesture.
+    const auto hears = [&] (const juce::String& expected, const juce::String& widthText) {
+        return pumpUntil ([&] {
+            runBlocks (*instance, 1);
+            const auto now = heard.summary();
+            return (now == expected || now == expected.replace ("b v e", "b e v"))
+                   && (widthText.isEmpty() || width->getCurrentValueAsText() == widthText);
+        });
+    };
+
+    // JUCE's LV2 host may leave its holder of the plug-in's window at one pixel, which
+    // takes the pointer's clicks: shown() grows it before each.
+    clickAt (atoms.display, at (compareRow::slotB), Button1);
+    runBlocks (*instance, 4);
+    EXPECT_EQ (heard.summary(), ""); // B starts as a copy of A
+    dragUp (atoms.display, at ({ 298, 441 }), 60);
+    ASSERT_TRUE (hears ("Width: b v e", {})) << heard.summary();
+    const auto dragged = width->getCurrentValueAsText();
+    EXPECT_GT (dragged.getFloatValue(), 1.8f);
+    // This host takes the window's writes only with the blocks the test runs: until it
+    // has, the knob goes back to the port's value, and a switch would leave from that.
+    const auto settle = [&] {
+        for (int i = 0; i < 20; ++i)
+        {
+            runBlocks (*instance, 1);
+            pumpMessages (30);
+        }
+    };
+    settle();
+
+    heard.clear();
+    shown();
+    clickAt (atoms.display, at (compareRow::slotA), Button1);
+    EXPECT_TRUE (hears ("Width: b v e", "1.8")) << heard.summary() << " " << width->getCurrentValueAsText();
+    settle();
+
+    heard.clear();
+    shown();
+    pressKeys (atoms.display, { XK_Control_L, XK_z });
+    EXPECT_TRUE (hears ("Width: b v e", dragged)) << heard.summary() << " " << width->getCurrentValueAsText();
+    instance->releaseResources();
+}

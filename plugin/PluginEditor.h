@@ -120,8 +120,6 @@ private:
     // The instance's A/B slots and undo history, which the window only shows.
     EditSession& edits;
     CompareBar compareBar;
-    // Tooltips drawn inside the canvas, so they scale with the window.
-    juce::TooltipWindow tooltips { &canvas };
 
     int lastScopeCounter = 0;
 

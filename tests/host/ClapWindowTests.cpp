@@ -542,11 +542,24 @@ TEST_F (ClapWindow, APresetTheHostLoadsShowsInThePresetBox)
     const auto before = settledBar();
     ASSERT_TRUE (before.isValid());
 
+    // The bar once it shows what `shows` looks for, or as it stands after 20 s: the box
+    // follows the preset on the editor's next timer tick, which a loaded machine runs
+    // late, so a bar that has not changed yet is not yet a bar that will not change.
+    const auto barOnceIt = [&] (auto&& shows) {
+        auto shown = settledBar();
+        for (int tries = 0; tries < 200 && ! shows (shown); ++tries)
+        {
+            runTimersFor (100);
+            shown = settledBar();
+        }
+        return shown;
+    };
+
     clap->fromPlugin.clear();
     ASSERT_TRUE (clap->loadPreset (clap12::locationPlugin, nullptr, "Bass Safe"));
-    EXPECT_GT (pixelsDiffering (before, settledBar()), 100);
+    EXPECT_GT (pixelsDiffering (before, barOnceIt ([&] (const juce::Image& bar) { return pixelsDiffering (before, bar) > 100; })), 100);
     ASSERT_TRUE (clap->loadPreset (clap12::locationPlugin, nullptr, "Init (Neutral)"));
-    EXPECT_EQ (pixelsDiffering (before, settledBar()), 0);
+    EXPECT_EQ (pixelsDiffering (before, barOnceIt ([&] (const juce::Image& bar) { return pixelsDiffering (before, bar) == 0; })), 0);
 
     clap->flush();
     EXPECT_TRUE (clap->fromPlugin.empty()) << describe (clap->fromPlugin);

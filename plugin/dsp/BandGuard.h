@@ -1,0 +1,79 @@
+#pragma once
+
+#include "BandSplit.h"
+#include "MonoGuard.h"
+
+namespace VTX
+{
+// The Mono Guard per width band: holds each band's side within that band's mid, by
+// the rule, attack and release of the guard on the whole side (MonoGuard), band by
+// band, so a band whose side is within its mid keeps its width whatever the others do.
+//
+// - Each band's mid and side (the side at its band's width, before the guard) are
+//   squared and summed over 16-sample chunks on a grid that runs on across blocks;
+//   after each chunk two energy followers per band take the chunk's mean (5 ms), and
+//   the band's side gain aims at sqrt (mid / side) where its side follower is above its
+//   mid follower, else at exactly 1, falling by at most a full step in 5 ms and rising
+//   by at most that in 200 ms, in a straight line over each chunk.
+// - What a band's side takes is 1 - fade x (1 - delta) x (1 - gain): the switch fades
+//   it over 20 ms, and Delta (the chain's delta amount) plays without it; the
+//   followers hold over a chunk that ends while Delta plays or on a fully bypassed
+//   sample (no band signal was made for it).
+// - It works before the chain's bypass crossfade, on the bands as they are mixed, so
+//   the crossfade weights it as it weights the rest of the sound.
+//
+// Plain, portable C++ in double precision, the same bits on every architecture.
+// Audio thread only, apart from prepare; nothing here allocates, locks or waits.
+class BandGuard
+{
+public:
+    static constexpr int chunkSamples = MonoGuard::chunkSamples;
+
+    // Coefficients for the rate, then reset.
+    void prepare (double sampleRate, bool on) noexcept;
+
+    // Followers fresh, gains 1, the switch settled on `on`.
+    void reset (bool on) noexcept;
+
+    void setOn (bool on) noexcept { target = on ? 1.0 : 0.0; }
+
+    // Off and settled: every band's side takes exactly 1 and nothing is measured.
+    bool isIdle() const noexcept { return amount == 0.0 && target == 0.0; }
+
+    // A block the chain skipped (settled bypass): the followers start afresh after it.
+    void pause() noexcept;
+
+    // One sample: the bands' mid and side; `hold` keeps the followers if this sample
+    // ends a chunk (Delta playing, or no band signal made). Writes the gain each band's
+    // side takes (exactly 1.0f where the guard leaves it alone).
+    void processSample (const float (&mid)[numWidthBands], const float (&side)[numWidthBands], float delta, bool hold,
+                        float (&applied)[numWidthBands]) noexcept;
+
+    // A band's smallest applied gain since the last call (1: none), and starts again.
+    float takeLowestGain (int band) noexcept;
+
+    // For tests: a band's side gain as the guard has reached it (before the switch's
+    // fade and Delta's weight).
+    double sideGain (int band) const noexcept { return bands[band].gain; }
+
+private:
+    // One band's followers and gain: MonoGuard's rule for one side and one mid.
+    struct Band
+    {
+        double midFollower = 0.0, sideFollower = 0.0;
+        bool fresh = true;
+        double gain = 1.0, gainStep = 0.0, rampTo = 1.0;
+        double sums[2][4] {}; // [mid, side] partial sums of the chunk, by position & 3
+        double lowest = 1.0;
+
+        void restart() noexcept;
+        void endOfChunk (bool hold, double follow, double attackStep, double releaseStep) noexcept;
+    };
+
+    Band bands[numWidthBands];
+    int position = 0; // samples of the present chunk done
+
+    double follow = 0.0676, attackStep = 1.0 / 220.5, releaseStep = 1.0 / 8820.0, switchStep = 1.0 / 882.0;
+    double amount = 0.0, target = 0.0; // the switch's fade, 0 to 1
+};
+} // namespace VTX

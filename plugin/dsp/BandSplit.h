@@ -1,0 +1,68 @@
+#pragma once
+
+#include "RampedBiquad.h"
+
+#include <array>
+
+namespace VTX
+{
+// The three width bands: low (Mono Maker to Low/Mid), mid (Low/Mid to Mid/High) and
+// high (above Mid/High).
+constexpr int numWidthBands = 3;
+
+// One sample's side and mid in the three width bands.
+struct BandSignals
+{
+    float side[numWidthBands];
+    float mid[numWidthBands];
+};
+
+// The split of the width bands: fourth-order Linkwitz-Riley pairs at Low/Mid (f1) and
+// Mid/High (f2), each filter two Q 0.70710678 sections, in one tree that the side and
+// the mid each go through:
+//     low  = LP2 LP2 (LP1 LP1 x) + HP2 HP2 (LP1 LP1 x)
+//     mid  = LP2 LP2 (HP1 HP1 x)
+//     high = HP2 HP2 (HP1 HP1 x)
+// The three bands sum to the all-pass of both pairs, in phase with each other at every
+// frequency, so with the three bands at one width the output is the whole signal, mid
+// and side alike, through one all-pass: left and right keep their balance and their
+// phase to each other (a hard-panned source stays where it was), and only the bands'
+// widths tell them apart. The low band goes through the whole f2 pair rather than its
+// all-pass in one section: the sum stays the two pairs' while a split glides, as the
+// Mono Maker crossover's does (one all-pass section there dips and swells by 0.6 dB).
+//
+// (A split by subtraction, bands that sum to the side itself, would leave the sound
+// untouched at equal widths without any all-pass; but a band at 0 then removes only the
+// part of its side in phase with its filter's output: see docs/architecture.md.)
+//
+// Sections are RampedBiquad's transposed direct form, double coefficients and state,
+// float samples between sections as in every other filter of the chain. Audio thread
+// only.
+class BandSplit
+{
+public:
+    static constexpr double q = 0.70710678;
+
+    // The coefficients of both pairs at once (a gliding split calls this every 16
+    // samples), states kept, from their prewarped frequencies omega = tan (w0 / 2)
+    // (BandEdges): the cookbook sections with sin w0 = 2 omega / (1 + omega^2) and
+    // cos w0 = (1 - omega^2) / (1 + omega^2). f1 above f2 is allowed: the mid band is
+    // then (nearly) empty and the tree still sums to its all-pass.
+    void setup (double lowMidOmega, double midHighOmega) noexcept;
+
+    // Clears every state, coefficients kept.
+    void reset() noexcept;
+
+    BandSignals processSample (float side, float mid) noexcept;
+
+    // One tree: each filter's two sections in the order they run.
+    struct Tree
+    {
+        std::array<RampedBiquad, 2> lowpass1, highpass1;             // the f1 pair on the input
+        std::array<RampedBiquad, 2> lowLowpass2, lowHighpass2;       // the f2 pair on f1's low-pass
+        std::array<RampedBiquad, 2> highLowpass2, highHighpass2;     // the f2 pair on f1's high-pass
+    };
+
+    std::array<Tree, 2> trees; // [0] the side, [1] the mid
+};
+} // namespace VTX

@@ -30,20 +30,53 @@ constexpr float rotaryEnd = 8.6393798f;
 // The one timer of the window: graph, scope and the preset bar's timed texts.
 constexpr int timerHz = 30;
 
-// Percent texts of WIDTH and AIR: 1.15 shows "115 %"; halves round to even.
-juce::String percentText (double value)
+// The knobs' own texts, each one rule that shows, reads and says whether a text holds
+// a value, like the parameters' own (state/Parameters.h).
+
+// WIDTH and AIR in percent: 1.15 shows "115 %" (halves round to the even neighbour); a
+// typed text's leading number in percent ("85 %" or "85" is 0.85).
+juce::String showPercent (const ParameterInfo&, float value)
 {
-    return juce::String ((int) std::nearbyint (value * 100.0)) + " %";
+    return juce::String ((int) std::nearbyint ((double) value * 100.0)) + " %";
 }
 
-double percentValue (const juce::String& text)
+float readPercent (const ParameterInfo&, const juce::String& text)
 {
-    return leadingNumber (text) / 100.0;
+    return (float) (leadingNumber (text) / 100.0);
 }
 
-juce::String outputText (double value)
+bool holdsNumber (const ParameterInfo&, const juce::String& text)
 {
-    return (value > 0.05 ? "+" : "") + juce::String (value, 1) + " dB";
+    return startsWithNumber (text);
+}
+
+constexpr ValueText percentText { showPercent, readPercent, holdsNumber };
+
+// OUTPUT with its sign and unit ("+1.5 dB"), read as the host's texts are.
+juce::String showSignedDecibels (const ParameterInfo&, float value)
+{
+    return ((double) value > 0.05 ? "+" : "") + juce::String ((double) value, 1) + " dB";
+}
+
+float readAsTheHost (const ParameterInfo& row, const juce::String& text)
+{
+    return params::textToValue (row.param, text);
+}
+
+bool holdsAsTheHost (const ParameterInfo& row, const juce::String& text)
+{
+    return params::readsAsValue (row.param, text);
+}
+
+constexpr ValueText signedDecibelText { showSignedDecibels, readAsTheHost, holdsAsTheHost };
+
+// Replaces the texts the knob's attachment gave it (the parameter's) with `rule`'s.
+void showAndRead (juce::Slider& knob, Param p, const ValueText& rule)
+{
+    const auto& row = params::info (p);
+    knob.textFromValueFunction = [&row, &rule] (double value) { return rule.show (row, (float) value); };
+    knob.valueFromTextFunction = [&row, &rule] (const juce::String& text) { return (double) rule.read (row, text); };
+    knob.updateText();
 }
 } // namespace
 
@@ -97,14 +130,12 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
     airAttachment = std::make_unique<SliderAttachment> (apvts, params::id (Param::air), airKnob);
     outputAttachment = std::make_unique<SliderAttachment> (apvts, params::id (Param::output), outputKnob);
 
-    // The attachments installed the parameters' own texts; these knobs show their own.
-    widthKnob.textFromValueFunction = percentText;
-    widthKnob.valueFromTextFunction = percentValue;
-    airKnob.textFromValueFunction = percentText;
-    airKnob.valueFromTextFunction = percentValue;
-    outputKnob.textFromValueFunction = outputText;
-    for (auto* knob : { &monoKnob, &widthKnob, &airKnob, &outputKnob })
-        knob->updateText();
+    // The attachments installed the parameters' own texts (Mono Maker keeps them); these
+    // knobs show their own.
+    showAndRead (widthKnob, Param::width, percentText);
+    showAndRead (airKnob, Param::air, percentText);
+    showAndRead (outputKnob, Param::output, signedDecibelText);
+    monoKnob.updateText();
 
     slopeBox.addItemList (params::slopeChoices(), 1);
     canvas.addAndMakeVisible (slopeBox);

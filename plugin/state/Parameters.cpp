@@ -2,7 +2,9 @@
 
 #include "XmlInput.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace VTX
 {
@@ -10,62 +12,8 @@ namespace params
 {
 namespace
 {
-constexpr const char* slopeTexts[] = { "12 dB/oct", "24 dB/oct", "48 dB/oct" };
-
-constexpr ValueText monoFreqRule { [] (const ParameterInfo&, float hertz) { return monoFreqText (hertz); }, nullptr };
-
-using Kind = ParameterKind;
-using Type = ParameterType;
-
-// The host's parameter order. Every default lies on its parameter's step.
-constexpr std::array<ParameterInfo, numParams> table { {
-    parameterRow (Param::bypass, "bypass", "Bypass").withKind (Kind::bypass).asSwitch().withClapId (1).withLv2Port (8),
-    parameterRow (Param::monoFreq, "monoFreq", "Mono Maker").withRange (20.0f, 500.0f).withDefault (120.0f).withCentre (120.0f)
-        .withLabel ("Hz").withText (monoFreqRule).withClapId (2).withLv2Port (4),
-    parameterRow (Param::slope, "slope", "Slope").withChoices (slopeTexts).withDefault (1.0f).withClapId (3).withLv2Port (5),
-    parameterRow (Param::width, "width", "Width").withRange (0.0f, 2.0f, 0.01f).withDefault (1.0f).withClapId (4).withLv2Port (6),
-    parameterRow (Param::air, "air", "Air").withRange (0.0f, 1.0f, 0.01f).withDefault (0.0f).withClapId (5).withLv2Port (7),
-    parameterRow (Param::output, "output", "Output").withRange (-12.0f, 12.0f, 0.1f).withDefault (0.0f).withLabel ("dB")
-        .withClapId (6).withLv2Port (9),
-    parameterRow (Param::monoCheck, "monoCheck", "Mono Check").withKind (Kind::monitoring).asSwitch().withClapId (7)
-        .withLv2Port (10),
-    parameterRow (Param::delta, "delta", "Delta").withKind (Kind::monitoring).asSwitch().withClapId (8).withLv2Port (11),
-    parameterRow (Param::monoGuard, "monoGuard", "Mono Guard").asSwitch().withClapId (9).withLv2Port (12)
-        .newSinceSavedFiles(),
-} };
-
-constexpr bool rowsFollowTheEnumeration()
-{
-    for (std::size_t i = 0; i < numParams; ++i)
-        if ((std::size_t) table[i].param != i || table[i].id == nullptr)
-            return false;
-    return true;
-}
-static_assert (rowsFollowTheEnumeration(), "one row per parameter, in the order of Param");
-
-// Whether each row holds a number of its own in `column`, from `lowest` to `highest`.
-constexpr bool eachRowHasItsOwn (std::uint32_t ParameterInfo::*column, std::uint32_t lowest, std::uint32_t highest)
-{
-    for (std::size_t i = 0; i < numParams; ++i)
-    {
-        const auto number = table[i].*column;
-        if (number < lowest || number > highest)
-            return false;
-        for (std::size_t j = 0; j < i; ++j)
-            if (table[j].*column == number)
-                return false;
-    }
-    return true;
-}
-static_assert (eachRowHasItsOwn (&ParameterInfo::clapId, 1, 0xffffffffu), "each parameter has a CLAP ID of its own");
-// The LV2 control ports are the indices firstLv2ControlPort to
-// firstLv2ControlPort + numParams - 1, each one parameter's.
-static_assert (eachRowHasItsOwn (&ParameterInfo::lv2Port, firstLv2ControlPort, firstLv2ControlPort + numParams - 1),
-               "each parameter has an LV2 port of its own, the control ports following the audio ports");
-
-//==============================================================================
-// The types' own text rules: what the framework's parameter objects show and read
-// when a row brings no rule of its own.
+// The types' own text rules (numberText, choiceText, switchText): what the framework's
+// parameter objects show and read when left to their defaults.
 
 // The framework's decimals for a step: none for whole steps, else as many as the step
 // has (7 for a continuous range).
@@ -96,6 +44,11 @@ float readNumber (const ParameterInfo& row, const juce::String& text)
     return valueFromText (row.param, text);
 }
 
+bool holdsNumber (const ParameterInfo&, const juce::String& text)
+{
+    return startsWithNumber (text);
+}
+
 juce::String showChoice (const ParameterInfo& row, float index)
 {
     return row.choices[(int) index];
@@ -109,6 +62,17 @@ float readChoice (const ParameterInfo& row, const juce::String& text)
     return 0.0f;
 }
 
+bool holdsChoice (const ParameterInfo& row, const juce::String& text)
+{
+    for (int i = 0; i < row.numChoices; ++i)
+        if (text == row.choices[i])
+            return true;
+    return false;
+}
+
+constexpr const char* switchOnWords[] = { "on", "yes", "true" };
+constexpr const char* switchOffWords[] = { "off", "no", "false" };
+
 juce::String showSwitch (const ParameterInfo&, float value)
 {
     return value >= 0.5f ? "On" : "Off";
@@ -117,23 +81,98 @@ juce::String showSwitch (const ParameterInfo&, float value)
 float readSwitch (const ParameterInfo&, const juce::String& text)
 {
     const auto word = text.toLowerCase();
-    for (auto on : { "on", "yes", "true" })
+    for (auto on : switchOnWords)
         if (word == on)
             return 1.0f;
-    for (auto off : { "off", "no", "false" })
+    for (auto off : switchOffWords)
         if (word == off)
             return 0.0f;
     return text.getIntValue() != 0 ? 1.0f : 0.0f;
 }
 
-ValueText textRule (const ParameterInfo& row) noexcept
+bool holdsSwitch (const ParameterInfo&, const juce::String& text)
 {
-    const ValueText own = row.text;
-    const ValueText typeRule = row.type == Type::toggle ? ValueText { showSwitch, readSwitch }
-                             : row.type == Type::choice ? ValueText { showChoice, readChoice }
-                                                        : ValueText { showNumber, readNumber };
-    return { own.show != nullptr ? own.show : typeRule.show, own.read != nullptr ? own.read : typeRule.read };
+    const auto word = text.toLowerCase();
+    const auto isWord = [&word] (const char* w) { return word == w; };
+    return std::any_of (std::begin (switchOnWords), std::end (switchOnWords), isWord)
+           || std::any_of (std::begin (switchOffWords), std::end (switchOffWords), isWord) || startsWithNumber (text);
 }
+} // namespace
+
+constexpr ValueText numberText { showNumber, readNumber, holdsNumber };
+constexpr ValueText choiceText { showChoice, readChoice, holdsChoice };
+constexpr ValueText switchText { showSwitch, readSwitch, holdsSwitch };
+
+namespace
+{
+constexpr const char* slopeTexts[] = { "12 dB/oct", "24 dB/oct", "48 dB/oct" };
+
+juce::String showMonoFreq (const ParameterInfo&, float hertz)
+{
+    return monoFreqText (hertz);
+}
+
+// Mono Maker's texts: its own steps shown, read as every number is.
+constexpr ValueText monoFreqRule { showMonoFreq, readNumber, holdsNumber };
+
+using Kind = ParameterKind;
+using Type = ParameterType;
+
+// The host's parameter order. Every default lies on its parameter's step.
+constexpr std::array<ParameterInfo, numParams> table { {
+    parameterRow (Param::bypass, "bypass", "Bypass").withKind (Kind::bypass).asSwitch().withClapId (1).withLv2Port (8),
+    parameterRow (Param::monoFreq, "monoFreq", "Mono Maker").withRange (20.0f, 500.0f).withDefault (120.0f).withCentre (120.0f)
+        .withLabel ("Hz").withText (monoFreqRule).withClapId (2).withLv2Port (4),
+    parameterRow (Param::slope, "slope", "Slope").withChoices (slopeTexts).withDefault (1.0f).withClapId (3).withLv2Port (5),
+    parameterRow (Param::width, "width", "Width").withRange (0.0f, 2.0f, 0.01f).withDefault (1.0f).withClapId (4).withLv2Port (6),
+    parameterRow (Param::air, "air", "Air").withRange (0.0f, 1.0f, 0.01f).withDefault (0.0f).withClapId (5).withLv2Port (7),
+    parameterRow (Param::output, "output", "Output").withRange (-12.0f, 12.0f, 0.1f).withDefault (0.0f).withLabel ("dB")
+        .withClapId (6).withLv2Port (9),
+    parameterRow (Param::monoCheck, "monoCheck", "Mono Check").withKind (Kind::monitoring).asSwitch().withClapId (7)
+        .withLv2Port (10),
+    parameterRow (Param::delta, "delta", "Delta").withKind (Kind::monitoring).asSwitch().withClapId (8).withLv2Port (11),
+    parameterRow (Param::monoGuard, "monoGuard", "Mono Guard").asSwitch().withClapId (9).withLv2Port (12)
+        .newSinceSavedFiles(),
+} };
+
+constexpr bool rowsFollowTheEnumeration()
+{
+    for (std::size_t i = 0; i < numParams; ++i)
+        if ((std::size_t) table[i].param != i || table[i].id == nullptr)
+            return false;
+    return true;
+}
+static_assert (rowsFollowTheEnumeration(), "one row per parameter, in the order of Param");
+
+constexpr bool everyRuleIsWhole()
+{
+    for (const auto& row : table)
+        if (const auto* rule = row.ownText; rule != nullptr)
+            if (rule->show == nullptr || rule->read == nullptr || rule->holdsValue == nullptr)
+                return false;
+    return true;
+}
+static_assert (everyRuleIsWhole(), "a text rule shows, reads and says whether a text holds a value: all three");
+
+// Whether each row holds a number of its own in `column`, from `lowest` to `highest`.
+constexpr bool eachRowHasItsOwn (std::uint32_t ParameterInfo::*column, std::uint32_t lowest, std::uint32_t highest)
+{
+    for (std::size_t i = 0; i < numParams; ++i)
+    {
+        const auto number = table[i].*column;
+        if (number < lowest || number > highest)
+            return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (table[j].*column == number)
+                return false;
+    }
+    return true;
+}
+static_assert (eachRowHasItsOwn (&ParameterInfo::clapId, 1, 0xffffffffu), "each parameter has a CLAP ID of its own");
+// The LV2 control ports are the indices firstLv2ControlPort to
+// firstLv2ControlPort + numParams - 1, each one parameter's.
+static_assert (eachRowHasItsOwn (&ParameterInfo::lv2Port, firstLv2ControlPort, firstLv2ControlPort + numParams - 1),
+               "each parameter has an LV2 port of its own, the control ports following the audio ports");
 
 // The range of a number or switch parameter's object. A skewed range puts `centre` at
 // the middle of the normalised travel; the skew is held in single precision.
@@ -155,53 +194,41 @@ float heldValue (const ParameterInfo& row, float value)
     return range.snapToLegalValue (range.convertFrom0to1 (range.convertTo0to1 (range.snapToLegalValue (v))));
 }
 
-// `p` is a row of the table, which the objects' text functions keep pointing to.
+// `p` is a row of the table, which the objects' text functions keep pointing to. Every
+// object shows and reads by the row's rule, its type's included, so what a host gets
+// from it is what valueToText and textToValue give the other editions.
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterInfo& p)
 {
     using namespace juce;
     const ParameterID parameterId { p.id, 1 };
-    // Only a row's own text rule is given to the object; without one the framework's
-    // own texts are the type's rule.
-    const auto& own = p.text;
+    const auto param = p.param;
     const auto* row = &p;
 
     switch (p.type)
     {
         case Type::toggle:
-        {
-            auto attributes = AudioParameterBoolAttributes();
-            if (own.show != nullptr)
-                attributes = attributes.withStringFromValueFunction ([row] (bool on, int) { return row->text.show (*row, on ? 1.0f : 0.0f); });
-            if (own.read != nullptr)
-                attributes = attributes.withValueFromStringFunction ([row] (const String& text) { return row->text.read (*row, text) >= 0.5f; });
-            return std::make_unique<AudioParameterBool> (parameterId, p.name, p.defaultValue > 0.5f, attributes);
-        }
+            return std::make_unique<AudioParameterBool> (
+                parameterId, p.name, p.defaultValue > 0.5f,
+                AudioParameterBoolAttributes()
+                    .withStringFromValueFunction ([row] (bool on, int) { return textRule (*row).show (*row, on ? 1.0f : 0.0f); })
+                    .withValueFromStringFunction ([param] (const String& text) { return textToValue (param, text) >= 0.5f; }));
 
         case Type::choice:
-        {
-            auto attributes = AudioParameterChoiceAttributes();
-            if (own.show != nullptr)
-                attributes = attributes.withStringFromValueFunction ([row] (int index, int) { return row->text.show (*row, (float) index); });
-            if (own.read != nullptr)
-                attributes = attributes.withValueFromStringFunction ([row] (const String& text) { return (int) row->text.read (*row, text); });
-            return std::make_unique<AudioParameterChoice> (parameterId, p.name, StringArray (p.choices, p.numChoices),
-                                                           (int) p.defaultValue, attributes);
-        }
+            return std::make_unique<AudioParameterChoice> (
+                parameterId, p.name, StringArray (p.choices, p.numChoices), (int) p.defaultValue,
+                AudioParameterChoiceAttributes()
+                    .withStringFromValueFunction ([row] (int index, int) { return textRule (*row).show (*row, (float) index); })
+                    .withValueFromStringFunction ([param] (const String& text) { return roundToInt (textToValue (param, text)); }));
 
         case Type::continuous:
             break;
     }
 
-    auto attributes = AudioParameterFloatAttributes();
+    auto attributes = AudioParameterFloatAttributes()
+                          .withStringFromValueFunction ([row] (float v, int) { return textRule (*row).show (*row, v); })
+                          .withValueFromStringFunction ([param] (const String& text) { return textToValue (param, text); });
     if (p.label != nullptr)
         attributes = attributes.withLabel (p.label);
-    if (own.show != nullptr)
-        attributes = attributes.withStringFromValueFunction ([row] (float v, int) { return row->text.show (*row, v); });
-    // Typed or host-sent texts by the row's rule, which for numbers is the leading number,
-    // so "150 Hz" and "150" both give 150 (and "1k" gives 1, then 20 Hz by the range),
-    // read by a parser that is defined for every text.
-    attributes = attributes.withValueFromStringFunction ([param = p.param] (const String& text) { return textToValue (param, text); });
-
     return std::make_unique<AudioParameterFloat> (parameterId, p.name, rangeOf (p), p.defaultValue, attributes);
 }
 } // namespace
@@ -280,6 +307,19 @@ float valueFromNumber (Param p, double value) noexcept
     return (float) juce::jlimit ((double) row.minimum, (double) row.maximum, value);
 }
 
+const ValueText& textRule (const ParameterInfo& row) noexcept
+{
+    if (row.ownText != nullptr)
+        return *row.ownText;
+    switch (row.type)
+    {
+        case Type::toggle: return switchText;
+        case Type::choice: return choiceText;
+        case Type::continuous: break;
+    }
+    return numberText;
+}
+
 juce::String valueToText (Param p, float value)
 {
     const auto& row = info (p);
@@ -289,28 +329,28 @@ juce::String valueToText (Param p, float value)
 float textToValue (Param p, const juce::String& text)
 {
     const auto& row = info (p);
-    return textRule (row).read (row, text);
+    const float value = valueFromNumber (p, (double) textRule (row).read (row, text));
+    switch (row.type)
+    {
+        case Type::toggle: return value >= 0.5f ? 1.0f : 0.0f;
+        case Type::choice: return (float) juce::roundToInt (value);
+        case Type::continuous: break;
+    }
+    return value;
 }
 
 bool readsAsValue (Param p, const juce::String& text)
 {
     const auto& row = info (p);
-    switch (row.type)
-    {
-        case Type::choice:
-            for (int i = 0; i < row.numChoices; ++i)
-                if (text == row.choices[i])
-                    return true;
-            return false;
-        case Type::toggle:
-            for (auto word : { "on", "yes", "true", "off", "no", "false" })
-                if (text.equalsIgnoreCase (word))
-                    return true;
-            return startsWithNumber (text);
-        case Type::continuous:
-            break;
-    }
-    return startsWithNumber (text);
+    return textRule (row).holdsValue (row, text);
+}
+
+juce::String valueToTextWithUnit (Param p, float value)
+{
+    auto text = valueToText (p, value);
+    if (const auto* unit = info (p).label; unit != nullptr && ! text.endsWith (unit))
+        text << " " << unit;
+    return text;
 }
 
 ChainInputs defaults() noexcept

@@ -30,13 +30,35 @@ struct ParameterInfo;
 // The LV2 edition's first control port index: its four audio ports come first.
 constexpr std::uint32_t firstLv2ControlPort = 4;
 
-// A parameter's text rule, both directions: the text a value shows as, and the value a
-// text stands for. Either left empty falls back to the parameter type's own rule (see
-// params::valueToText and params::textToValue).
+// A parameter's text rule, one object for both directions and the question between
+// them: the text a value shows as, the value a text stands for, and whether a text
+// holds a value at all. Every edition shows and reads by the row's rule (the VST3
+// parameter objects, the CLAP client's value_to_text and text_to_value, the editor's
+// boxes that show the host's texts, the LV2 scale points), so no edition can refuse a
+// text another reads as a value, or show a text it reads back as another value. A rule
+// is made whole, its three functions together; a row without one of its own has its
+// type's (params::numberText, choiceText, switchText).
 struct ValueText
 {
-    juce::String (*show) (const ParameterInfo& row, float value) = nullptr; // value: one the parameter can hold
-    float (*read) (const ParameterInfo& row, const juce::String& text) = nullptr;
+    using Show = juce::String (*) (const ParameterInfo& row, float value);
+    using Read = float (*) (const ParameterInfo& row, const juce::String& text);
+    using Holds = bool (*) (const ParameterInfo& row, const juce::String& text);
+
+    constexpr ValueText (Show showValue, Read readText, Holds holds) noexcept
+        : show (showValue), read (readText), holdsValue (holds)
+    {
+    }
+
+    // The text of a value the parameter can hold (in its range, on its step).
+    Show show;
+    // The value a text stands for, for every text; a text without a value gives the
+    // rule's fallback. Limited to the range (and put on a choice or switch position)
+    // by params::textToValue afterwards.
+    Read read;
+    // Whether `read` finds a value in the text rather than falling back for a text it
+    // cannot read: a host asking for a text's value (CLAP's text_to_value) hears "no"
+    // for the others. Every text `show` gives holds one.
+    Holds holdsValue;
 };
 
 // One parameter: everything the host, the state, the presets and the editor need to
@@ -57,7 +79,7 @@ struct ParameterInfo
     const char* label = nullptr;          // unit shown beside the value, or nullptr
     const char* const* choices = nullptr; // the choice texts of a choice parameter, else nullptr
     int numChoices = 0;
-    ValueText text {};                    // empty: the type's rule, which is also the framework's text
+    const ValueText* ownText = nullptr;   // nullptr: the type's rule (params::textRule)
     // The CLAP edition's parameter ID (clap_id). Hosts store it in projects and
     // automation lanes, so a parameter keeps its number for good and a number once used
     // is never given to another; 0 is none.
@@ -85,7 +107,8 @@ struct ParameterInfo
     constexpr ParameterInfo withDefault (float v) const noexcept { auto r = *this; r.defaultValue = v; return r; }
     constexpr ParameterInfo withCentre (float v) const noexcept { auto r = *this; r.centre = v; return r; }
     constexpr ParameterInfo withLabel (const char* unit) const noexcept { auto r = *this; r.label = unit; return r; }
-    constexpr ParameterInfo withText (ValueText rule) const noexcept { auto r = *this; r.text = rule; return r; }
+    // A text rule of the row's own, in place of its type's; `rule` lives as long as the table.
+    constexpr ParameterInfo withText (const ValueText& rule) const noexcept { auto r = *this; r.ownText = &rule; return r; }
     constexpr ParameterInfo withClapId (std::uint32_t number) const noexcept { auto r = *this; r.clapId = number; return r; }
     constexpr ParameterInfo withLv2Port (std::uint32_t index) const noexcept { auto r = *this; r.lv2Port = index; return r; }
     constexpr ParameterInfo newSinceSavedFiles() const noexcept { auto r = *this; r.defaultWhenUnnamed = true; return r; }
@@ -160,26 +183,41 @@ bool savedAsOff (Param p) noexcept;
 float valueFromText (Param p, const juce::String& text);
 float valueFromNumber (Param p, double value) noexcept;
 
+// The types' own text rules, which rows without a rule of their own have: the texts
+// the framework's parameter objects show and read by default, which every release's
+// hosts have shown, typed and saved in their automation:
+// - numbers: as many decimals as the step has ("1.00", "0.0"; 7 without a step), read
+//   by their leading number (valueFromText: "-3 dB" is -3, "1k" is 1), which a text
+//   holds when it starts with one (after white space and a sign: digits, or "inf");
+// - a choice: its texts, read exactly (any other text is the first choice and holds
+//   no value);
+// - a switch: "On" and "Off"; "on", "yes" or "true" read as 1 and "off", "no" or
+//   "false" as 0 in any letter case, any other text as 1 when its whole-number part
+//   is not 0; a text holds a value when it is one of those words or starts with a
+//   number.
+extern const ValueText numberText, choiceText, switchText;
+
+// The rule the row shows and reads by: its own, else its type's.
+const ValueText& textRule (const ParameterInfo& row) noexcept;
+
 // The two text directions every plug-in format shows, exactly as the host-facing
 // parameter objects of createLayout give them (getText with no length limit, and
-// getValueForText):
+// getValueForText), and the question between them, all by the row's text rule:
 // - valueToText: the text of the value the parameter holds for `value` (limited to the
-//   range, on its step, the nearest choice or switch position; NaN counts as 0): the
-//   row's own rule, else numbers with as many decimals as the step has ("1.00", "0.0"),
-//   the choice's text, "On" or "Off".
-// - textToValue: the value a typed or host-sent text stands for: the row's own rule,
-//   else for numbers valueFromText; for a choice the index of its exact text (any other
-//   text is the first choice); for a switch "on", "yes" or "true" is 1 and "off", "no"
-//   or "false" is 0 in any letter case, any other text 1 when its whole-number part is
-//   not 0. Defined for every text; always a value inside the range.
+//   range, on its step, the nearest choice or switch position; NaN counts as 0).
+// - textToValue: the value a typed or host-sent text stands for, limited to the range,
+//   for a choice or a switch on its nearest position. Defined for every text; always a
+//   value inside the range.
+// - readsAsValue: whether the text holds a value rather than one the rule falls back
+//   to for a text it cannot read.
 juce::String valueToText (Param p, float value);
 float textToValue (Param p, const juce::String& text);
-
-// Whether textToValue finds a value in the text rather than falling back for a text it
-// cannot read: a number needs a leading number, a choice one of its texts, a switch one
-// of its words or a leading number. A host asking for a text's value (CLAP's
-// text_to_value) hears "no" for the others.
 bool readsAsValue (Param p, const juce::String& text);
+
+// valueToText with the parameter's unit where the text does not show it ("0.0 dB";
+// Mono Maker's "120 Hz" has its own): what a host that shows one text per value
+// without a unit beside it (CLAP's) shows, and what the documentation's tables show.
+juce::String valueToTextWithUnit (Param p, float value);
 
 // The raw values a freshly made instance starts with.
 ChainInputs defaults() noexcept;

@@ -1,5 +1,6 @@
 // The editor window: layout, knob texts, wiring to the parameters and the picture.
 #include "EditorFixture.h"
+#include "state/Parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -161,10 +162,32 @@ TEST_F (EditorFixture, KnobTexts)
     }
 
     // Typing into the WIDTH box: the leading number in percent.
-    EXPECT_DOUBLE_EQ (widthKnob->getValueFromText ("150"), 1.5);
-    EXPECT_DOUBLE_EQ (widthKnob->getValueFromText ("85 %"), 0.85);
+    EXPECT_FLOAT_EQ ((float) widthKnob->getValueFromText ("150"), 1.5f);
+    EXPECT_FLOAT_EQ ((float) widthKnob->getValueFromText ("85 %"), 0.85f);
     widthKnob->setValue (widthKnob->getValueFromText ("150"), juce::sendNotificationSync);
     EXPECT_NEAR (processor->apvts.getRawParameterValue ("width")->load(), 1.5f, 1e-6f);
+}
+
+// A value box reads back every text it shows, as the value that shows it; Mono Maker's
+// box, which shows the host's texts, reads a typed text as every host does.
+TEST_F (EditorFixture, KnobBoxesReadWhatTheyShow)
+{
+    for (const char* id : { "monoKnob", "widthKnob", "airKnob", "outputKnob" })
+    {
+        auto& knob = child<juce::Slider> (id);
+        for (int k = 0; k <= 40; ++k)
+        {
+            knob.setValue (knob.getMinimum() + (knob.getMaximum() - knob.getMinimum()) * k / 40.0, juce::dontSendNotification);
+            const auto shown = knob.getTextFromValue (knob.getValue());
+            SCOPED_TRACE (testing::Message() << id << " \"" << shown << "\"");
+            knob.setValue (knob.getValueFromText (shown), juce::dontSendNotification);
+            EXPECT_EQ (knob.getTextFromValue (knob.getValue()), shown);
+        }
+    }
+
+    auto& monoKnob = child<juce::Slider> ("monoKnob");
+    for (const char* typed : { "150 Hz", "150", " 87.5", "1k", "abc", "9000", "-inf" })
+        EXPECT_NEAR (monoKnob.getValueFromText (typed), VTX::params::textToValue (VTX::Param::monoFreq, typed), 1e-3) << typed;
 }
 
 TEST_F (EditorFixture, ControlsFollowParameterChangesFromOutside)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 using namespace VTX;
 using namespace VTX::test;
@@ -213,6 +214,94 @@ TEST_F (ClapDescription, ValueTextsBothWays)
     double value = 0;
     EXPECT_FALSE (params->value_to_text (clap->plugin, 0, 1.0, text, sizeof (text)));
     EXPECT_FALSE (params->text_to_value (clap->plugin, 77, "1", &value));
+}
+
+namespace
+{
+// Texts a user or a host may type into any parameter's box: numbers in the forms the
+// readers take and refuse, every type's words in other letter cases, units, and texts
+// that hold no value at all.
+const char* const typedTexts[] = {
+    "",          " ",         "150 Hz",    "150",       " 150",      "1k",        "4 kHz",     "abc",
+    "Hz",        ".5",        "-.5",       "+1",        "1e3",       "-3 dB",     "- 3",       "inf",
+    "-inf",      "nan",       "0.7",       "2.5",       "1.234",     "On",        "on",        "OFF",
+    "yes",       "No",        "TRUE",      "false",     "maybe",     "12 dB/oct", "48 dB/oct", "48 db/oct",
+    "48",        "24 dB",     "115 %",     "wide",      "Off Hz",    "Bypassed",
+};
+} // namespace
+
+// Whatever a host types, each edition makes the same of it, for every row of the table:
+// a text the CLAP edition takes is the value the VST3 edition reads; a text it refuses
+// holds no value, and the VST3 edition (which cannot refuse one) reads it as it reads an
+// empty text; and every text either edition shows for a value, both take back as that
+// value (it shows again as the same text).
+TEST_F (ClapDescription, EveryTextMeansInTheClapEditionWhatItMeansInTheVst3Edition)
+{
+    const auto* params = clap->params();
+    ASSERT_NE (params, nullptr);
+    auto vst3 = host::createVst3Instance (host::vst3Bundle());
+    ASSERT_NE (vst3, nullptr);
+    ASSERT_EQ ((size_t) vst3->getParameters().size(), params::all().size());
+
+    for (const auto& row : params::all())
+    {
+        SCOPED_TRACE (row.id);
+        auto* hosted = vst3->getParameters()[(int) row.param];
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (host::expectedParameters()[(int) row.param]);
+        ASSERT_NE (ranged, nullptr);
+        ASSERT_EQ (hosted->getName (100), row.name);
+
+        const auto readByVst3 = [&] (const juce::String& text) { return ranged->convertFrom0to1 (hosted->getValueForText (text)); };
+        const auto held = [&] (double plain) { return ranged->convertFrom0to1 (ranged->convertTo0to1 ((float) plain)); };
+        const auto shownByClap = [&] (double plain) {
+            char text[256] {};
+            EXPECT_TRUE (params->value_to_text (clap->plugin, row.clapId, plain, text, sizeof (text)));
+            return juce::String::fromUTF8 (text);
+        };
+        const auto readByClap = [&] (const juce::String& text) -> std::optional<double> {
+            double value = 0.0;
+            if (! params->text_to_value (clap->plugin, row.clapId, text.toRawUTF8(), &value))
+                return std::nullopt;
+            return value;
+        };
+        const float noValue = readByVst3 ("");
+
+        juce::StringArray vst3Shows, clapShows;
+        for (int k = 0; k <= 40; ++k)
+        {
+            const float normalised = (float) k / 40.0f;
+            vst3Shows.addIfNotAlreadyThere (hosted->getText (normalised, 1024));
+            clapShows.addIfNotAlreadyThere (shownByClap ((double) ranged->convertFrom0to1 (normalised)));
+        }
+        juce::StringArray texts (typedTexts, (int) std::size (typedTexts));
+        texts.addArray (vst3Shows);
+        texts.addArray (clapShows);
+
+        for (const auto& text : texts)
+        {
+            SCOPED_TRACE ("\"" + text + "\"");
+            const auto byClap = readByClap (text);
+            const float byVst3 = readByVst3 (text);
+            if (byClap.has_value())
+            {
+                EXPECT_FLOAT_EQ (held (*byClap), byVst3) << "the editions read the text as different values";
+            }
+            else
+            {
+                EXPECT_FLOAT_EQ (byVst3, noValue) << "the CLAP edition refuses a text the VST3 edition reads as a value";
+                EXPECT_FALSE (vst3Shows.contains (text) || clapShows.contains (text)) << "the CLAP edition refuses a text an edition shows";
+            }
+        }
+        for (const auto& text : vst3Shows)
+            EXPECT_EQ (hosted->getText (ranged->convertTo0to1 (readByVst3 (text)), 1024), text) << "the VST3 edition reads its text as another value";
+        for (const auto& text : clapShows)
+        {
+            if (const auto byClap = readByClap (text))
+            {
+                EXPECT_EQ (shownByClap (*byClap), text) << "the CLAP edition reads its text as another value";
+            }
+        }
+    }
 }
 
 // Defaults and three factory presets, each in blocks of 1, 64, 511 and 4096 samples:

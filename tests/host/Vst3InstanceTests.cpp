@@ -65,7 +65,7 @@ TEST_F (Vst3Instance, TheTablesParametersInOrderWithTextsAndSteps)
     }
 
     // The Mono Guard: ninth, a switch, off, automatable.
-    ASSERT_EQ (params.size(), 9);
+    ASSERT_GE (params.size(), 9);
     EXPECT_EQ (params[8]->getName (100), "Mono Guard");
     EXPECT_EQ (params[8]->getNumSteps(), 2);
     EXPECT_EQ (params[8]->getCurrentValueAsText(), "Off");

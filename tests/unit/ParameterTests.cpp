@@ -200,21 +200,25 @@ TEST (Parameters, ValueToText)
 }
 
 // Typed and host-sent texts: the table's textToValue gives what the parameter objects
-// read, to the bit in their normalised form.
+// read, to the bit in their normalised form, and readsAsValue whether the text holds
+// that value or the rule fell back for a text it cannot read (CLAP's text_to_value
+// refuses those).
 TEST (Parameters, TextToValue)
 {
-    struct Case { const char* id; const char* text; float expected; };
+    struct Case { const char* id; const char* text; float expected; bool holds; };
     const Case cases[] = {
-        { "monoFreq", "150 Hz", 150.0f },    { "monoFreq", "150", 150.0f },       { "monoFreq", "1k", 20.0f },
-        { "monoFreq", "abc", 20.0f },        { "monoFreq", "9000", 500.0f },      { "width", "1.5", 1.5f },
-        { "width", "xyz", 0.0f },            { "width", "1.234", 1.234f },        { "air", "0.25", 0.25f },
-        { "output", "-6.5", -6.5f },         { "output", "nothing", 0.0f },       { "output", "-3 dB", -3.0f },
-        { "slope", "48 dB/oct", 2.0f },      { "slope", "12 dB/oct", 0.0f },      { "slope", "24 dB/oct", 1.0f },
-        { "slope", "2", 0.0f },              { "slope", "48 db/oct", 0.0f },      { "slope", "", 0.0f },
-        { "bypass", "On", 1.0f },            { "bypass", "TRUE", 1.0f },          { "bypass", "no", 0.0f },
-        { "bypass", "1", 1.0f },             { "bypass", "0", 0.0f },             { "bypass", "0.7", 0.0f },
-        { "bypass", "2.5", 1.0f },           { "bypass", "abc", 0.0f },           { "delta", "Off", 0.0f },
-        { "monoCheck", "Yes", 1.0f },
+        { "monoFreq", "150 Hz", 150.0f, true },    { "monoFreq", "150", 150.0f, true },     { "monoFreq", "1k", 20.0f, true },
+        { "monoFreq", "abc", 20.0f, false },       { "monoFreq", "9000", 500.0f, true },    { "monoFreq", " -inf", 20.0f, true },
+        { "width", "1.5", 1.5f, true },            { "width", "xyz", 0.0f, false },         { "width", "1.234", 1.234f, true },
+        { "width", ".5", 0.5f, true },             { "width", "nan", 0.0f, false },         { "air", "0.25", 0.25f, true },
+        { "output", "-6.5", -6.5f, true },         { "output", "nothing", 0.0f, false },    { "output", "-3 dB", -3.0f, true },
+        { "output", "- 3", 0.0f, false },          { "output", "+1.5 dB", 1.5f, true },     { "slope", "48 dB/oct", 2.0f, true },
+        { "slope", "12 dB/oct", 0.0f, true },      { "slope", "24 dB/oct", 1.0f, true },    { "slope", "2", 0.0f, false },
+        { "slope", "48 db/oct", 0.0f, false },     { "slope", "", 0.0f, false },            { "bypass", "On", 1.0f, true },
+        { "bypass", "TRUE", 1.0f, true },          { "bypass", "no", 0.0f, true },          { "bypass", "1", 1.0f, true },
+        { "bypass", "0", 0.0f, true },             { "bypass", "0.7", 0.0f, true },         { "bypass", "2.5", 1.0f, true },
+        { "bypass", "abc", 0.0f, false },          { "bypass", " on", 0.0f, false },        { "delta", "Off", 0.0f, true },
+        { "monoCheck", "Yes", 1.0f, true },        { "monoGuard", "maybe", 0.0f, false },
     };
     WidenerProcessor p;
     for (const auto& c : cases)
@@ -226,7 +230,27 @@ TEST (Parameters, TextToValue)
         const float value = VTX::params::textToValue (*id, c.text);
         EXPECT_NEAR (value, c.expected, 1e-5f);
         EXPECT_EQ (rp.convertTo0to1 (value), rp.getValueForText (c.text));
+        EXPECT_EQ (VTX::params::readsAsValue (*id, c.text), c.holds);
     }
+}
+
+// Every row's rule, its own or its type's, reads back each text it shows as a value that
+// shows the same text, and says the text holds a value (so CLAP's text_to_value takes
+// every text its value_to_text gives, unit and all).
+TEST (Parameters, EveryRowReadsBackWhatItShows)
+{
+    for (const auto& row : VTX::params::all())
+        for (int k = 0; k <= 100; ++k)
+        {
+            const float value = row.minimum + (row.maximum - row.minimum) * (float) k / 100.0f;
+            for (const auto& text : { VTX::params::valueToText (row.param, value), VTX::params::valueToTextWithUnit (row.param, value) })
+            {
+                SCOPED_TRACE (testing::Message() << row.id << " " << value << " '" << text << "'");
+                EXPECT_TRUE (VTX::params::readsAsValue (row.param, text));
+                EXPECT_EQ (VTX::params::valueToText (row.param, VTX::params::textToValue (row.param, text)),
+                           VTX::params::valueToText (row.param, value));
+            }
+        }
 }
 
 TEST (Parameters, DefaultTextsAndRawValues)

@@ -227,9 +227,11 @@ TEST_F (UserPresets, HandWrittenFilesApplyWhatTheyName)
         set (p, "width", 1.1f);
         p.apvts.state.setProperty ("presetName", "Before", nullptr);
 
+        // A parameter that files of earlier releases do not hold takes its default when
+        // the file does not name it.
         std::map<std::string, float> expected;
-        for (auto id : parameterIds)
-            expected[id] = value (p, id);
+        for (const auto& row : params::all())
+            expected[row.id] = row.defaultWhenUnnamed && params::appliedFromPresets (row.param) ? row.defaultValue : value (p, row.id);
         for (auto [id, v] : c.expected)
             expected[id] = v;
 

@@ -362,17 +362,14 @@ bool Plugin::parameterValue (clap_id id, double* value) const
     return true;
 }
 
-// The parameter's text, with its unit where the text does not show it ("0.0 dB";
-// Mono Maker's text has its own "Hz").
+// CLAP shows one text per value, with no unit beside it: the parameter's text with its
+// unit ("0.0 dB").
 bool Plugin::valueToText (clap_id id, double value, char* display, std::uint32_t size) const
 {
     const auto p = params::findClapId (id);
     if (! p)
         return false;
-    auto text = params::valueToText (*p, plainValueFromHost (*p, value));
-    if (const auto* unit = params::info (*p).label; unit != nullptr && ! text.endsWith (unit))
-        text << " " << unit;
-    return copyText (text, display, size);
+    return copyText (params::valueToTextWithUnit (*p, plainValueFromHost (*p, value)), display, size);
 }
 
 bool Plugin::textToValue (clap_id id, const char* display, double* value) const

@@ -65,61 +65,38 @@ juce::String scalePointNode (const ParameterInfo& row, int index);
 juce::String controlPort (const ParameterInfo& row)
 {
     const auto p = row.param;
+    const auto terms = controlPortTerms (row);
     juce::String ttl;
     ttl << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
         << "\t\tlv2:index " << (int) portOf (p) << " ;\n"
         << "\t\tlv2:symbol " << literal (portSymbol (p)) << " ;\n";
 
-    if (row.kind == ParameterKind::bypass)
+    if (terms.hostBypass)
     {
         // The host's own bypass switch, 1 while the plug-in processes.
-        return ttl + "\t\tlv2:name \"Enabled\" ;\n"
+        return ttl + "\t\tlv2:name " + literal (terms.name) + " ;\n"
                      "\t\tlv2:designation lv2:enabled ;\n"
-                     "\t\tlv2:portProperty lv2:toggled ;\n"
+                     "\t\tlv2:portProperty " + terms.properties.joinIntoString (" , ") + " ;\n"
                      "\t\tlv2:default " + number (portValueOf (p, row.defaultValue)) + " ;\n"
                      "\t\tlv2:minimum 0.0 ;\n"
                      "\t\tlv2:maximum 1.0 ;\n";
     }
 
-    ttl << "\t\tlv2:name " << literal (row.name) << " ;\n"
+    ttl << "\t\tlv2:name " << literal (terms.name) << " ;\n"
         << "\t\tlv2:default " << number (row.defaultValue) << " ;\n"
         << "\t\tlv2:minimum " << number (row.minimum) << " ;\n"
         << "\t\tlv2:maximum " << number (row.maximum) << " ;\n";
+    if (terms.rangeSteps > 0)
+        ttl << "\t\tpprop:rangeSteps " << terms.rangeSteps << " ;\n";
+    if (! terms.properties.isEmpty())
+        ttl << "\t\tlv2:portProperty " << terms.properties.joinIntoString (" , ") << " ;\n";
+    if (terms.unit.isNotEmpty())
+        ttl << "\t\tunits:unit " << terms.unit << " ;\n";
 
-    juce::StringArray properties;
-    switch (row.type)
-    {
-        case ParameterType::toggle:
-            properties.add ("lv2:toggled");
-            break;
-        case ParameterType::choice:
-            properties.addArray ({ "lv2:integer", "lv2:enumeration" });
-            break;
-        case ParameterType::continuous:
-            // A range skewed around its centre is closest to the host's logarithmic
-            // travel; a stepped one has its number of values.
-            if (row.centre > 0.0f)
-                properties.add ("pprop:logarithmic");
-            else if (row.step > 0.0f)
-                ttl << "\t\tpprop:rangeSteps " << juce::roundToInt ((row.maximum - row.minimum) / row.step) + 1 << " ;\n";
-            break;
-    }
-    if (! properties.isEmpty())
-        ttl << "\t\tlv2:portProperty " << properties.joinIntoString (" , ") << " ;\n";
-
-    if (row.label != nullptr)
-    {
-        const juce::String label (row.label);
-        if (label == "Hz")
-            ttl << "\t\tunits:unit units:hz ;\n";
-        else if (label == "dB")
-            ttl << "\t\tunits:unit units:db ;\n";
-    }
-
-    if (row.numChoices > 0)
+    if (! terms.scalePoints.isEmpty())
     {
         juce::StringArray points;
-        for (int i = 0; i < row.numChoices; ++i)
+        for (int i = 0; i < terms.scalePoints.size(); ++i)
             points.add (scalePointNode (row, i));
         ttl << "\t\tlv2:scalePoint " << points.joinIntoString (" , ") << " ;\n";
     }
@@ -139,9 +116,12 @@ juce::String scalePoints()
 {
     juce::String ttl;
     for (const auto& row : params::all())
-        for (int i = 0; i < row.numChoices; ++i)
-            ttl << scalePointNode (row, i) << "\n\trdfs:label " << literal (row.choices[i]) << " ;\n\trdf:value "
+    {
+        const auto labels = controlPortTerms (row).scalePoints;
+        for (int i = 0; i < labels.size(); ++i)
+            ttl << scalePointNode (row, i) << "\n\trdfs:label " << literal (labels[i]) << " ;\n\trdf:value "
                 << number ((float) i) << " .\n\n";
+    }
     return ttl;
 }
 
@@ -155,6 +135,50 @@ juce::String node (const juce::String& statements)
 juce::String portSymbol (Param p)
 {
     return p == Param::bypass ? "enabled" : params::id (p);
+}
+
+ControlPortTerms controlPortTerms (const ParameterInfo& row)
+{
+    ControlPortTerms terms;
+    if (row.kind == ParameterKind::bypass)
+    {
+        terms.name = "Enabled";
+        terms.hostBypass = true;
+        terms.properties.add ("lv2:toggled");
+        return terms;
+    }
+
+    terms.name = row.name;
+    switch (row.type)
+    {
+        case ParameterType::toggle:
+            terms.properties.add ("lv2:toggled");
+            break;
+        case ParameterType::choice:
+            terms.properties.addArray ({ "lv2:integer", "lv2:enumeration" });
+            // Labelled with the row's texts, as the other editions show the choices.
+            for (int i = 0; i < row.numChoices; ++i)
+                terms.scalePoints.add (params::textRule (row).show (row, (float) i));
+            break;
+        case ParameterType::continuous:
+            // A range skewed around its centre is closest to the host's logarithmic
+            // travel; a stepped one has its number of values.
+            if (row.centre > 0.0f)
+                terms.properties.add ("pprop:logarithmic");
+            else if (row.step > 0.0f)
+                terms.rangeSteps = juce::roundToInt ((row.maximum - row.minimum) / row.step) + 1;
+            break;
+    }
+
+    if (row.label != nullptr)
+    {
+        const juce::String label (row.label);
+        if (label == "Hz")
+            terms.unit = "units:hz";
+        else if (label == "dB")
+            terms.unit = "units:db";
+    }
+    return terms;
 }
 
 juce::String presetUri (const juce::String& name)

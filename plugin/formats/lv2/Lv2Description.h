@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ChainControls.h"
+#include "state/Parameters.h"
 
 #include <juce_core/juce_core.h>
 
@@ -26,6 +26,19 @@ juce::String presetsTtl (const std::vector<DescribedPreset>& presets);
 
 // The symbol of a parameter's port: its ID, but "enabled" for bypass.
 juce::String portSymbol (Param p);
+
+// What the description says of a parameter's control port besides its index, symbol
+// and range: what dspTtl writes, and the documentation's port table shows.
+struct ControlPortTerms
+{
+    juce::String name;
+    bool hostBypass = false;       // lv2:designation lv2:enabled: 1 processes, 0 is the parameter on
+    juce::String unit;             // units:unit ("units:hz", "units:db"), or empty
+    juce::StringArray properties;  // the lv2:portProperty terms
+    int rangeSteps = 0;            // pprop:rangeSteps, 0 for none
+    juce::StringArray scalePoints; // a choice's labels, by value
+};
+ControlPortTerms controlPortTerms (const ParameterInfo& row);
 
 // The URI of a bundled preset: the plug-in's, then ":preset:" and the name in lower
 // case with every run of other characters than letters and digits made one '-'

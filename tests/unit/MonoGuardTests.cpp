@@ -258,11 +258,12 @@ TEST (MonoGuard, EarlierStatesAndPresetsRestoreItOff)
     EXPECT_EQ (rawValue (restored, Param::monoGuard), 0.0f);
     EXPECT_FLOAT_EQ (rawValue (restored, Param::width), 1.5f);
 
-    // Every factory preset turns it off.
+    // Every factory preset sets it, off unless it names it ("Wide Mix Guarded").
     for (int i = 0; i < (int) PresetManager::factory().size(); ++i)
     {
-        setParam (restored, "monoGuard", 1.0f);
+        const auto& preset = PresetManager::factory()[(size_t) i];
+        setParam (restored, "monoGuard", 1.0f - preset.valueOf (Param::monoGuard));
         restored.presetManager.applyFactoryPreset (i);
-        EXPECT_EQ (rawValue (restored, Param::monoGuard), 0.0f) << PresetManager::factory()[(size_t) i].name;
+        EXPECT_EQ (rawValue (restored, Param::monoGuard), preset.valueOf (Param::monoGuard)) << preset.name;
     }
 }

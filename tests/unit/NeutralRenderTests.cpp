@@ -1,6 +1,6 @@
 // The sound of the release before the width bands, bit for bit, with the bands at their
 // neutral settings and the Mono Guard off: renders through the processor over a table
-// of settings (every factory preset, and every parameter of that release automated at
+// of settings (every factory preset of that release, and every parameter of that release automated at
 // random, with odd block sizes and non-finite input now and then) at three rates, kept
 // as hashes of the output in tests/unit/fixtures/neutral-renders.txt, written by that
 // release's code. HALCYRA_WRITE_FIXTURES=1 writes them again: only ever from code whose
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -55,6 +56,18 @@ std::string hex (std::uint64_t v)
     std::ostringstream s;
     s << std::hex << v;
     return s.str();
+}
+
+// The factory presets of the release before the bands name none of the bands' parameters
+// and leave the Mono Guard off.
+bool namesOnlyReleased (const FactoryPreset& preset)
+{
+    for (const auto& [param, value] : preset.values)
+        if (std::find_if (std::begin (releasedIds), std::end (releasedIds),
+                          [param = param] (const char* id) { return juce::String (params::id (param)) == id; })
+            == std::end (releasedIds))
+            return false;
+    return true;
 }
 
 // A factory preset applied before preparing, then 0.5 s of noise in 512-sample blocks.
@@ -117,7 +130,8 @@ std::map<std::string, std::string> renderAll()
     {
         const auto at = "@" + std::to_string ((int) rate);
         for (const auto& preset : PresetManager::factory())
-            hashes["preset:" + juce::String (preset.name).replaceCharacter (' ', '_').toStdString() + at] = hex (renderPreset (preset, rate));
+            if (namesOnlyReleased (preset))
+                hashes["preset:" + juce::String (preset.name).replaceCharacter (' ', '_').toStdString() + at] = hex (renderPreset (preset, rate));
         for (int seed : { 1, 2, 3, 4 })
             hashes["automation:" + std::to_string (seed) + at] = hex (renderAutomation (seed, rate));
     }

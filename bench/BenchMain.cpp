@@ -144,6 +144,86 @@ void processBlockWideGuarded (benchmark::State& state) { runProcessor (state, Lo
 void processBlockSafe (benchmark::State& state) { runProcessor (state, Load::signal, false, Material::safe); }
 void processBlockSafeGuarded (benchmark::State& state) { runProcessor (state, Load::signal, true, Material::safe); }
 
+// A settled bypass: the blocks pass untouched, no filter runs; what it costs is the
+// chain's copy of the input into its history.
+void processBlockBypassed (benchmark::State& state)
+{
+    WidenerProcessor p;
+    setParam (p, "slope", (float) state.range (0));
+    setParam (p, "bypass", 1.0f);
+    p.prepareToPlay (rate, blockSize);
+    const auto input = noiseBlock (1);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+    {
+        copyBlock (input, buffer);
+        p.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getWritePointer (0));
+        benchmark::ClobberMemory();
+    }
+    countSamples (state);
+}
+
+// The one block in which the filters start again, at Mono Maker 20 Hz (the longest
+// warm-up: three periods, 7200 samples at 48 kHz) and at the default 120 Hz: leaving a
+// settled bypass (the crossover and the air split run over the history first), or a
+// slope change (the new crossover does). Only that block is timed; the blocks between
+// (bypass coming on and settling, or the slope fade running out) are not.
+enum class Restart
+{
+    bypass,
+    slope
+};
+
+void runRestart (benchmark::State& state, Restart what)
+{
+    const int slope = (int) state.range (0);
+    const float monoFreq = (float) state.range (1);
+    WidenerProcessor p;
+    setParam (p, "slope", (float) slope);
+    setParam (p, "monoFreq", monoFreq);
+    p.prepareToPlay (rate, blockSize);
+    const auto input = noiseBlock (1);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    auto* bypass = p.apvts.getRawParameterValue (VTX::params::id (VTX::Param::bypass));
+    auto* slopeValue = p.apvts.getRawParameterValue (VTX::params::id (VTX::Param::slope));
+    const auto block = [&]
+    {
+        copyBlock (input, buffer);
+        p.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getWritePointer (0));
+        benchmark::ClobberMemory();
+    };
+    for (int i = 0; i < 20; ++i) // the history fills
+        block();
+    int changes = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (what == Restart::bypass)
+        {
+            bypass->store (1.0f);
+            block(); // the crossfade into bypass
+            block(); // settled: the filters stand
+            bypass->store (0.0f);
+        }
+        else
+        {
+            for (int i = 0; i < 3; ++i) // the last fade runs out (960 samples)
+                block();
+            slopeValue->store ((float) ((slope + 1 + changes++ % 2) % 3));
+        }
+        state.ResumeTiming();
+        block();
+    }
+    state.counters["per_block"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void processBlockLeavingBypass (benchmark::State& state) { runRestart (state, Restart::bypass); }
+void processBlockSlopeChange (benchmark::State& state) { runRestart (state, Restart::slope); }
+
 void scalarBaselineSettled (benchmark::State& state)
 {
     auto params = VTX::params::defaults();
@@ -174,6 +254,9 @@ BENCHMARK (processBlockSettled)->Apply (slopeArgs);
 BENCHMARK (processBlockAutomated)->Apply (slopeArgs);
 BENCHMARK (processBlockDecaying)->Apply (slopeArgs);
 BENCHMARK (processBlockSlopeFading)->Apply (slopeArgs);
+BENCHMARK (processBlockBypassed)->ArgName ("slope")->Arg (2);
+BENCHMARK (processBlockLeavingBypass)->ArgNames ({ "slope", "monoFreq" })->ArgsProduct ({ { 0, 2 }, { 20, 120 } });
+BENCHMARK (processBlockSlopeChange)->ArgNames ({ "slope", "monoFreq" })->ArgsProduct ({ { 0, 2 }, { 20, 120 } });
 // The Mono Guard at 48 dB/oct, on against off on the same material.
 BENCHMARK (processBlockGuarded)->ArgName ("slope")->Arg (2);
 BENCHMARK (processBlockWide)->ArgName ("slope")->Arg (2);

@@ -1,5 +1,6 @@
 #include "ChainKernel.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace VTX
@@ -109,6 +110,7 @@ void ChainKernel::setIsa (Isa wanted) noexcept
         return;
     isa = wanted;
     runFunction = wanted == Isa::avx ? &runAvx : &runSse2;
+    warmFunction = wanted == Isa::avx ? &warmAvx : &warmSse2;
 }
 #else
 // Other processors have the portable lanes only (the compiler's vector types).
@@ -122,6 +124,7 @@ void ChainKernel::setIsa (Isa wanted) noexcept
         return;
     isa = wanted;
     runFunction = &runPortable;
+    warmFunction = &warmPortable;
 }
 #endif
 
@@ -180,6 +183,27 @@ void ChainKernel::run (float* left, float* right, int numSamples, const ControlR
     if (numSamples > 0)
         runFunction (lanes, left, right, numSamples, controls, taps);
     lanes.glideSwitches = 0;
+}
+
+void ChainKernel::clearFilters() noexcept
+{
+    const auto clear = [] (LaneStage& stage) noexcept
+    {
+        for (int lane = 0; lane < 4; ++lane)
+            stage.z1[lane] = stage.z2[lane] = 0.0;
+        stage.rampPos = stage.rampLength = 0;
+    };
+    for (int s = 0; s < lanes.numStages; ++s)
+        clear (lanes.crossover[s]);
+    clear (lanes.air[0]);
+    clear (lanes.air[1]);
+    lanes.fadePos = lanes.fadeLength;
+}
+
+void ChainKernel::warm (const float* left, const float* right, int numSamples, bool withAir) noexcept
+{
+    for (int start = 0; start < numSamples; start += maxRun)
+        warmFunction (lanes, left + start, right + start, std::min (maxRun, numSamples - start), withAir);
 }
 
 void ChainKernel::store (StereoCrossover& crossover, CrossoverFade& fade, AirSections& airLowpass,

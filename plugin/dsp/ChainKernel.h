@@ -61,6 +61,12 @@ void runSse2 (LaneState&, float*, float*, int, const ControlRun&, ChainTaps&) no
 void runAvx (LaneState&, float*, float*, int, const ControlRun&, ChainTaps&) noexcept;
 void runPortable (LaneState&, float*, float*, int, const ControlRun&, ChainTaps&) noexcept;
 
+using WarmFunction = void (*) (LaneState&, const float* left, const float* right, int numSamples, bool withAir);
+
+void warmSse2 (LaneState&, const float*, const float*, int, bool) noexcept;
+void warmAvx (LaneState&, const float*, const float*, int, bool) noexcept;
+void warmPortable (LaneState&, const float*, const float*, int, bool) noexcept;
+
 // The per-sample part of the signal chain with the crossover's four cascades and the
 // air split's four chains running side by side in SIMD lanes. It computes exactly what
 // the RampedBiquad and StereoCrossover objects and the chain's float arithmetic compute
@@ -106,6 +112,15 @@ public:
     // most maxRun samples, sample i reading controls column i.
     void run (float* left, float* right, int numSamples, const ControlRun& controls, ChainTaps& taps) noexcept;
 
+    // The filters after samples that skipped them (a settled bypass): the crossover in
+    // use and the air split cleared, a slope fade ended. Coefficients stay.
+    void clearFilters() noexcept;
+
+    // The crossover's sections in use (and with `withAir` the air split after them) run
+    // over numSamples samples of earlier input, outputs discarded: they take the state
+    // those samples leave. Between runs, with the coefficients they hold.
+    void warm (const float* left, const float* right, int numSamples, bool withAir) noexcept;
+
     // A non-finite output during the runs cleared the crossover (all 16 sections, and its
     // next setup is immediate) and the air split, as reset() on the objects would, and
     // ended a fade.
@@ -119,5 +134,6 @@ private:
     Isa isa = Isa::portable;
 #endif
     RunFunction runFunction = nullptr;
+    WarmFunction warmFunction = nullptr;
 };
 } // namespace VTX

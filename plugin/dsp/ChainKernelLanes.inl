@@ -479,6 +479,92 @@ void renderRun (LaneState& state, float* left, float* right, int numSamples, con
         renderPerSample<V, numStages, 0> (state, left, right, numSamples, ctl, 0, taps);
 }
 
+// The sections alone over samples that have passed, their outputs thrown away, so
+// that they stand in the state that processing those samples gives: the crossover's
+// positions in use, and with `withAir` the air split's two after them (fed the high
+// bands, as in a run). Staggered as renderStaggered is, at most maxRun samples; each
+// section computes exactly what renderPerSample would. No coefficient switch, no mix,
+// no guard: a non-finite input leaves non-finite states, and the first output after
+// them trips the guard as any would.
+template <typename V, int numStages, bool withAir>
+void warmStaggered (LaneState& state, const float* left, const float* right, int numSamples) noexcept
+{
+    constexpr int positions = numStages + (withAir ? 2 : 0);
+    LaneStage* stages[(std::size_t) positions];
+    for (int s = 0; s < numStages; ++s)
+        stages[s] = &state.crossover[s];
+    if (withAir)
+    {
+        stages[numStages] = &state.air[0];
+        stages[positions - 1] = &state.air[1];
+    }
+
+    StageRegs<V> regs[(std::size_t) positions];
+    for (int s = 0; s < positions; ++s)
+        regs[s].loadFrom (*stages[s]);
+
+    const Quad highSign = highBandSign (state.invertHigh);
+    auto& out = state.sectionOut;
+
+    const auto step = [&] (int k, int i) noexcept
+    {
+        V x;
+        if (k == 0)
+            x = V::fromFloat4 (quadSetr (left[i], left[i], right[i], right[i]));
+        else if (k == numStages)
+            x = V::fromFloat4 (quadOdds (quadLoad (out[numStages - 1][i])));
+        else
+            x = V::fromFloat4 (quadLoad (out[k - 1][i]));
+
+        Quad y = V::toFloat4 (regs[k].process (*stages[k], x));
+        if (k == numStages - 1)
+            y = quadXor (y, highSign);
+        quadStore (out[k][i], y);
+    };
+
+    const int lastStep = numSamples + positions - 1;
+    for (int t = 0; t < positions - 1 && t < lastStep; ++t)
+    {
+#pragma GCC unroll 8
+        for (int k = 0; k < positions; ++k)
+            if (t - k >= 0 && t - k < numSamples)
+                step (k, t - k);
+    }
+    for (int t = positions - 1; t < numSamples; ++t)
+    {
+#pragma GCC unroll 8
+        for (int k = 0; k < positions; ++k)
+            step (k, t - k);
+    }
+    for (int t = numSamples > positions - 1 ? numSamples : positions - 1; t < lastStep; ++t)
+    {
+#pragma GCC unroll 8
+        for (int k = 0; k < positions; ++k)
+            if (t - k >= 0 && t - k < numSamples)
+                step (k, t - k);
+    }
+
+    for (int s = 0; s < positions; ++s)
+        regs[s].storeTo (*stages[s]);
+}
+
+template <typename V>
+void warmAnySlope (LaneState& state, const float* left, const float* right, int numSamples, bool withAir) noexcept
+{
+    switch (state.numStages)
+    {
+        case 1:
+            withAir ? warmStaggered<V, 1, true> (state, left, right, numSamples) : warmStaggered<V, 1, false> (state, left, right, numSamples);
+            break;
+        case 2:
+            withAir ? warmStaggered<V, 2, true> (state, left, right, numSamples) : warmStaggered<V, 2, false> (state, left, right, numSamples);
+            break;
+        default:
+            withAir ? warmStaggered<V, 4, true> (state, left, right, numSamples) : warmStaggered<V, 4, false> (state, left, right, numSamples);
+            break;
+    }
+}
+
 template <typename V>
 void renderAnySlope (LaneState& state, float* left, float* right, int numSamples,
                      const ControlRun& ctl, ChainTaps& taps) noexcept

@@ -14,6 +14,10 @@ namespace
 {
 static_assert (CrossoverGlide::stepSamples == glideStepSamples, "the kernel switches coefficients on the glide's grid");
 
+// The lowest frequency Mono Maker's crossover stands at: the history holds the
+// warm-up of this one.
+constexpr double lowestCrossoverHz = 20.0;
+
 float plainTarget (float raw) noexcept { return raw; }
 float switchTarget (float raw) noexcept { return raw > 0.5f ? 1.0f : 0.0f; }
 float gainTarget (float decibels) noexcept { return juce::Decibels::decibelsToGain (decibels); }
@@ -88,6 +92,7 @@ void SignalChain::prepare (double newSampleRate, const ChainInputs& inputs) noex
     for (const auto& rule : controlRules)
         smooth[(std::size_t) rule.control].reset (sampleRate, rule.rampSeconds);
     monoGuard.prepare (sampleRate, guardOn (inputs));
+    history.prepare ((int) std::ceil (warmUpPeriods * sampleRate / lowestCrossoverHz));
 
     reset (inputs);
 }
@@ -104,6 +109,9 @@ void SignalChain::reset (const ChainInputs& inputs) noexcept
 
     crossover.reset();
     lastSlopeIndex = -1;
+    warmNewSlope = false;
+    filtersIdle = false;
+    history.clear();
     fade = {};
     monoGuard.reset (guardOn (inputs));
 
@@ -117,16 +125,31 @@ void SignalChain::updateSlope (int slopeIndex) noexcept
     if (slopeIndex == lastSlopeIndex || fade.running())
         return; // a change that comes during a fade waits for its end
 
-    if (lastSlopeIndex >= 0)
+    // After skipped samples the sections in use are stale: nothing to fade from, and
+    // the restart of the filters warms the new ones.
+    if (lastSlopeIndex >= 0 && ! filtersIdle)
     {
         // The sections in use, state and all, become the ones faded from.
         fade.from = crossover;
         fade.position = 0;
         fade.length = std::max (1, (int) (slopeFadeSeconds * sampleRate));
+        warmNewSlope = true;
     }
     lastSlopeIndex = slopeIndex;
     crossover.reset();
     crossover.setup (sampleRate, glide.getFrequency(), lastSlopeIndex);
+}
+
+int SignalChain::warmUpSamples() const noexcept
+{
+    const double wanted = std::ceil (warmUpPeriods * sampleRate / glide.getFrequency());
+    return (int) std::min (wanted, (double) history.available());
+}
+
+void SignalChain::warmFromHistory (bool withAir) noexcept
+{
+    history.visitNewest (warmUpSamples(), [this, withAir] (const float* l, const float* r, int n)
+                         { kernel->warm (l, r, n, withAir); });
 }
 
 void SignalChain::process (float* left, float* right, int numSamples, const ChainInputs& inputs) noexcept
@@ -138,6 +161,8 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
     monoGuard.setOn (guardOn (inputs));
     if (! bypass.isSmoothing() && bypass.getCurrentValue() >= bypassSettled)
     {
+        history.write (left, right, numSamples);
+        filtersIdle = true;
         monoGuard.pause();
         return; // settled bypass: untouched audio, idle filters, analysis unchanged
     }
@@ -150,9 +175,33 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
 
     auto taps = feed.startBlock();
     kernel->load (crossover, fade, airLowpass, airHighpass);
+    if (warmNewSlope)
+    {
+        warmFromHistory (false);
+        warmNewSlope = false;
+    }
     for (int start = 0; start < numSamples;)
     {
-        const int n = std::min (maxRun, numSamples - start);
+        int n = std::min (maxRun, numSamples - start);
+        if (filtersIdle)
+        {
+            // The samples that still skip the filters make a run of their own; on the
+            // first that does not, they restart, warmed on the input they missed.
+            auto probe = bypass;
+            int skipped = 0;
+            while (skipped < n && probe.getNextValue() >= bypassSettled)
+                ++skipped;
+            if (skipped == 0)
+            {
+                kernel->clearFilters();
+                warmFromHistory (true);
+                filtersIdle = false;
+            }
+            else
+            {
+                n = skipped;
+            }
+        }
 
         // The glide steps on its grid, bypassed samples or not: at each grid point of
         // the run, while it moves, the crossover takes the coefficients of its new
@@ -173,7 +222,12 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
         for (std::size_t c = 0; c < numControls; ++c)
             fillSmoothed (smooth[c], controlRun.values[c], n);
         ChainTaps guarded = taps;
+        history.write (left + start, right + start, n);
         kernel->run (left + start, right + start, n, controlRun, taps);
+        // Within a block the bypass weight only rises or only falls: skipped samples
+        // end a run, or (handled above) begin one.
+        if (controlRun.values[(std::size_t) Control::bypass][n - 1] >= bypassSettled)
+            filtersIdle = true;
         if (! monoGuard.isIdle()
             && monoGuard.process (left + start, right + start, n, controlRun.values[(std::size_t) Control::bypass],
                                   controlRun.values[(std::size_t) Control::delta], &guarded))

@@ -3,6 +3,7 @@
 #include "AirSplit.h"
 #include "ChainControls.h"
 #include "CrossoverGlide.h"
+#include "InputHistory.h"
 #include "MonoGuard.h"
 #include "StereoCrossover.h"
 
@@ -27,13 +28,17 @@ class ChainKernel;
 //   linear smoother each (5 ms bypass, 30 ms Width, Air and output gain, 20 ms for the
 //   two monitoring switches), and Mono Maker by CrossoverGlide's law, the crossover
 //   taking fresh coefficients of the glided frequency every 16 samples.
-// - A slope change loads the new sections at once on cleared state, and while sound
-//   plays the previous crossover runs on beside them for 20 ms while the bands fade
-//   from its output to the new one's, so the change never clicks. A change that
-//   comes during a fade waits for its end. In the first block after prepare or reset
-//   there is nothing to fade from, and the new slope simply starts.
+// - A slope change loads the new sections at once, cleared and then run over the
+//   newest input (warmUpSamples), and while sound plays the previous crossover runs on
+//   beside them for 20 ms while the bands fade from its output to the new one's, so
+//   the change neither clicks nor swells. A change that comes during a fade waits for
+//   its end. In the first block after prepare or reset, and while the filters are
+//   idle, there is nothing to fade from, and the new slope simply starts.
 // - Bypass settled at 1 passes whole blocks untouched: no filter runs, no smoother
-//   target moves, the analysis stays as it was, the Mono Guard starts afresh after it.
+//   target moves, the analysis stays as it was, the Mono Guard starts afresh after it;
+//   only the input goes into the history. On the first sample through the filters
+//   after samples that skipped them, the crossover and the air split start again,
+//   cleared and run over the newest input, so leaving bypass never bursts.
 // - The Mono Guard runs on each run of the kernel's output, weighted by the run's
 //   bypass and delta controls; off and settled it is not called at all, so the output
 //   is the kernel's, bit for bit. Where it changed samples, the run's analysis
@@ -61,8 +66,20 @@ public:
 
     double getSampleRate() const noexcept { return sampleRate; }
 
+    // Filters that start again (leaving a settled bypass, a new slope's sections) first
+    // run over the newest ceil (warmUpPeriods x rate / f) input samples, f the
+    // crossover's present frequency. Its slowest section (Q 1.31 at 48 dB/oct) loses
+    // 21 dB a period; over the switch table (SwitchMove.*) one period still swelled
+    // by +1.1 dB, two by +0.15 dB, three by at most +0.02 dB.
+    static constexpr double warmUpPeriods = 3.0;
+
 private:
     void updateSlope (int slopeIndex) noexcept;
+
+    // The samples restarting filters run over at the crossover's present frequency: the
+    // newest of the history, as many as warmUpPeriods periods hold.
+    int warmUpSamples() const noexcept;
+    void warmFromHistory (bool withAir) noexcept;
 
     // Length of a slope fade.
     static constexpr double slopeFadeSeconds = 0.02;
@@ -73,6 +90,9 @@ private:
     StereoCrossover crossover;
     CrossoverGlide glide; // the crossover's frequency
     int lastSlopeIndex = -1; // -1: the next block sets the crossover up on cleared state
+    bool warmNewSlope = false; // the sections of a new slope run over the history first
+    bool filtersIdle = false;  // samples skipped the filters since they last ran
+    InputHistory history;      // the input, every sample, processed or skipped
     CrossoverFade fade;      // from the previous slope's crossover, while it runs
     AirSections airLowpass;  // low-pass: left first, left second, right first, right second
     AirSections airHighpass; // high-pass, same order

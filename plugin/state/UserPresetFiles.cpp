@@ -4,6 +4,7 @@
 // Each listed name reaches the file it was listed from; only saving makes a file name
 // from a name (the legal-name rule).
 #include "PresetManager.h"
+#include "FileReplacement.h"
 #include "Parameters.h"
 #include "PresetNames.h"
 #include "XmlInput.h"
@@ -138,9 +139,10 @@ bool PresetManager::writeUserPreset (const juce::String& name)
 
     xml->removeAttribute (presetNameProperty);
 
-    // writeTo (File) writes a temporary file beside the target and moves it over the
-    // target only when complete.
-    return xml->writeTo (file, juce::XmlElement::TextFormat());
+    juce::MemoryOutputStream text;
+    xml->writeTo (text, juce::XmlElement::TextFormat());
+    juce::String problem;
+    return replaceFileWith (file, text.getData(), text.getDataSize(), problem);
 }
 
 PresetSaveResult PresetManager::saveUserPreset (const juce::String& typedName)

@@ -1,6 +1,7 @@
 #include "WindowSettings.h"
 
 #include "ConfigFolder.h"
+#include "FileReplacement.h"
 #include "XmlInput.h"
 
 #include <algorithm>
@@ -60,8 +61,7 @@ float WindowSettings::readScale() const
 
 bool WindowSettings::writeScale (float scale) const
 {
-    // A folder of that name is never replaced. The move would fail anyway, but only
-    // after JUCE's five attempts 100 ms apart, which would stall the message thread.
+    // A folder of that name is never replaced (replaceFileWith refuses it at once).
     if (! isOffered (scale) || file == juce::File() || file.isDirectory())
         return false;
 
@@ -71,10 +71,11 @@ bool WindowSettings::writeScale (float scale) const
     juce::XmlElement xml (rootTag);
     xml.setAttribute (scaleAttribute, juce::String (scale, 2));
 
-    // writeTo (File) writes a temporary file beside the target and moves it over the
-    // target only when complete.
     juce::XmlElement::TextFormat format;
     format.newLineChars = "\n";
-    return xml.writeTo (file, format);
+    juce::MemoryOutputStream text;
+    xml.writeTo (text, format);
+    juce::String problem;
+    return replaceFileWith (file, text.getData(), text.getDataSize(), problem);
 }
 } // namespace VTX

@@ -135,9 +135,12 @@ inline const juce::String testServerName { "halcyra-test" };
 class DummyJackServer
 {
 public:
-    DummyJackServer (const juce::String& serverName, const juce::File& folder, int blockSize = 256)
+    // `driverOptions`: more of the dummy driver's ("-C", "1" for one capture port).
+    DummyJackServer (const juce::String& serverName, const juce::File& folder, int blockSize = 256,
+                     const std::vector<std::string>& driverOptions = {})
         : name (serverName.toStdString()),
-          server ({ "/usr/bin/jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", std::to_string (blockSize) },
+          server (withOptions ({ "/usr/bin/jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", std::to_string (blockSize) },
+                               driverOptions),
                   { { "JACK_NO_AUDIO_RESERVATION", "1" } }, folder.getChildFile ("jackd-" + serverName + ".log"))
     {
     }
@@ -172,6 +175,12 @@ public:
     const std::string name;
 
 private:
+    static std::vector<std::string> withOptions (std::vector<std::string> args, const std::vector<std::string>& more)
+    {
+        args.insert (args.end(), more.begin(), more.end());
+        return args;
+    }
+
     Child server;
 };
 

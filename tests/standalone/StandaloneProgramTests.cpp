@@ -291,6 +291,8 @@ TEST_F (StandaloneProgram, AnswersItsCommandLine)
         { { "--preset" }, 2, "needs a value" },
         { { "--headless=yes" }, 2, "takes no value" },
         { { "--client-name", "" }, 2, "must not be empty" },
+        // JACK refuses it (not "no server"); the window would have retried it for good.
+        { { "--client-name", std::string (64, 'n') }, 2, "too long: JACK takes at most 63 bytes, and it has 64" },
         { { "--headless", "--preset", "No Such Preset" }, 1, "Supersaw Wide" },
     };
     for (const auto& c : cases)
@@ -301,4 +303,24 @@ TEST_F (StandaloneProgram, AnswersItsCommandLine)
         EXPECT_EQ (*code, c.code) << c.args[0];
         EXPECT_TRUE (program->output().contains (c.says)) << c.args[0] << ": " << program->output();
     }
+}
+
+// --connect on a server with fewer system ports than two a side connects what there is
+// and says what it could not.
+TEST_F (StandaloneProgram, SaysWhatConnectCouldNotConnect)
+{
+    server.reset();
+    server = std::make_unique<DummyJackServer> (testServerName, folder, 256, std::vector<std::string> { "-C", "1", "-P", "0" });
+    ASSERT_TRUE (server->ready()) << server->log();
+    auto program = start ({ "--headless", "--connect" });
+    ASSERT_TRUE (eventually ([&] { return program->output().contains ("--connect could not connect"); })) << program->output();
+    const auto output = program->output();
+    EXPECT_TRUE (output.contains ("in_right: the server has no second capture port; out_left: the server has no first "
+                                  "playback port; out_right: the server has no second playback port.")) << output;
+    Probe looker (server->name, sideSines);
+    const auto** connected = jack_port_get_connections (jack_port_by_name (looker.jack(), "Halcyra:in_left"));
+    ASSERT_NE (connected, nullptr);
+    EXPECT_STREQ (connected[0], "system:capture_1");
+    jack_free (connected);
+    expectCleanStop (*program);
 }

@@ -39,6 +39,8 @@ TEST (StandaloneRealtime, TheProcessCallbackAllocatesNothingAndNeverWaits)
     DummyJackServer server (testServerName, folder, 64);
     ASSERT_TRUE (server.ready()) << server.log();
     ::setenv ("JACK_DEFAULT_SERVER", server.name.c_str(), 1);
+    // The engine takes its client name's lock in the settings folder: the test's own.
+    ::setenv ("XDG_CONFIG_HOME", folder.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
 
     CommandLine options;
     options.clientName = "rt";

@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace VTX::test
 {
@@ -74,6 +75,10 @@ public:
         crossover.reset();
         lastSlopeIndex = -1;
         fadePos = fadeLength = 0;
+        filtersIdle = false;
+        history[0].assign ((size_t) std::ceil (3.0 * fs / 20.0), 0.0f);
+        history[1].assign (history[0].size(), 0.0f);
+        historyPos = historyFilled = 0;
         monoGuard.prepare (fs, in[Param::monoGuard] > 0.5f);
 
         scopeSampleCounter = 0;
@@ -93,6 +98,9 @@ public:
         monoGuard.setOn (in[Param::monoGuard] > 0.5f);
         if (! bypassSmooth.isSmoothing() && bypassSmooth.getCurrentValue() >= bypassSettled)
         {
+            for (int i = 0; i < numSamples; ++i)
+                remember (left[i], right[i]);
+            filtersIdle = true;
             monoGuard.pause();
             return;
         }
@@ -107,10 +115,13 @@ public:
         int slopeIndex = in[Param::slope] >= 2.0f ? 2 : (in[Param::slope] >= 1.0f ? 1 : 0);
         // A slope change while playing fades from the previous crossover over 20 ms; one
         // that comes during a fade waits for its end. The new slope starts on cleared
-        // state at the glide's present frequency.
+        // state at the glide's present frequency and runs over the last three periods
+        // of input first. While the filters stand idle there is nothing to fade from:
+        // their restart warms the new sections.
         if (slopeIndex != lastSlopeIndex && fadePos >= fadeLength)
         {
-            if (lastSlopeIndex >= 0)
+            const bool fadeFromOld = lastSlopeIndex >= 0 && ! filtersIdle;
+            if (fadeFromOld)
             {
                 fadeFrom = crossover;
                 fadePos = 0;
@@ -119,6 +130,8 @@ public:
             lastSlopeIndex = slopeIndex;
             crossover.reset();
             crossover.setup (fs, glideFreq, lastSlopeIndex);
+            if (fadeFromOld)
+                warmUp (false);
         }
 
         float peak = 0.0f;
@@ -126,6 +139,27 @@ public:
         {
             const float dryL = left[i], dryR = right[i];
             float outL, outR;
+
+            // Every smoother steps once per sample, bypassed or not.
+            SampleControls c {};
+            for (std::size_t k = 0; k < numControls; ++k)
+                c.values[k] = controlSmooth[k].getNextValue();
+            const float b = c.values[(std::size_t) Control::bypass];
+
+            // The first sample through the filters after samples that skipped them: the
+            // crossover and the air split start cleared, run over the last three periods
+            // of input first (with the coefficients they hold), and a slope fade ends.
+            if (b < bypassSettled && filtersIdle)
+            {
+                crossover.reset();
+                for (auto& s : airLowpass)
+                    s.reset();
+                for (auto& s : airHighpass)
+                    s.reset();
+                fadePos = fadeLength;
+                warmUp (true);
+                filtersIdle = false;
+            }
 
             // Every 16 samples the crossover's frequency moves by at most 1/32 octave
             // per period of itself (16 x f / (32 x fs) octaves), landing on the target,
@@ -139,16 +173,11 @@ public:
             }
             glidePhase = (glidePhase + 1) % 16;
 
-            // Every smoother steps once per sample, bypassed or not.
-            SampleControls c {};
-            for (std::size_t k = 0; k < numControls; ++k)
-                c.values[k] = controlSmooth[k].getNextValue();
-
-            const float b = c.values[(std::size_t) Control::bypass];
             if (b >= bypassSettled)
             {
                 outL = dryL;
                 outR = dryR;
+                filtersIdle = true;
             }
             else
             {
@@ -198,6 +227,7 @@ public:
 
             left[i] = outL;
             right[i] = outR;
+            remember (dryL, dryR);
 
             peak = std::max (peak, std::max (std::abs (outL), std::abs (outR)));
             const float k = 1.0f - corrCoeff;
@@ -229,6 +259,36 @@ public:
         }
     }
 
+    // The input history: every sample, processed or skipped.
+    void remember (float l, float r)
+    {
+        history[0][(size_t) historyPos] = l;
+        history[1][(size_t) historyPos] = r;
+        historyPos = (historyPos + 1) % (int) history[0].size();
+        historyFilled = std::min (historyFilled + 1, (int) history[0].size());
+    }
+
+    // The crossover (and with withAir the air split on its high bands) over the newest
+    // ceil (3 x fs / f) samples of the history, as many as it holds, oldest first,
+    // outputs thrown away.
+    void warmUp (bool withAir)
+    {
+        const int n = (int) std::min (std::ceil (3.0 * fs / glideFreq), (double) historyFilled);
+        const int size = (int) history[0].size();
+        for (int k = 0; k < n; ++k)
+        {
+            const int at = ((historyPos - n + k) % size + size) % size;
+            const auto x = crossover.processSample (history[0][(size_t) at], history[1][(size_t) at]);
+            if (withAir)
+            {
+                airLowpass[1].process (airLowpass[0].process (x.highL));
+                airHighpass[1].process (airHighpass[0].process (x.highL));
+                airLowpass[3].process (airLowpass[2].process (x.highR));
+                airHighpass[3].process (airHighpass[2].process (x.highR));
+            }
+        }
+    }
+
     // Published analysis, as the chain publishes it.
     std::array<float, scopeSize> scopeL {}, scopeR {};
     int scopeWritePos = 0;
@@ -243,6 +303,9 @@ public:
     int lastSlopeIndex = -1;
     StereoCrossover fadeFrom;
     int fadePos = 0, fadeLength = 0;
+    bool filtersIdle = false; // samples skipped the filters since they last ran
+    std::array<std::vector<float>, 2> history; // the last ceil (3 x fs / 20 Hz) input samples
+    int historyPos = 0, historyFilled = 0;
     std::array<RampedBiquad, 4> airLowpass, airHighpass;
     std::array<juce::SmoothedValue<float>, numControls> controlSmooth; // by Control
     MonoGuard monoGuard;

@@ -243,3 +243,62 @@ TEST (ChainKernel, EveryInstructionSetMatchesTheScalarSections)
         }
     }
 }
+
+// The warm-up of restarting filters: each instruction set's lanes, cleared or not, run
+// over earlier input (in pieces longer than a run) against the objects fed the same
+// samples one by one: every field of every section afterwards, a ramp in progress
+// included.
+TEST (ChainKernel, WarmingMatchesTheScalarSections)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    for (auto isa : { ChainKernel::Isa::sse2, ChainKernel::Isa::avx })
+#else
+    for (auto isa : { ChainKernel::Isa::portable })
+#endif
+    {
+        if (! ChainKernel::isSupported (isa))
+            continue;
+        for (int slope = 0; slope < 3; ++slope)
+        for (bool withAir : { false, true })
+        for (bool cleared : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << "isa " << (int) isa << " slope " << slope << " air " << withAir << " cleared " << cleared);
+            auto expected = sectionsInUse (slope, slope + 20);
+            auto actual = expected;
+            const auto history = randomRun (601, slope + 30, false, 5);
+            std::vector<float> left (history.left), right (history.right);
+            left[200] = right[5] = 0.25f; // finite: the run's NaN and infinity are for the guard
+
+
+            if (cleared)
+            {
+                expected.crossover.reset();
+                for (auto* bank : { &expected.airLowpass, &expected.airHighpass })
+                    for (auto& section : *bank)
+                        section.reset();
+                expected.fade.position = expected.fade.length;
+            }
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                const auto x = expected.crossover.processSample (left[i], right[i]);
+                if (withAir)
+                {
+                    expected.airLowpass[1].process (expected.airLowpass[0].process (x.highL));
+                    expected.airHighpass[1].process (expected.airHighpass[0].process (x.highL));
+                    expected.airLowpass[3].process (expected.airLowpass[2].process (x.highR));
+                    expected.airHighpass[3].process (expected.airHighpass[2].process (x.highR));
+                }
+            }
+
+            ChainKernel kernel;
+            kernel.setIsa (isa);
+            kernel.load (actual.crossover, actual.fade, actual.airLowpass, actual.airHighpass);
+            if (cleared)
+                kernel.clearFilters();
+            kernel.warm (left.data(), right.data(), 1, withAir);
+            kernel.warm (left.data() + 1, right.data() + 1, (int) left.size() - 1, withAir);
+            kernel.store (actual.crossover, actual.fade, actual.airLowpass, actual.airHighpass);
+            expectSameSections (actual, expected);
+        }
+    }
+}

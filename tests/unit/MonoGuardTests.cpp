@@ -1,6 +1,7 @@
 #include "AudioTestUtils.h"
 
 #include "dsp/MonoGuard.h"
+#include "dsp/StereoCrossover.h"
 #include "state/HostState.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,67 @@ TEST (MonoGuard, RunLengthsDoNotMatter)
         EXPECT_TRUE (bitIdentical (a.getReadPointer (ch), b.getReadPointer (ch), 20000));
     EXPECT_EQ (whole.sideGain(), single.sideGain());
     EXPECT_LT (whole.sideGain(), 0.6);
+}
+
+// Below Mono Maker the output stays mono, with the guard as without it, but for the
+// trace its moving gain leaves: a gain that follows the material's energy within 5 ms
+// spreads the side it multiplies over the spectrum, also below the crossover. Material
+// with nothing below 240 Hz (mid and side noise through two 48 dB/oct high-passes),
+// side twice the mid at Width 2, Mono Maker 120 Hz: the output's side below 60 Hz
+// (through two 48 dB/oct low-passes), against all of its side. Measured: about
+// 173 dB under it with the guard off, 73 dB with it acting.
+TEST (MonoGuard, LeavesOnlyATraceOfSideBelowMonoMaker)
+{
+    const int n = (int) fs * 2;
+    const auto withoutBass = [n] (int seed, float amplitude)
+    {
+        auto x = noise (1, n, seed, amplitude);
+        StereoCrossover first, second;
+        first.setup (fs, 240.0, 2);
+        second.setup (fs, 240.0, 2);
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = first.processSample (x.getSample (0, i), 0.0f).highL;
+            x.setSample (0, i, second.processSample (v, 0.0f).highL);
+        }
+        return x;
+    };
+    const auto m = withoutBass (41, 0.3f), s = withoutBass (42, 0.6f);
+
+    for (bool guard : { false, true })
+    {
+        SCOPED_TRACE (guard);
+        auto p = preparedWith (2.0f, guard);
+        juce::AudioBuffer<float> buffer (2, n);
+        for (int i = 0; i < n; ++i)
+        {
+            buffer.setSample (0, i, m.getSample (0, i) + s.getSample (0, i));
+            buffer.setSample (1, i, m.getSample (0, i) - s.getSample (0, i));
+        }
+        process (*p, buffer, 512);
+
+        StereoCrossover first, second;
+        first.setup (fs, 60.0, 2);
+        second.setup (fs, 60.0, 2);
+        double below = 0.0, all = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const float side = 0.5f * (buffer.getSample (0, i) - buffer.getSample (1, i));
+            const float low = second.processSample (first.processSample (side, 0.0f).lowL, 0.0f).lowL;
+            if (i >= n / 4)
+            {
+                below += (double) low * low;
+                all += (double) side * side;
+            }
+        }
+        const double db = 10.0 * std::log10 (below / all + 1.0e-300);
+        std::printf ("[ guard ] %s: side below 60 Hz %.1f dB under all of the side\n", guard ? "acting" : "off", -db);
+        EXPECT_LT (db, guard ? -65.0 : -120.0);
+        if (guard)
+        {
+            EXPECT_LT (p->analysisFeed().guardGain.load(), 0.6f); // it acted
+        }
+    }
 }
 
 // States and preset files of earlier releases name no Mono Guard: they bring it back off.

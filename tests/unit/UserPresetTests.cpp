@@ -444,6 +444,32 @@ TEST_F (UserPresets, WritingReplacesACompleteFileAndLeavesNothingElse)
     EXPECT_TRUE (dir.getChildFile ("Folder.hlcp").isDirectory());
 }
 
+// A preset file that is a link (to a shared preset collection) is written where it
+// points; one made read-only is kept, and the save fails (the SAVE button's FAILED).
+TEST_F (UserPresets, WritingFollowsLinksAndRespectsReadOnlyFiles)
+{
+    const auto shared = dir.getSiblingFile ("shared-presets");
+    ASSERT_TRUE (shared.createDirectory());
+    ASSERT_TRUE (shared.getChildFile ("Linked.hlcp").replaceWithText ("<PARAMS/>"));
+    ASSERT_EQ (::symlink (shared.getChildFile ("Linked.hlcp").getFullPathName().toRawUTF8(),
+                          dir.getChildFile ("Linked.hlcp").getFullPathName().toRawUTF8()),
+               0);
+    set (p, "width", 1.6f);
+    ASSERT_TRUE (presets.writeUserPreset ("Linked"));
+    EXPECT_TRUE (dir.getChildFile ("Linked.hlcp").isSymbolicLink());
+    EXPECT_TRUE (shared.getChildFile ("Linked.hlcp").loadFileAsString().contains ("width"));
+
+    ASSERT_TRUE (presets.writeUserPreset ("Pinned"));
+    const auto pinned = dir.getChildFile ("Pinned.hlcp");
+    const auto before = pinned.loadFileAsString();
+    ASSERT_EQ (::chmod (pinned.getFullPathName().toRawUTF8(), 0444), 0);
+    set (p, "width", 0.2f);
+    EXPECT_EQ (presets.saveUserPreset ("Pinned").outcome, VTX::PresetSaveResult::Outcome::writeFailed);
+    EXPECT_EQ (pinned.loadFileAsString(), before);
+    ::chmod (pinned.getFullPathName().toRawUTF8(), 0644);
+    shared.deleteRecursively();
+}
+
 TEST_F (UserPresets, ExistsAndDelete)
 {
     EXPECT_FALSE (presets.userPresetExists ("Gone"));

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "JackClient.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -65,6 +67,12 @@ std::optional<CommandLine> CommandLine::parse (const juce::StringArray& args, ju
                 error = "the client name must not be empty";
                 return std::nullopt;
             }
+            if (const auto bytes = (int) value.getNumBytesAsUTF8(); bytes > JackClient::longestName())
+            {
+                error = "the client name is too long: JACK takes at most " + juce::String (JackClient::longestName())
+                        + " bytes, and it has " + juce::String (bytes);
+                return std::nullopt;
+            }
             options.clientName = value;
         }
         else if (arg == "-p" || arg == "--preset")
@@ -89,15 +97,19 @@ juce::String CommandLine::usage()
            "\n"
            "  -p, --preset NAME        start with the factory or user preset NAME\n"
            "                           (otherwise with the values of the last run)\n"
-           "      --headless           run without a window until SIGINT or SIGTERM\n"
+           "      --headless           run without a window until SIGINT, SIGTERM or SIGHUP\n"
+           "                           (which save the values, as SIGPIPE, SIGUSR1, SIGALRM do)\n"
            "  -n, --client-name NAME   the JACK client's name (default: Halcyra); each name\n"
-           "                           remembers its own values\n"
+           "                           remembers its own values, and a second program started\n"
+           "                           with a name that runs remembers nothing\n"
            "  -c, --connect            connect the inputs to the first two capture ports and\n"
            "                           the outputs to the first two playback ports\n"
            "  -h, --help               show this help and exit\n"
            "  -V, --version            show the version and exit\n"
            "\n"
-           "A JACK server must be running (jackd, or PipeWire's JACK: pw-jack halcyra).\n";
+           "A JACK server must be running (jackd, or PipeWire's JACK: pw-jack halcyra).\n"
+           "The values are kept in ~/.config/Veltrax/Halcyra/Standalone/NAME.xml; the exit\n"
+           "status is 1 when they could not be saved (see man halcyra).\n";
 }
 
 juce::String CommandLine::versionText()

@@ -51,6 +51,14 @@ JackClient::Opened JackClient::open (const juce::String& name, juce::String& mes
     lost.store (false);
     xrunCount.store (0);
 
+    // libjack answers a name too long with the status of a server that failed.
+    if (const auto bytes = (int) name.getNumBytesAsUTF8(); bytes > longestName())
+    {
+        message = "JACK takes client names of at most " + juce::String (longestName()) + " bytes; \"" + name + "\" has "
+                  + juce::String (bytes) + ".";
+        return Opened::failed;
+    }
+
     // A server that is not running is the user's to start: a client that starts one of
     // its own would hold the sound card with settings nobody chose.
     jack_status_t status {};
@@ -62,10 +70,17 @@ JackClient::Opened JackClient::open (const juce::String& name, juce::String& mes
     jack_set_error_function ([] (const char* text) { std::fprintf (stderr, "JACK: %s\n", text); });
     if (client == nullptr)
     {
-        if ((status & JackServerFailed) != 0 || (status & JackServerError) != 0)
+        if ((status & JackServerFailed) != 0)
         {
             message = "No JACK server is running. Start one (for example \"jackd -d alsa\", with "
                       "QjackCtl, or PipeWire's JACK service), then try again.";
+            return Opened::noServer;
+        }
+        if ((status & JackServerError) != 0)
+        {
+            // A server that is starting or stopping answers so too: worth another try.
+            message = "The JACK server did not take the client \"" + name + "\" (a communication error, status 0x"
+                      + juce::String::toHexString ((int) status) + ").";
             return Opened::noServer;
         }
         message = "JACK refused the client \"" + name + "\" (status 0x" + juce::String::toHexString ((int) status) + ").";
@@ -171,23 +186,34 @@ void JackClient::disconnectAll()
             jack_port_disconnect (client, port);
 }
 
-int JackClient::connectToSystem (bool inputs, bool outputs)
+juce::StringArray JackClient::connectToSystem (bool inputs, bool outputs)
 {
+    juce::StringArray missed;
     if (client == nullptr)
-        return 0;
+        return missed;
     const auto capture = takeNames (jack_get_ports (client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
                                                     JackPortIsPhysical | JackPortIsOutput));
     const auto playback = takeNames (jack_get_ports (client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
                                                      JackPortIsPhysical | JackPortIsInput));
-    int made = 0;
-    for (int i = 0; i < 2; ++i)
-    {
-        if (inputs && i < capture.size() && connect ((Port) (inLeft + i), capture[i]))
-            ++made;
-        if (outputs && i < playback.size() && connect ((Port) (outLeft + i), playback[i]))
-            ++made;
-    }
-    return made;
+    const auto wire = [&] (Port ours, const juce::StringArray& system, int i, const char* kind) {
+        const juce::String which = i == 0 ? "first" : "second";
+        if (i >= system.size())
+            missed.add (juce::String (portName (ours)) + ": the server has no " + which + " " + kind + " port");
+        else if (! connect (ours, system[i]))
+            missed.add (juce::String (portName (ours)) + ": JACK refused the connection with " + system[i]);
+    };
+    for (int i = 0; inputs && i < 2; ++i)
+        wire ((Port) (inLeft + i), capture, i, "capture");
+    for (int i = 0; outputs && i < 2; ++i)
+        wire ((Port) (outLeft + i), playback, i, "playback");
+    return missed;
+}
+
+int JackClient::longestName()
+{
+    // jack_client_name_size is said to count the terminating zero, but jackd2's answers
+    // 65 and refuses names of 64 bytes or more; PipeWire's answers 257.
+    return jack_client_name_size() - 2;
 }
 
 void JackClient::prepareCallback (double newRate, int newBlockSize)

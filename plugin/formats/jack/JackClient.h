@@ -54,7 +54,9 @@ public:
     };
     // Opens the client under `name` (JACK adds a number when another client has it),
     // prepares the callback for the server's rate and block size, and starts
-    // processing. Never starts a server. `message` says what went wrong.
+    // processing. Never starts a server. `message` says what went wrong: noServer is
+    // worth trying again later, failed (a name JACK refuses, a port it would not make)
+    // is not.
     Opened open (const juce::String& name, juce::String& message);
     void close();
 
@@ -76,9 +78,13 @@ public:
     bool disconnect (Port p, const juce::String& other);
     void disconnectAll();
     // Inputs from the first two physical capture ports, outputs to the first two
-    // physical playback ports (either or both); ports that are missing are left
-    // alone. Returns how many connections were made.
-    int connectToSystem (bool inputs = true, bool outputs = true);
+    // physical playback ports (either or both). Returns what could not be connected,
+    // one text for each of our ports left out ("in_right: the server has no second
+    // capture port").
+    juce::StringArray connectToSystem (bool inputs = true, bool outputs = true);
+
+    // The longest client name JACK takes, in bytes of UTF-8.
+    static int longestName();
 
 private:
     static int processCallback (std::uint32_t numFrames, void* self);

@@ -30,8 +30,22 @@ void catchStopSignals()
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset (&action.sa_mask);
-    sigaction (SIGINT, &action, nullptr);
-    sigaction (SIGTERM, &action, nullptr);
+    // Ctrl+C and a service manager's stop.
+    for (const int s : { SIGINT, SIGTERM })
+        sigaction (s, &action, nullptr);
+    // A closed terminal or a logout (SIGHUP), a reader of its output that went away
+    // (SIGPIPE), and the two a script may end a program with: by default each would end
+    // it without saving. They end it saved, unless whoever started it made the program
+    // ignore one (nohup ignores SIGHUP): that stays ignored.
+    for (const int s : { SIGHUP, SIGPIPE, SIGUSR1, SIGALRM })
+    {
+        struct sigaction before {};
+        if (sigaction (s, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction (s, &action, nullptr);
+    }
+    // Past a file size limit (prlimit --fsize, ulimit -f) a write fails instead of
+    // ending the program: the settings file stays as it was, and the program says so.
+    std::signal (SIGXFSZ, SIG_IGN);
 }
 
 void say (FILE* to, const juce::String& text)
@@ -41,6 +55,17 @@ void say (FILE* to, const juce::String& text)
         std::fputc ('\n', to);
     std::fflush (to);
 }
+
+// Saves the values when they changed, and says so when that failed (once) or works again.
+void sayAboutTheSettings (VTX::StandaloneEngine& engine)
+{
+    if (const auto news = engine.remember(); news.isNotEmpty())
+        say (stderr, "halcyra: " + news);
+}
+
+// Ends the run: the values saved (or a message why not), the client closed. A run whose
+// values could not be saved ends with 1.
+int finish (VTX::StandaloneEngine& engine, int status);
 
 // The message loop's watchman: a stop signal or (headless) a lost server ends the
 // loop; the values are written to the remembered settings every few seconds, so a
@@ -59,7 +84,7 @@ private:
     void timerCallback() override
     {
         if (++ticks % 40 == 0)
-            engine.remember();
+            sayAboutTheSettings (engine);
         if (serverEndsRun && engine.jack().serverLost())
         {
             serverWasLost = true;
@@ -89,6 +114,15 @@ void closeWithin (VTX::StandaloneEngine& engine, int status)
     engine.jack().close();
 }
 
+int finish (VTX::StandaloneEngine& engine, int status)
+{
+    sayAboutTheSettings (engine);
+    if (engine.saveFailed())
+        status = 1;
+    closeWithin (engine, status);
+    return status;
+}
+
 int runHeadless (VTX::StandaloneEngine& engine)
 {
     juce::String message;
@@ -100,13 +134,12 @@ int runHeadless (VTX::StandaloneEngine& engine)
     auto& jack = engine.jack();
     say (stdout, "Halcyra runs as the JACK client \"" + jack.clientName() + "\" (" + juce::String (juce::roundToInt (jack.sampleRate()))
                      + " Hz, " + juce::String (jack.blockSize()) + " frames). Stop it with Ctrl+C.");
+    if (engine.connectNote().isNotEmpty())
+        say (stderr, "halcyra: " + engine.connectNote());
 
     Watchman watchman (engine, true);
     juce::MessageManager::getInstance()->runDispatchLoop();
-    engine.remember();
-    const int status = watchman.serverWasLost ? 1 : 0;
-    closeWithin (engine, status);
-    return status;
+    return finish (engine, watchman.serverWasLost ? 1 : 0);
 }
 
 int runWindowed (VTX::StandaloneEngine& engine, std::unique_ptr<VTX::WindowManagerAtomsHeld> atoms)
@@ -121,12 +154,12 @@ int runWindowed (VTX::StandaloneEngine& engine, std::unique_ptr<VTX::WindowManag
     atoms.reset();
     if (! window.jackBar().retry())
         say (stderr, "halcyra: " + window.jackBar().statusText());
+    else if (engine.connectNote().isNotEmpty())
+        say (stderr, "halcyra: " + engine.connectNote());
 
     Watchman watchman (engine, false);
     juce::MessageManager::getInstance()->runDispatchLoop();
-    engine.remember();
-    closeWithin (engine, 0);
-    return 0;
+    return finish (engine, 0);
 }
 } // namespace
 

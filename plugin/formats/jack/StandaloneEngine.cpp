@@ -9,7 +9,7 @@ namespace VTX
 StandaloneEngine::StandaloneEngine (const CommandLine& options)
     : commandLine (options),
       widener (std::make_unique<WidenerProcessor>()),
-      settings (RememberedSettings::fileFor (options.clientName))
+      settings (options.clientName)
 {
     widener->setPlayConfigDetails (2, 2, 48000.0, 512);
 }
@@ -30,10 +30,13 @@ bool StandaloneEngine::chooseStartValues (juce::String& message)
 {
     if (! commandLine.preset.has_value())
     {
-        if (settings.restoreInto (*widener) == RememberedSettings::Restored::setAside)
+        const auto restored = settings.restoreInto (*widener);
+        if (restored == RememberedSettings::Restored::setAside || restored == RememberedSettings::Restored::notMine)
             note = settings.what();
         return true;
     }
+    if (settings.heldByAnother())
+        note = settings.what();
 
     auto& presets = widener->presetManager;
     const auto& name = *commandLine.preset;
@@ -53,14 +56,40 @@ bool StandaloneEngine::chooseStartValues (juce::String& message)
 JackClient::Opened StandaloneEngine::connect (juce::String& message)
 {
     const auto opened = client.open (commandLine.clientName, message);
+    connectProblem.clear();
     if (opened == JackClient::Opened::yes && commandLine.connect)
-        client.connectToSystem();
+        if (const auto missed = client.connectToSystem(); ! missed.isEmpty())
+            connectProblem = "--connect could not connect " + missed.joinIntoString ("; ") + ".";
     return opened;
 }
 
-void StandaloneEngine::remember()
+juce::String StandaloneEngine::remember()
 {
-    settings.save (*widener);
+    if (settings.save (*widener))
+    {
+        if (saveProblem.isEmpty())
+            return {};
+        saveProblem.clear();
+        return "The values are saved again, in " + settings.file.getFullPathName() + ".";
+    }
+    const auto problem = "This run's values are not remembered: " + settings.problem() + ".";
+    if (problem == saveProblem)
+        return {};
+    saveProblem = problem;
+    return problem;
+}
+
+juce::String StandaloneEngine::settingsProblem (bool brief) const
+{
+    if (saveProblem.isNotEmpty())
+    {
+        // The line has room for the cause with the home folder as "~".
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName() + "/";
+        return brief ? "Values not remembered: " + settings.problem().replace (home, "~/") : saveProblem;
+    }
+    if (settings.heldByAnother())
+        return brief ? "Values not remembered: another halcyra runs as \"" + settings.clientName + "\"" : settings.what();
+    return {};
 }
 
 void StandaloneEngine::prepareAudio (double sampleRate, int blockSize)

@@ -30,14 +30,24 @@ public:
     // The start's values: the preset the command line names, else the remembered ones.
     // Returns false, with `message` listing the names there are, for an unknown preset.
     bool chooseStartValues (juce::String& message);
-    // Said once at the start when the remembered settings were damaged; else empty.
+    // Said once at the start when the remembered settings were damaged, or when another
+    // program holds the client name; else empty.
     const juce::String& startNote() const noexcept { return note; }
 
     // Connects to the server (and to the system ports when the command line asks).
+    // After a connection, connectNote() says what --connect could not connect.
     JackClient::Opened connect (juce::String& message);
+    const juce::String& connectNote() const noexcept { return connectProblem; }
 
-    // Writes the remembered settings when they changed.
-    void remember();
+    // Writes the remembered settings when they changed. Returns what there is to say
+    // now: that they could not be saved, the first time (or when the reason changes),
+    // or that they are saved again; else nothing.
+    juce::String remember();
+    // Whether the last save failed, so that this run's values are not remembered.
+    bool saveFailed() const noexcept { return saveProblem.isNotEmpty(); }
+    // What the window's strip says of the settings while they are not remembered: in
+    // full (its tooltip), or brief (its line).
+    juce::String settingsProblem (bool brief = false) const;
 
     // Every preset name --preset accepts, factory first.
     juce::StringArray presetNames() const;
@@ -52,7 +62,7 @@ private:
     const CommandLine commandLine;
     std::unique_ptr<WidenerProcessor> widener;
     RememberedSettings settings;
-    juce::String note;
+    juce::String note, connectProblem, saveProblem;
     juce::AudioBuffer<float> block;
     juce::MidiBuffer noMidi;
     JackClient client { *this }; // last: it stops calling back before the rest ends

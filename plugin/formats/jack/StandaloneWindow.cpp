@@ -46,9 +46,18 @@ bool JackBar::retry()
     juce::String message;
     const auto opened = engine.connect (message);
     problem = opened == JackClient::Opened::yes ? juce::String() : message;
+    connectNote = engine.connectNote();
+    retryByItself = opened != JackClient::Opened::failed;
     ticksToRetry = ticksPerRetry;
     refresh();
     return opened == JackClient::Opened::yes;
+}
+
+juce::String JackBar::shownText() const
+{
+    const auto settings = engine.settingsProblem (true);
+    const auto jack = statusText();
+    return settings.isEmpty() ? jack : settings + juce::String::fromUTF8 ("  \xc2\xb7  ") + jack;
 }
 
 juce::String JackBar::statusText() const
@@ -63,6 +72,8 @@ juce::String JackBar::statusText() const
                 + juce::String (jack.blockSize()) + " frames";
     if (jack.xruns() > 0)
         text << dot << jack.xruns() << (jack.xruns() == 1 ? " xrun" : " xruns");
+    if (connectNote.isNotEmpty())
+        text << dot << connectNote;
     return text;
 }
 
@@ -99,7 +110,8 @@ juce::PopupMenu JackBar::connectionMenu (bool forInputs)
     }
     menu.addSeparator();
     menu.addItem (forInputs ? "Connect the system capture ports" : "Connect the system playback ports", [this, forInputs] {
-        engine.jack().connectToSystem (forInputs, ! forInputs);
+        const auto missed = engine.jack().connectToSystem (forInputs, ! forInputs);
+        connectNote = missed.isEmpty() ? juce::String() : "Not connected: " + missed.joinIntoString ("; ") + ".";
         refresh();
     });
     menu.addItem ("Disconnect all", [this, sides] {
@@ -142,13 +154,16 @@ void JackBar::resized()
 void JackBar::refresh()
 {
     // The timer asks four times a second; the strip changes only when what it says does.
-    const auto text = statusText();
+    const auto text = shownText();
     const bool connected = engine.jack().isOpen() && ! engine.jack().serverLost();
     if (text == status.getText() && connected == shownConnected)
         return;
     shownConnected = connected;
+    // A problem with the remembered settings is told in the accent colour.
+    status.setColour (juce::Label::textColourId, engine.settingsProblem().isEmpty() ? Col::text : Col::gold);
     status.setText (text, juce::dontSendNotification);
-    status.setTooltip (text);
+    const auto settings = engine.settingsProblem();
+    status.setTooltip (settings.isEmpty() ? text : settings + "\n" + statusText());
     resized();
     repaint();
 }
@@ -157,8 +172,11 @@ void JackBar::timerCallback()
 {
     auto& jack = engine.jack();
     if (jack.isOpen() && jack.serverLost())
+    {
         jack.close(); // the server went away: try again below, as for no server
-    if (! jack.isOpen() && --ticksToRetry <= 0)
+        retryByItself = true;
+    }
+    if (! jack.isOpen() && retryByItself && --ticksToRetry <= 0)
         retry();
     refresh();
 }

@@ -25,8 +25,12 @@ public:
 
     // Connects now (the Retry button does this); returns whether JACK runs us.
     bool retry();
-    // What the strip says now.
+    // What the strip says of JACK now.
     juce::String statusText() const;
+    // All the strip's line says now: first, while there is one, the remembered
+    // settings' problem in brief (a save that failed, a name another program holds),
+    // then statusText(). Its tooltip says the problem in full.
+    juce::String shownText() const;
     // The menu of one side's connections (inputs or outputs) as a click shows it.
     juce::PopupMenu connectionMenu (bool inputs);
 
@@ -42,6 +46,8 @@ private:
     juce::Label status;
     juce::TextButton inputs { "Inputs" }, outputs { "Outputs" }, retryButton { "Retry" };
     juce::String problem; // why JACK does not run us, while it does not
+    juce::String connectNote; // what connecting the system ports could not connect
+    bool retryByItself = true; // not after a refusal that a retry cannot mend (a name JACK refuses)
     int ticksToRetry = 0;
     bool shownConnected = false; // what the buttons show: connected or not
 };

@@ -96,6 +96,22 @@ void MonoGuard::Band::endOfChunk (bool hold, double followCoefficient, double at
 void MonoGuard::processSample (const float (&mid)[numWidthBands], const float (&side)[numWidthBands], float delta,
                                bool hold, float (&applied)[numWidthBands]) noexcept
 {
+    step (mid, side, delta, hold, applied);
+}
+
+void MonoGuard::processRun (const float (*mid)[numWidthBands], const float (*side)[numWidthBands], const float* delta, int n,
+                            float (*applied)[numWidthBands]) noexcept
+{
+    // On a local copy, which the compiler keeps in registers where it can.
+    auto local = *this;
+    for (int i = 0; i < n; ++i)
+        local.step (mid[i], side[i], delta[i], delta[i] > 0.0f, applied[i]);
+    *this = local;
+}
+
+inline void MonoGuard::step (const float (&mid)[numWidthBands], const float (&side)[numWidthBands], float delta, bool hold,
+                             float (&applied)[numWidthBands]) noexcept
+{
     if (amount != target)
         amount = target > amount ? std::min (target, amount + switchStep) : std::max (target, amount - switchStep);
 

@@ -82,6 +82,7 @@ private:
 
     void step (const float (&mid)[numWidthBands], const float (&side)[numWidthBands], float delta, bool hold,
                float (&applied)[numWidthBands]) noexcept;
+    bool settledAtOne() const noexcept;
 
     Band bands[numWidthBands];
     int position = 0; // samples of the present chunk done

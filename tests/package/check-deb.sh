@@ -49,6 +49,13 @@ synopsis=${description%%$'\n'*}
 [[ -n $synopsis && $description == *$'\n'* ]] || fail "Description lacks a synopsis or a long description"
 [[ $description != *';'Mono* ]] || fail "Description mangled by CPack: $description"
 
+# What a user downloads and what it installs: within 15 MB and 40 MB (decimal; dpkg
+# counts Installed-Size in KiB). Today about 5 MB and 20 MB (docs/packaging.md).
+deb_bytes=$(stat -c %s "$deb")
+installed_kib=$(field Installed-Size)
+((deb_bytes <= 15000000)) || fail "the package takes $deb_bytes bytes, more than 15 MB"
+((installed_kib * 1024 <= 40000000)) || fail "the package installs $installed_kib KiB, more than 40 MB"
+
 depends=$(field Depends)
 [[ -n $depends ]] || fail "Depends is empty"
 # One package name per comma-separated entry, alternatives and versions dropped.
@@ -164,6 +171,14 @@ doc=$root/usr/share/doc/halcyra
 for f in copyright README.md changelog.gz; do
     [[ -f $doc/$f ]] || fail "missing /usr/share/doc/halcyra/$f"
 done
+# The PipeWire example as users copy it into pipewire.conf.d: the source's file, not
+# compressed, and small enough that Debian's rules would not compress it either.
+example=examples/halcyra-filter-chain.conf
+if cmp -s "$source/$example" "$doc/$example"; then
+    (($(stat -c %s "$doc/$example") <= 4096)) || fail "$example is over 4 KiB: Debian compresses documentation that large"
+else
+    fail "/usr/share/doc/halcyra/$example is missing or differs from the source's"
+fi
 [[ $(head -1 "$doc/copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
     fail "copyright is not in the machine-readable format"
 changelog_version=$(gzip -dc "$doc/changelog.gz" | sed -n '1s/^halcyra (\([^)]*\)).*/\1/p')

@@ -33,7 +33,7 @@ namespace VTX
 //   of a degree, so nothing notches), and then glides to its settings: the all-pass
 //   comes in as a gliding split, never as a crossfade between the sound and its
 //   all-passed copy (which would notch at the crossover frequencies while it runs).
-//   Until both have landed (`landed`) the bands' widths wait at 1.
+//   Until both have landed (`landed`) the bands' widths wait at 1, and the guard off.
 // - When it is no longer needed both glide back to the park, the split fades out to
 //   the plain sound there, and it stops.
 // - Low/Mid glides to the lower of Low/Mid and Mid/High: a Low/Mid at or above

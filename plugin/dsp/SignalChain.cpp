@@ -13,6 +13,7 @@ namespace VTX
 namespace
 {
 static_assert (CrossoverGlide::stepSamples == glideStepSamples, "the kernel switches coefficients on the glide's grid");
+static_assert (BandEdges::stepSamples == CrossoverGlide::stepSamples, "the width bands' edges step on Mono Maker's grid");
 
 // The lowest frequency Mono Maker's crossover stands at: the history holds the
 // warm-up of this one.

@@ -70,6 +70,14 @@ bool namesOnlyReleased (const FactoryPreset& preset)
     return true;
 }
 
+// A plain value straight into the value the audio thread reads, as a host's automation
+// lands there: no normalised round trip, whose single-precision powers and logarithms
+// round differently on other processors (the renders must be the same everywhere).
+void setRaw (WidenerProcessor& p, const char* id, float value)
+{
+    p.apvts.getRawParameterValue (id)->store (value);
+}
+
 // A factory preset applied before preparing, then 0.5 s of noise in 512-sample blocks.
 std::uint64_t renderPreset (const FactoryPreset& preset, double rate)
 {
@@ -78,7 +86,7 @@ std::uint64_t renderPreset (const FactoryPreset& preset, double rate)
     {
         const auto param = *params::find (id);
         if (params::appliedFromPresets (param) && params::info (param).kind == ParameterKind::sound)
-            setParam (p, id, preset.valueOf (param));
+            setRaw (p, id, preset.valueOf (param));
     }
     p.prepareToPlay (rate, 512);
     auto buffer = noise (2, (int) (0.5 * rate), 7);
@@ -94,7 +102,8 @@ std::uint64_t renderPreset (const FactoryPreset& preset, double rate)
 }
 
 // The released parameters automated at random block by block, as the chain's
-// bit-for-bit test automates them.
+// bit-for-bit test automates them (plain values anywhere in their ranges, the switches
+// flipped).
 std::uint64_t renderAutomation (int seed, double rate)
 {
     WidenerProcessor p;
@@ -111,7 +120,7 @@ std::uint64_t renderAutomation (int seed, double rate)
             if (random.nextDouble() >= (row.type == ParameterType::continuous ? 0.2 : 0.05))
                 continue;
             const float now = rawValue (p, row.param);
-            setParam (p, id, row.type == ParameterType::toggle ? 1.0f - now : randomValue (row, random));
+            setRaw (p, id, row.type == ParameterType::toggle ? 1.0f - now : randomValue (row, random));
         }
         const int n = blockSizes[random.nextInt ((int) std::size (blockSizes))];
         auto buffer = noise (2, n, seed * 1000 + block);

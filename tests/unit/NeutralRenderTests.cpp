@@ -71,8 +71,7 @@ bool namesOnlyReleased (const FactoryPreset& preset)
 }
 
 // A plain value straight into the value the audio thread reads, as a host's automation
-// lands there: no normalised round trip, whose single-precision powers and logarithms
-// round differently on other processors (the renders must be the same everywhere).
+// lands there: exactly the value given, with no normalised round trip in between.
 void setRaw (WidenerProcessor& p, const char* id, float value)
 {
     p.apvts.getRawParameterValue (id)->store (value);
@@ -125,7 +124,13 @@ std::uint64_t renderAutomation (int seed, double rate)
         const int n = blockSizes[random.nextInt ((int) std::size (blockSizes))];
         auto buffer = noise (2, n, seed * 1000 + block);
         if (n > 0 && random.nextDouble() < 0.03)
-            buffer.setSample (random.nextInt (2), random.nextInt (n), std::numeric_limits<float>::quiet_NaN());
+        {
+            // Drawn one after the other: the order a call's arguments are evaluated in
+            // is the compiler's, and the renders must be the same on every processor.
+            const int channel = random.nextInt (2);
+            const int sample = random.nextInt (n);
+            buffer.setSample (channel, sample, std::numeric_limits<float>::quiet_NaN());
+        }
         p.processBlock (buffer, midi);
         h.add (buffer);
     }

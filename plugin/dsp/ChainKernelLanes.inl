@@ -488,7 +488,7 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
         stages[s] = &state.crossover[s];
     stages[airFirst] = &state.air[0];
     stages[airFirst + 1] = &state.air[1];
-    if (bands)
+    if constexpr (bands)
         for (int s = 0; s < treeStages; ++s)
             stages[treeFirst + s] = &state.tree[s];
 
@@ -530,7 +530,7 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
     }
 
     // Position k on sample i.
-    const auto step = [&] (int k, int i) noexcept __attribute__ ((always_inline))
+    const auto step = [&] (int k, int i) __attribute__ ((always_inline))
     {
         if (gliding && k < numStages && i == nextSwitch[k])
         {
@@ -572,7 +572,7 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
     // The crossover's and the air split's positions over the run, then the width bands'
     // split's over it: two passes, each with fewer sections live at once.
     staggerPositions<0, treeFirst> (step, numSamples);
-    if (bands)
+    if constexpr (bands)
         staggerPositions<treeFirst, positions - treeFirst> (step, numSamples);
 
     for (int s = 0; s < positions; ++s)
@@ -697,12 +697,12 @@ void warmStaggered (LaneState& state, const float* left, const float* right, int
     LaneStage* stages[(std::size_t) positions];
     for (int s = 0; s < numStages; ++s)
         stages[s] = &state.crossover[s];
-    if (withAir)
+    if constexpr (withAir)
     {
         stages[airFirst] = &state.air[0];
         stages[airFirst + 1] = &state.air[1];
     }
-    if (withTree)
+    if constexpr (withTree)
         for (int s = 0; s < treeStages; ++s)
             stages[treeFirst + s] = &state.tree[s];
 

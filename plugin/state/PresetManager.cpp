@@ -54,6 +54,11 @@ const std::vector<FactoryPreset>& PresetManager::factory()
         { "Hats Wide",             { { P::monoFreq, 400.0f }, { P::width, 1.80f }, { P::air, 0.80f }, { P::output, -1.0f } } },
         { "Airy Hats (Extreme)",   { { P::monoFreq, 200.0f }, { P::width, 2.00f }, { P::air, 1.00f }, { P::output, -2.0f } } },
         { "Trance Pluck Wide",     { { P::monoFreq, 250.0f }, { P::width, 1.40f }, { P::air, 0.60f }, { P::output, -1.0f } } },
+        // The width bands'.
+        { "Master Tight Low Open Top", { { P::monoFreq, 150.0f }, { P::lowWidth, 0.60f }, { P::highWidth, 1.30f }, { P::air, 0.20f } } },
+        { "Vocal Focus",           { { P::midWidth, 0.70f }, { P::highWidth, 1.25f }, { P::lowMidFreq, 1000.0f }, { P::midHighFreq, 5000.0f } } },
+        { "Wide Mix Guarded",      { { P::width, 1.40f }, { P::lowWidth, 0.80f }, { P::midHighFreq, 6000.0f }, { P::monoGuard, 1.0f } } },
+        { "Tame Wide Cymbals",     { { P::highWidth, 0.60f }, { P::midHighFreq, 7000.0f } } },
     };
     return table;
 }

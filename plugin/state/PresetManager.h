@@ -41,7 +41,7 @@ public:
     // The same with another folder.
     PresetManager (juce::AudioProcessorValueTreeState& state, const juce::File& folder);
 
-    // The sixteen factory presets, in the preset box's order. Built on first use
+    // The twenty factory presets, in the preset box's order. Built on first use
     // (thread-safe), immutable afterwards.
     static const std::vector<FactoryPreset>& factory();
 

@@ -318,7 +318,8 @@ TEST_F (EditorFixture, RendersAsItsReferencePictures)
     ASSERT_TRUE (processor->presetManager.writeUserPreset ("My Mix"));
     auto& bar = child<VTX::PresetBar> ("presetBar");
     bar.refreshPresetList();
-    child<juce::ComboBox> ("presetBox").setSelectedItemIndex (16, juce::sendNotificationSync);
+    child<juce::ComboBox> ("presetBox").setSelectedItemIndex ((int) VTX::PresetManager::factory().size(),
+                                                             juce::sendNotificationSync);
     ASSERT_EQ (child<juce::ComboBox> ("presetBox").getText(), "My Mix");
     bar.onDeleteClicked();
     ASSERT_EQ (child<juce::Button> ("deleteButton").getButtonText(), "SURE?");

@@ -93,11 +93,11 @@ protected:
 TEST_F (PresetBar, FactoryListOnAFreshInstance)
 {
     auto& box = this->box();
-    ASSERT_EQ (box.getNumItems(), 16);
+    ASSERT_EQ (box.getNumItems(), 20);
     EXPECT_EQ (box.getSelectedId(), 1);
     EXPECT_EQ (shownText (box), "Init (Neutral)");
     const auto& factory = VTX::PresetManager::factory();
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < (int) factory.size(); ++i)
     {
         EXPECT_EQ (box.getItemText (i), factory[(size_t) i].name);
         EXPECT_EQ (box.getItemId (i), i + 1);
@@ -123,12 +123,14 @@ TEST_F (PresetBar, UserPresetsInNaturalOrderUnderAUserHeading)
 {
     addUserPresets ({ "pad 9", "Pad 10", "Pad 2" });
     auto& box = this->box();
-    ASSERT_EQ (box.getNumItems(), 19);
-    EXPECT_EQ (itemTexts (box).joinIntoString ("|").fromFirstOccurrenceOf ("Trance Pluck Wide|", false, false),
+    const int factoryCount = (int) VTX::PresetManager::factory().size();
+    ASSERT_EQ (box.getNumItems(), factoryCount + 3);
+    EXPECT_EQ (itemTexts (box).joinIntoString ("|").fromFirstOccurrenceOf (
+                   juce::String (VTX::PresetManager::factory().back().name) + "|", false, false),
                "Pad 2|pad 9|Pad 10");
-    EXPECT_EQ (box.getItemId (16), 1001);
-    EXPECT_EQ (box.getItemId (17), 1002);
-    EXPECT_EQ (box.getItemId (18), 1003);
+    EXPECT_EQ (box.getItemId (factoryCount), 1001);
+    EXPECT_EQ (box.getItemId (factoryCount + 1), 1002);
+    EXPECT_EQ (box.getItemId (factoryCount + 2), 1003);
 
     juce::StringArray headings;
     int separators = 0;
@@ -350,7 +352,7 @@ TEST_F (PresetBar, DeleteStateMachine)
     ticks (60);
     bar->onDeleteClicked();
     EXPECT_FALSE (presetDir().getChildFile ("One.hlcp").exists());
-    EXPECT_EQ (box().getNumItems(), 16);
+    EXPECT_EQ (box().getNumItems(), 20);
 }
 
 // A preset or a project the host loads while the window is open: the box follows the
@@ -464,7 +466,7 @@ TEST_F (PresetBar, ChoosingABrokenUserFileAppliesNothing)
 
     // Stepping goes past the broken item both ways (Broken, Fine are the last two).
     bar->stepPreset (-1);
-    EXPECT_EQ (presetName(), "Trance Pluck Wide");
+    EXPECT_EQ (presetName(), VTX::PresetManager::factory().back().name);
     bar->stepPreset (+1);
     EXPECT_EQ (presetName(), "Fine");
     bar->stepPreset (+1);
@@ -485,9 +487,11 @@ TEST_F (PresetBar, AStepPassesOverBrokenFilesWithOneReadingOfTheFolder)
     auto& note = child<juce::Label> ("skippedNote");
 
     struct Step { const char* from; int delta; const char* lands; float width; int listings; int skipped; };
+    const auto& lastFactory = VTX::PresetManager::factory().back();
+    const float lastWidth = lastFactory.valueOf (VTX::Param::width);
     const Step steps[] = {
-        { "Trance Pluck Wide", +1, "Zed",               1.9f, 1, broken },
-        { "Zed",               -1, "Trance Pluck Wide", 1.4f, 1, broken },
+        { lastFactory.name,    +1, "Zed",               1.9f, 1, broken },
+        { "Zed",               -1, lastFactory.name,    lastWidth, 1, broken },
         { "Init (Neutral)",    -1, "Zed",               1.9f, 1, 0 },
         { "Zed",               +1, "Init (Neutral)",    1.0f, 0, 0 },
     };
@@ -510,7 +514,7 @@ TEST_F (PresetBar, AStepPassesOverBrokenFilesWithOneReadingOfTheFolder)
     }
 
     // Shown for 45 ticks after the step that skipped, over the box's right end.
-    select ("Trance Pluck Wide");
+    select (lastFactory.name);
     bar->stepPreset (+1);
     EXPECT_TRUE (box().getBounds().contains (note.getBounds()));
     EXPECT_EQ (bar->skippedNoteTicksLeft(), 45);
@@ -610,9 +614,10 @@ TEST_F (PresetBar, TwinNamesEachReachTheirOwnFile)
                 expectedUser.add (f->item);
         expectedUser.sortNatural();
         const auto items = itemTexts (box());
-        EXPECT_EQ (items.size(), 16 + expectedUser.size());
+        const int factoryCount = (int) VTX::PresetManager::factory().size();
+        EXPECT_EQ (items.size(), factoryCount + expectedUser.size());
         juce::StringArray user;
-        for (int i = 16; i < items.size(); ++i)
+        for (int i = factoryCount; i < items.size(); ++i)
             user.add (items[i]);
         EXPECT_EQ (user, expectedUser);
         EXPECT_EQ (std::count (items.begin(), items.end(), juce::String ("Init (Neutral)")), 1);

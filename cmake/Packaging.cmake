@@ -1,6 +1,6 @@
 # The Debian package: install() rules for the two bundles, the CLAP edition's library,
 # the standalone program with its desktop entry, icon and manual page, the factory
-# .vstpreset files and the documentation, and
+# .vstpreset files and the documentation with the PipeWire example, and
 # CPack's DEB generator (scripts/package.sh runs it on a Release build). Included
 # before the plug-in's targets exist, so the path mapping below reaches every target;
 # the install rules name those targets and are added once the top-level list is done.
@@ -88,6 +88,11 @@ macro(halcyra_add_package_rules)
     install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/"
         DESTINATION "${_halcyra_doc}/docs"
         FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+    # The PipeWire example, where docs/pipewire.md links it, as it is: a user copies it
+    # into pipewire.conf.d, which reads no compressed file (it stays under the 4 KiB
+    # above which Debian compresses documentation, so no packaging rule asks for that).
+    install(FILES "${PROJECT_SOURCE_DIR}/examples/halcyra-filter-chain.conf"
+        DESTINATION "${_halcyra_doc}/examples")
 
     set(CPACK_GENERATOR DEB)
     # Values reach CPack as written (the description quotes the control names).
@@ -117,6 +122,8 @@ macro(halcyra_add_package_rules)
     set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.veltrax.example")
     # First line the synopsis, the rest the long description (CPack indents it).
     file(READ "${HALCYRA_PACKAGING_DIR}/description" CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+    # Read at configure time: a changed text configures again, as the changelog does.
+    set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${HALCYRA_PACKAGING_DIR}/description")
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
     # Depends: what the libraries are linked with, as dpkg-shlibdeps finds it, plus the

@@ -5,6 +5,8 @@
 #                           binaries by file's answer (dpkg-shlibdeps comes with
 #                           build-essential's dpkg-dev, dpkg-deb with dpkg itself)
 #   scripts/deps.sh test    that plus what the tests need, lintian for the package check
+#                           and PipeWire's daemon, tools and JACK library for the
+#                           PipeWire tests
 #   scripts/deps.sh check   that plus clang for the sanitizer and fuzzing builds, and
 #                           llvm-symbolizer, without which reports have no function
 #                           names and the leak suppressions match nothing
@@ -34,6 +36,7 @@ test_packages=(
     xvfb xauth fonts-dejavu-core libxtst-dev
     lilv-utils sordi liblilv-dev
     jackd2 i3-wm
+    pipewire-bin pipewire-jack
     lintian
 )
 check_packages=(

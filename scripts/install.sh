@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the plug-in in Release and installs the three editions where Linux hosts look:
 #   scripts/install.sh              ~/.vst3/Halcyra.vst3, ~/.lv2/Halcyra.lv2 and
-#                                   ~/.clap/Halcyra.clap, and the factory presets as
-#                                   .vstpreset files in ~/.vst3/presets/Veltrax/Halcyra
-#   scripts/install.sh --vst3-only  only the VST3 edition (with its .vstpreset files)
-#   scripts/install.sh --lv2-only   only the LV2 edition
+#                                   ~/.clap/Halcyra.clap, the factory presets as
+#                                   .vstpreset files in ~/.vst3/presets/Veltrax/Halcyra,
 #                                   and the standalone JACK program as ~/.local/bin/halcyra,
 #                                   with its desktop entry, icon and manual page in ~/.local/share
+#   scripts/install.sh --vst3-only  only the VST3 edition (with its .vstpreset files)
+#   scripts/install.sh --lv2-only   only the LV2 edition (and it names the PipeWire example
+#                                   in examples/, which it leaves where it is)
 #   scripts/install.sh --clap-only  only the CLAP edition
 #   scripts/install.sh --standalone-only  only the standalone program
 #   scripts/install.sh --system     /usr/lib/vst3, /usr/lib/lv2, /usr/lib/clap and
@@ -222,6 +223,7 @@ fi
 if [[ $lv2 == true ]]; then
     install_bundle "$build/Halcyra_artefacts/Release/LV2/Halcyra.lv2" "$lv2_dest"
     describe+=(--lv2-bundle="$lv2_dest/Halcyra.lv2")
+    echo "PipeWire runs it as a system-wide effect with $PWD/examples/halcyra-filter-chain.conf (docs/pipewire.md)"
 fi
 if [[ $clap == true ]]; then
     install_bundle "$build/Halcyra_artefacts/Release/CLAP/Halcyra.clap" "$clap_dest"

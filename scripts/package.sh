@@ -3,8 +3,9 @@
 # build/package/halcyra_<version>_<architecture>.deb with CPack's DEB generator, from the
 # project's install rules (cmake/Packaging.cmake): both bundles in /usr/lib/vst3 and
 # /usr/lib/lv2, the CLAP edition in /usr/lib/clap, the factory presets as .vstpreset
-# files in /usr/share/vst3/presets/Veltrax/Halcyra, the copyright file, README and
-# changelog in /usr/share/doc/halcyra.
+# files in /usr/share/vst3/presets/Veltrax/Halcyra, the standalone program in /usr/bin,
+# the copyright file, changelog, README, docs/ and the PipeWire example in
+# /usr/share/doc/halcyra.
 #   scripts/package.sh              for this machine's architecture (amd64, or arm64 on
 #                                   an arm64 machine), built in build/package
 #   scripts/package.sh --arch arm64 for 64-bit ARM, cross-built on an x86-64 machine in

@@ -433,8 +433,8 @@ int pointerWidth (const juce::Image& image, Rectangle<int> face)
 // At 200 % the window draws the 2x artwork: the pointer is twice as many pixels wide
 // as at 100 %, and the knob's edges are sharper than the 100 % window enlarged twice
 // and than the same 200 % window drawn from the 1x strip (whose 150-pixel frames it
-// would enlarge to about 200). The render goes to the build folder: the README's
-// 200 % picture.
+// would enlarge to about 200). The render goes to the build folder: the 200 % picture
+// of docs/controls.md.
 TEST_F (WindowSizeFixture, At200TheKnobsAreDrawnFromTheDoubleResolutionStrip)
 {
     auto small = openWindow();

@@ -164,6 +164,14 @@ doc=$root/usr/share/doc/halcyra
 for f in copyright README.md changelog.gz; do
     [[ -f $doc/$f ]] || fail "missing /usr/share/doc/halcyra/$f"
 done
+# The PipeWire example as users copy it into pipewire.conf.d: the source's file, not
+# compressed, and small enough that Debian's rules would not compress it either.
+example=examples/halcyra-filter-chain.conf
+if cmp -s "$source/$example" "$doc/$example"; then
+    (($(stat -c %s "$doc/$example") <= 4096)) || fail "$example is over 4 KiB: Debian compresses documentation that large"
+else
+    fail "/usr/share/doc/halcyra/$example is missing or differs from the source's"
+fi
 [[ $(head -1 "$doc/copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
     fail "copyright is not in the machine-readable format"
 changelog_version=$(gzip -dc "$doc/changelog.gz" | sed -n '1s/^halcyra (\([^)]*\)).*/\1/p')

@@ -191,10 +191,11 @@ class Probe
 public:
     using Signal = std::function<std::pair<float, float> (std::int64_t sample)>;
 
-    Probe (const std::string& serverName, Signal signalToPlay) : signal (std::move (signalToPlay))
+    Probe (const std::string& serverName, Signal signalToPlay, const std::string& clientName = "probe")
+        : signal (std::move (signalToPlay))
     {
         jack_status_t status {};
-        client = jack_client_open ("probe", (jack_options_t) (JackNoStartServer | JackServerName), &status, serverName.c_str());
+        client = jack_client_open (clientName.c_str(), (jack_options_t) (JackNoStartServer | JackServerName), &status, serverName.c_str());
         if (client == nullptr)
             return;
         send[0] = jack_port_register (client, "send_left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);

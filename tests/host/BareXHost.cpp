@@ -284,13 +284,13 @@ int runLv2 (const std::string& bundle, bool instanceAccess)
         // Again, should the editor not have been on screen yet (a slow sanitizer build).
         for (int attempt = 0; attempt < 5 && widthWritten < 1.1f; ++attempt)
         {
-            XTestFakeMotionEvent (window.display, -1, 298, 441, CurrentTime);
+            XTestFakeMotionEvent (window.display, -1, 205, 441, CurrentTime);
             idleFor (100);
             XTestFakeButtonEvent (window.display, Button1, True, CurrentTime);
             idleFor (100);
             for (int step = 1; step <= 6; ++step)
             {
-                XTestFakeMotionEvent (window.display, -1, 298, 441 - 10 * step, CurrentTime);
+                XTestFakeMotionEvent (window.display, -1, 205, 441 - 10 * step, CurrentTime);
                 idleFor (50);
             }
             XTestFakeButtonEvent (window.display, Button1, False, CurrentTime);

@@ -188,7 +188,7 @@ namespace
 // Places on the window at 100 %, in design pixels.
 const juce::Point<int> monoCheckButton { 719, 434 };
 const juce::Point<int> bypassEmblem { 773, 548 };
-const juce::Rectangle<int> widthKnobArea { 228, 384, 140, 114 };
+const juce::Rectangle<int> widthKnobArea { 166, 388, 78, 114 };
 
 // What a host's parameter hears: each value, and the gestures around them.
 struct ParameterEvents final : juce::AudioProcessorParameter::Listener

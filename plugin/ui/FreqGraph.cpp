@@ -451,17 +451,19 @@ void FreqGraph::paintTrace (juce::Graphics& g, const Plot& plot)
 
 void FreqGraph::paintBands (juce::Graphics& g, const Plot& plot, const Bands& bands)
 {
-    // Neighbouring bands in two shades of metal, so each edge shows; an empty band is
-    // not drawn, and its neighbours take turns again.
-    static constexpr float shade[2] = { 0.09f, 0.035f };
+    // Every other band shaded in metal, so each edge shows (the plain ones cost no fill);
+    // an empty band is not drawn, and its neighbours take turns again.
     int drawn = 0;
     for (int b = 0; b < numWidthBands; ++b)
     {
         const float x0 = plot.xOf (bands.from[(size_t) b]), x1 = plot.xOf (bands.to[(size_t) b]);
         if (bands.empty[(size_t) b] || ! (x1 > x0))
             continue;
-        g.setColour (Col::metalLight.withAlpha (shade[drawn++ % 2]));
-        g.fillRect (x0, plot.top, x1 - x0, plot.height);
+        if (drawn++ % 2 == 0)
+        {
+            g.setColour (Col::metalLight.withAlpha (0.07f));
+            g.fillRect (x0, plot.top, x1 - x0, plot.height);
+        }
     }
 }
 

@@ -121,6 +121,9 @@ TEST_F (WindowOnDesktop, DragsAndClicksMeanTheSameAtEverySize)
         EXPECT_NEAR (moved, *widthMoved, 1e-4f);
 
         // A click on the graph where its axis shows 200 Hz, then a drag to 400 Hz.
+        setParameter ("monoFreq", 120.0f);
+        setParameter ("lowMidFreq", 600.0f);
+        setParameter ("midHighFreq", 4000.0f);
         auto& graph = findById (*editor, "freqGraph");
         const auto plot = FreqGraph::plotFor (graph.getLocalBounds().toFloat());
         const auto graphOrigin = graph.getPosition().toFloat();
@@ -132,14 +135,11 @@ TEST_F (WindowOnDesktop, DragsAndClicksMeanTheSameAtEverySize)
 
         // The splits alike: a click at 8 kHz takes Mid/High (the nearest that reaches it),
         // a drag from 1 kHz down to 300 Hz takes Low/Mid, under Mono Maker's 400 Hz.
-        setParameter ("midHighFreq", 4000.0f);
-        setParameter ("lowMidFreq", 600.0f);
         pointer.drag (at (8000.0f), at (8000.0f));
         EXPECT_NEAR (value ("midHighFreq"), 8000.0f, 40.0f);
         pointer.drag (at (1000.0f), at (300.0f));
         EXPECT_NEAR (value ("lowMidFreq"), 300.0f, 2.0f);
         EXPECT_NEAR (value ("monoFreq"), 400.0f, 2.0f);
-        setParameter ("monoFreq", 120.0f);
     }
 }
 

@@ -1,7 +1,7 @@
 // Cost per stereo sample of the width bands' own parts, one sample at a time as the
 // reference chain runs them (the chain's lanes run the split's sections side by side):
 // the split of side and mid, and the Mono Guard per band on its bands.
-#include "dsp/BandGuard.h"
+#include "dsp/MonoGuard.h"
 #include "dsp/BandEdges.h"
 #include "dsp/BandSplit.h"
 
@@ -50,7 +50,7 @@ void bandSplitScalar (benchmark::State& state)
 
 void bandGuardScalar (benchmark::State& state)
 {
-    VTX::BandGuard guard;
+    VTX::MonoGuard guard;
     guard.prepare (48000.0, true);
     const auto side = noise (1), mid = noise (2);
     for (auto _ : state)

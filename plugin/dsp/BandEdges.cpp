@@ -71,6 +71,8 @@ bool BandEdges::setTargets (double lowMidHz, double midHighHz, bool needed) noex
     midHigh.setTarget (highHz, needed ? targetOmega (highHz) : parkOmega);
     if (! needed)
         hasLanded = false;
+    else if (phase == Phase::running && ! gliding())
+        hasLanded = true;
     return starts;
 }
 
@@ -82,13 +84,13 @@ bool BandEdges::step() noexcept
     const bool movedHigh = midHigh.step (rate);
     if (isNeeded && ! gliding())
         hasLanded = true;
-    if (! isNeeded && lowMid.omega == parkOmega && midHigh.omega == parkOmega)
-        phase = Phase::fadingOut;
     return movedLow || movedHigh;
 }
 
 double BandEdges::advanceFade() noexcept
 {
+    if (phase == Phase::running && ! isNeeded && lowMid.omega == parkOmega && midHigh.omega == parkOmega)
+        phase = Phase::fadingOut;
     const double amount = fadeAmount();
     if (phase == Phase::fadingIn && ++fadePosition == fadeSamples)
         phase = Phase::running;

@@ -63,8 +63,12 @@ public:
     // (not while it fades). True when either moved.
     bool step() noexcept;
 
-    // After each sample the split ran on: the fade's next step. Answers the weight of the
-    // split's output against the plain sound for that sample (0 to 1), before the step.
+    // Whether a grid point ahead may still step: gliding, or fading in (it glides next).
+    bool mayStep() const noexcept { return phase == Phase::fadingIn || (phase == Phase::running && gliding()); }
+
+    // On every sample the chain processes, after that sample's grid step: the weight of
+    // the split's output against the plain sound for the sample (0 to 1). It moves the
+    // fade on, and starts the fade out once the split stands parked and is not needed.
     double advanceFade() noexcept;
 
     bool running() const noexcept { return phase != Phase::stopped; }

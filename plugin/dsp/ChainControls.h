@@ -48,6 +48,9 @@ enum class Control
     gain,      // g, linear
     delta,     // d
     monoCheck, // m
+    lowWidth,  // the width bands' widths
+    midWidth,
+    highWidth,
     count
 };
 

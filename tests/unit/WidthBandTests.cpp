@@ -3,7 +3,7 @@
 // Mono Guard per band.
 #include "AudioTestUtils.h"
 #include "dsp/BandEdges.h"
-#include "dsp/BandGuard.h"
+#include "dsp/MonoGuard.h"
 #include "dsp/BandSplit.h"
 #include "../support/MonoMakerMoves.h"
 
@@ -29,7 +29,7 @@ struct BandRender
 {
     BandSplit split;
     BandEdges edges;
-    BandGuard guard;
+    MonoGuard guard;
     double rate = fs;
     int phase = 0;
     int runSamples = 0, lastRun = -1; // samples processed, and the last one the split ran on
@@ -345,7 +345,9 @@ TEST (WidthBands, SplitMovesNeverBurst)
                                                                                   << e.loudestDb << " to " << e.quietestDb << " dB"; };
                                 EXPECT_LE (e.loudestDb, 0.5) << what();
                                 if (! stereo)
+                                {
                                     EXPECT_GE (e.quietestDb, -0.5) << what();
+                                }
                                 loudest = std::max (loudest, e.loudestDb);
                                 if (! stereo)
                                     quietestMono = std::min (quietestMono, e.quietestDb);
@@ -353,40 +355,11 @@ TEST (WidthBands, SplitMovesNeverBurst)
     std::printf ("[ bands ] split moves: at most %+.2f dB over the input, mono material down to %+.2f dB\n", loudest, quietestMono);
 }
 
-// One band on its own is the guard on the whole side: the same followers, aim, attack
-// and release (MonoGuard's), so its gain follows MonoGuard's on the same mid and side.
-TEST (BandGuard, ABandOnItsOwnIsTheWholeGuard)
-{
-    MonoGuard whole;
-    BandGuard bands;
-    whole.prepare (fs, true);
-    bands.prepare (fs, true);
-    juce::Random random (5);
-    double largest = 0.0;
-    for (int i = 0; i < (int) fs; ++i)
-    {
-        // Side twice the mid for half a second, then a tenth of it: attack and release.
-        const float m = 0.1f * (random.nextFloat() * 2.0f - 1.0f);
-        const float s = (i < 24000 ? 0.2f : 0.01f) * (random.nextFloat() * 2.0f - 1.0f);
-        float l = m + s, r = m - s;
-        const float zero = 0.0f;
-        whole.process (&l, &r, 1, &zero, &zero);
-        const float mids[3] = { 0.0f, 0.0f, m }, sides[3] = { 0.0f, 0.0f, s };
-        float applied[3];
-        bands.processSample (mids, sides, 0.0f, false, applied);
-        EXPECT_EQ (applied[0], 1.0f);
-        EXPECT_EQ (applied[1], 1.0f);
-        largest = std::max (largest, std::abs (bands.sideGain (2) - whole.sideGain()));
-    }
-    EXPECT_LT (largest, 1.0e-5);
-    EXPECT_EQ (bands.sideGain (2), 1.0); // released within the second half second
-}
-
 // A wide cymbal band no longer narrows a safe mid band: with the guard on, the high
 // band's side (twice its mid) is held at its mid, while the mid band, whose side is a
 // fifth of its mid, keeps its gain of exactly 1 throughout, and its side within 0.1 dB
 // (the high band's skirt at 1.5 kHz, -34 dB, takes the high band's gain).
-TEST (BandGuard, HoldsEachBandWithinItsOwnMid)
+TEST (WidthBands, TheGuardHoldsEachBandWithinItsOwnMid)
 {
     const int n = (int) fs;
     std::vector<float> l ((size_t) n), rr ((size_t) n);

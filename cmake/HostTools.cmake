@@ -1,7 +1,8 @@
 # The programs the build runs on the build machine: the picture embedder
 # (resources/), the LV2 Turtle generator (cmake/Lv2Edition.cmake), the .vstpreset
-# generator (tools/vstpreset) and the tests' LV2 renderer (tests/render), whose x86-64
-# output the aarch64 one is compared with.
+# generator (tools/vstpreset), the tests' LV2 renderer (tests/render), whose x86-64
+# output the aarch64 one is compared with, and the renderer tests' input writer
+# (tests/renderer; the native `halcyra` is named in HalcyraHostBundles.cmake).
 #
 # A native build makes and runs its own, and lists them in HalcyraHostTools.cmake in
 # its build folder (with the folder of its LV2 bundle). A cross build
@@ -14,7 +15,8 @@
 # build machine's program by its path (cross), never through the emulator.
 
 set(HALCYRA_HOST_TOOLS "" CACHE PATH "Native build folder whose programs a cross build runs (its HalcyraHostTools.cmake)")
-set(HALCYRA_HOST_TOOL_NAMES halcyra_embed halcyra_lv2_description halcyra_vstpresets halcyra_lv2_render)
+set(HALCYRA_HOST_TOOL_NAMES halcyra_embed halcyra_lv2_description halcyra_vstpresets halcyra_lv2_render
+    halcyra_sound_fixture)
 
 if(CMAKE_CROSSCOMPILING)
     set(_halcyra_host_tools_file "${HALCYRA_HOST_TOOLS}/HalcyraHostTools.cmake")
@@ -46,9 +48,9 @@ else()
             endif()
         endforeach()
         export(TARGETS ${tools} NAMESPACE halcyra_host:: FILE "${CMAKE_BINARY_DIR}/HalcyraHostTools.cmake")
-        # The native LV2 bundle, which the cross build's render test compares with.
+        # The native LV2 bundle and program, which the cross build's render tests compare with.
         file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/HalcyraHostBundles.cmake"
-            CONTENT "set(HALCYRA_HOST_LV2_BUNDLE \"$<TARGET_FILE_DIR:Halcyra_LV2>\")\n")
+            CONTENT "set(HALCYRA_HOST_LV2_BUNDLE \"$<TARGET_FILE_DIR:Halcyra_LV2>\")\nset(HALCYRA_HOST_STANDALONE \"$<TARGET_FILE:Halcyra_Standalone>\")\n")
     endfunction()
     cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _halcyra_export_host_tools)
 endif()

@@ -1,7 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 
-#include "state/HostState.h"
 #include "state/Parameters.h"
 
 namespace VTX
@@ -112,9 +111,9 @@ void WidenerProcessor::setStateInformation (const void* data, int sizeInBytes)
     restoreState (data, sizeInBytes);
 }
 
-bool WidenerProcessor::restoreState (const void* data, int sizeInBytes)
+bool WidenerProcessor::restoreState (const void* data, int sizeInBytes, hostState::Take take)
 {
-    return hostState::restore (apvts, data, sizeInBytes);
+    return hostState::restore (apvts, data, sizeInBytes, take);
 }
 
 juce::AudioProcessorParameter* WidenerProcessor::getBypassParameter() const

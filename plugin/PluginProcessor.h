@@ -3,6 +3,7 @@
 #include "dsp/AnalysisFeed.h"
 #include "dsp/ChainControls.h"
 #include "dsp/SignalChain.h"
+#include "state/HostState.h"
 #include "state/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -50,8 +51,9 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     // setStateInformation's answer for the clients that can pass it on to a host:
-    // whether the block was taken (anything else restores nothing).
-    bool restoreState (const void* data, int sizeInBytes);
+    // whether the block was taken (anything else restores nothing). With
+    // hostState::Take::nameOnly only its preset name is taken.
+    bool restoreState (const void* data, int sizeInBytes, hostState::Take take = hostState::Take::valuesAndName);
 
     // The entry points of the format clients the project writes itself (LV2, CLAP),
     // which hold the parameter values the host sees and hand them in with every call.

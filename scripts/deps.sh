@@ -26,7 +26,7 @@ set -euo pipefail
 
 build_packages=(
     build-essential cmake ninja-build pkg-config
-    juce-modules-source lv2-dev dpf-source libjack-jackd2-dev
+    juce-modules-source lv2-dev dpf-source libjack-jackd2-dev libsndfile1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 package_packages=(
@@ -55,14 +55,14 @@ cross_packages=(
 # GoogleTest and lilv for the tests and the renderer. Their runtime libraries (and
 # libc6:arm64, whose dynamic loader qemu starts the test programs with) come with them,
 # but for the C++ runtime, which the cross compiler's own copy does not provide to
-# programs run under qemu. The standalone program links arm64's libjack without its
-# -dev package, which needs pkg-config:arm64, and that would replace the machine's own
-# pkg-config; JACK's headers are the same for every architecture.
+# programs run under qemu. The standalone program links arm64's libjack and libsndfile
+# without their -dev packages, which need pkg-config:arm64, and that would replace the
+# machine's own pkg-config; their headers are the same for every architecture.
 arm64_packages=(
     libpng-dev:arm64 libjpeg-dev:arm64 zlib1g-dev:arm64 libasound2-dev:arm64 libfreetype-dev:arm64
     lv2-dev:arm64 libgtest-dev:arm64 liblilv-dev:arm64
     libstdc++6:arm64
-    libjack-jackd2-0:arm64
+    libjack-jackd2-0:arm64 libsndfile1:arm64
 )
 
 group=${1:-build}

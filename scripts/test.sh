@@ -84,17 +84,17 @@ for stage in "${stages[@]}"; do
             # main's build folder (built there already when main ran first).
             [[ -f build/test/build.ninja ]] || configure build/test -DCMAKE_BUILD_TYPE=Release
             cmake --build build/test -j "$jobs" --target halcyra_embed halcyra_lv2_description halcyra_vstpresets \
-                halcyra_lv2_render Halcyra_LV2
+                halcyra_lv2_render Halcyra_LV2 halcyra_sound_fixture Halcyra_Standalone
             # Without link-time optimisation: 45 s less of two cores, the same output (the
             # packaged, optimised libraries were compared by hand: docs/testing.md).
             configure build/arm64 -DCMAKE_BUILD_TYPE=Release -DHALCYRA_BUILD_BENCH=OFF -DHALCYRA_LTO=OFF \
                 -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchains/aarch64-linux-gnu.cmake" -DHALCYRA_HOST_TOOLS="$here/build/test"
             # Only what the cross tests need: the test programs, the LV2 and CLAP editions
-            # (their editor code included), the renderer.
+            # (their editor code included), the renderer, the program (its render is compared too).
             cmake --build build/arm64 -j "$jobs" --target halcyra_cross_tests
             ctest --test-dir build/arm64 --output-on-failure -j "$jobs" -L cross
-            # The figures of the bit-exact comparison.
-            cat build/arm64/tests/render/render/compare.txt
+            # The figures of the bit-exact comparisons.
+            cat build/arm64/tests/render/render/compare.txt build/arm64/tests/renderer/compare/compare.txt
             ;;
         stress)
             configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -2,9 +2,12 @@
 
 #include "HostParameters.h"
 #include "MessageLoop.h"
+#include "WindowManagerAtoms.h"
+#include "state/HostState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <memory>
 
 namespace VTX
@@ -26,6 +29,7 @@ public:
 
     WidenerProcessor& processor() noexcept { return *widener; }
     HostParameters& parameters() noexcept { return *hostParameters; }
+    const HostParameters& parameters() const noexcept { return *hostParameters; }
 
     // The rate and the longest block the host will hand in; clears the sound.
     void prepare (double sampleRate, int maximumBlockSize);
@@ -33,8 +37,10 @@ public:
     // Clears the sound's memory without a new rate.
     void reset() noexcept;
 
-    // One block of stereo audio. The outputs may be the inputs (in place); an input
-    // the host left out is silence, an output it left out is not written. Allocates
+    // One block of stereo audio. Any input and any output may share a buffer (in
+    // place, crossed, both inputs on one): the outputs are those of separate buffers,
+    // and where both outputs share one buffer it holds the right output. An input the
+    // host left out is silence; without either output nothing is written. Allocates
     // nothing, locks nothing.
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
 
@@ -44,19 +50,21 @@ public:
 
     // Restores a block saved by saveState (or by either other edition); anything else
     // restores nothing and leaves the instance as it was. Returns whether it was taken.
-    bool restoreState (const void* data, size_t size);
+    // With hostState::Take::nameOnly the block gives its preset name and every value
+    // stays as the host set it.
+    bool restoreState (const void* data, size_t size, hostState::Take take = hostState::Take::valuesAndName);
 
 private:
-    // Before the framework connects to the X server, which it does as it starts: see
-    // internWindowManagerAtoms.
-    struct WindowManagerAtomsFirst
-    {
-        WindowManagerAtomsFirst();
-    } atomsFirst;
+    // Before the framework connects to the X server and after it has left it: see
+    // WindowManagerAtomsHeld.
+    WindowManagerAtomsHeld atoms;
     juce::ScopedJuceInitialiser_GUI juce;
     JuceMessages messages;
     std::unique_ptr<WidenerProcessor> widener;
     std::unique_ptr<HostParameters> hostParameters;
+    // Where the left output plays when both outputs share one buffer (in pieces of
+    // this size): room that is never allocated on the audio thread.
+    std::array<float, 1024> sharedOutputScratch {};
 
     JUCE_DECLARE_NON_COPYABLE (ClientProcessor)
 };

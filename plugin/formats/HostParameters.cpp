@@ -2,7 +2,9 @@
 
 #include "state/Parameters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace VTX
 {
@@ -44,6 +46,23 @@ bool HostParameters::setFromHost (Param p, float plainValue) noexcept
 float HostParameters::value (Param p) const noexcept
 {
     return current[(size_t) p].load (std::memory_order_acquire);
+}
+
+bool HostParameters::playsAsHostValue (Param p, float plainValue) const noexcept
+{
+    if (std::isnan (plainValue))
+        return false;
+    const auto& range = parameters[(size_t) p]->getNormalisableRange();
+    // Both on the parameter's step, where it has one (a slope of 1.99 plays as 2).
+    const float asTaken = range.snapToLegalValue (range.convertFrom0to1 (range.convertTo0to1 (plainValue)));
+    const float plays = range.snapToLegalValue (value (p));
+    // 16 float steps of the range's largest magnitude: one or two round trips move a
+    // value by at most about one (over every float of Mono Maker's range: 6.1e-5 Hz,
+    // one step of 500), while the finest difference a host or a user makes (a
+    // hundredth of Width, a tenth of a hertz) is thousands of them.
+    const float tolerance = 16.0f * std::numeric_limits<float>::epsilon()
+                            * std::max (std::abs (range.start), std::abs (range.end));
+    return std::abs (asTaken - plays) <= tolerance;
 }
 
 ChainInputs HostParameters::values() const noexcept

@@ -60,6 +60,13 @@ public:
     float value (Param p) const noexcept;
     ChainInputs values() const noexcept;
 
+    // Whether a host's value, taken as setFromHost would take it, is what the sound
+    // follows now: compared in the parameter's own units, on its step where it has
+    // one, up to what a float round trip through its normalised range moves a value
+    // (150 Hz comes back as 149.99998 Hz). So a host that shows a value a hair from
+    // what plays is not told it again. NaN is never what plays. Any thread.
+    bool playsAsHostValue (Param p, float plainValue) const noexcept;
+
     // Message thread: writes the host's values into the processor's parameters, so
     // the editor shows them and a saved state holds them. Nothing of it goes back to
     // the host as a change of the plug-in's own.

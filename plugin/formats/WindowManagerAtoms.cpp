@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <initializer_list>
+#include <mutex>
 
 namespace VTX
 {
@@ -66,18 +67,21 @@ void* connectAndIntern() noexcept
             x.internAtom (display, name, 0);
     return display;
 }
-} // namespace
 
-void internWindowManagerAtoms() noexcept
+// The process's one connection holding the atoms, and its holders.
+struct HeldConnection
 {
-    static const bool done = [] {
-        // The host's own connection keeps the server, and so the atoms, alive.
-        if (void* display = connectAndIntern())
-            x11().closeDisplay (display);
-        return true;
-    }();
-    (void) done;
+    std::mutex lock;
+    int holders = 0;
+    void* display = nullptr;
+};
+
+HeldConnection& held()
+{
+    static HeldConnection connection;
+    return connection;
 }
+} // namespace
 
 void setWindowClass (unsigned long window, const char* name, const char* className) noexcept
 {
@@ -94,11 +98,24 @@ void setWindowClass (unsigned long window, const char* name, const char* classNa
     }
 }
 
-WindowManagerAtomsHeld::WindowManagerAtomsHeld() noexcept : display (connectAndIntern()) {}
+WindowManagerAtomsHeld::WindowManagerAtomsHeld() noexcept
+{
+    auto& connection = held();
+    const std::lock_guard<std::mutex> holding (connection.lock);
+    ++connection.holders;
+    // Also when an earlier holder found no display: it may be there now.
+    if (connection.display == nullptr)
+        connection.display = connectAndIntern();
+}
 
 WindowManagerAtomsHeld::~WindowManagerAtomsHeld()
 {
-    if (display != nullptr)
-        x11().closeDisplay (display);
+    auto& connection = held();
+    const std::lock_guard<std::mutex> holding (connection.lock);
+    if (--connection.holders == 0 && connection.display != nullptr)
+    {
+        x11().closeDisplay (connection.display);
+        connection.display = nullptr;
+    }
 }
 } // namespace VTX

@@ -32,7 +32,7 @@ void save (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destina
 // keeps the framework's own readers away from the text: ValueTree::fromXml would
 // size a binary property from an unchecked "base64:" attribute, and replaceState
 // would read each value with a number parser that overflows on a long exponent.
-bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes)
+bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes, Take take)
 {
     const auto xml = xmlFromStateBlock (data, sizeInBytes);
 
@@ -68,6 +68,8 @@ bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int s
         if (element != nullptr)
             value = element->hasAttribute ("value") ? params::valueFromText (*p, element->getStringAttribute ("value"))
                                                     : params::info (*p).defaultValue;
+        if (take == Take::nameOnly)
+            value = apvts.getRawParameterValue (params::id (*p))->load();
 
         state.appendChild (juce::ValueTree ("PARAM", { { "id", params::id (*p) }, { "value", (double) value } }), nullptr);
     }

@@ -13,9 +13,19 @@ namespace hostState
 // keeps them as they are.
 void save (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destination);
 
+// What a restore takes from the block: everything, or the preset name alone where the
+// values come from elsewhere (an LV2 host's control ports, which rule over the block
+// a state of theirs carries).
+enum class Take
+{
+    valuesAndName,
+    nameOnly
+};
+
 // Replaces the state with a block saved by save(). Anything that is not a "PARAMS"
 // document in the container leaves the state exactly as it is; returns whether the
 // block was taken.
-bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes);
+bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes,
+              Take take = Take::valuesAndName);
 } // namespace hostState
 } // namespace VTX

@@ -54,20 +54,28 @@ juce::String showChoice (const ParameterInfo& row, float index)
     return row.choices[(int) index];
 }
 
-float readChoice (const ParameterInfo& row, const juce::String& text)
+// The choice a text names: its exact text, or the text's first word alone ("48" for
+// "48 dB/oct", as a command line or a host's text field gives it); -1 for none.
+int choiceNamed (const ParameterInfo& row, const juce::String& text)
 {
     for (int i = 0; i < row.numChoices; ++i)
         if (text == row.choices[i])
-            return (float) i;
-    return 0.0f;
+            return i;
+    const auto word = text.trim();
+    for (int i = 0; i < row.numChoices && word.isNotEmpty(); ++i)
+        if (word == juce::String (row.choices[i]).upToFirstOccurrenceOf (" ", false, false))
+            return i;
+    return -1;
+}
+
+float readChoice (const ParameterInfo& row, const juce::String& text)
+{
+    return (float) juce::jmax (0, choiceNamed (row, text));
 }
 
 bool holdsChoice (const ParameterInfo& row, const juce::String& text)
 {
-    for (int i = 0; i < row.numChoices; ++i)
-        if (text == row.choices[i])
-            return true;
-    return false;
+    return choiceNamed (row, text) >= 0;
 }
 
 constexpr const char* switchOnWords[] = { "on", "yes", "true" };

@@ -189,8 +189,9 @@ float valueFromNumber (Param p, double value) noexcept;
 // - numbers: as many decimals as the step has ("1.00", "0.0"; 7 without a step), read
 //   by their leading number (valueFromText: "-3 dB" is -3, "1k" is 1), which a text
 //   holds when it starts with one (after white space and a sign: digits, or "inf");
-// - a choice: its texts, read exactly (any other text is the first choice and holds
-//   no value);
+// - a choice: its texts, read exactly, or by a text that is a choice's first word
+//   alone ("48" for "48 dB/oct", as a command line gives it); any other text is the
+//   first choice and holds no value;
 // - a switch: "On" and "Off"; "on", "yes" or "true" read as 1 and "off", "no" or
 //   "false" as 0 in any letter case, any other text as 1 when its whole-number part
 //   is not 0; a text holds a value when it is one of those words or starts with a

@@ -103,4 +103,20 @@ juce::String PresetManager::currentPresetName() const
     // holds the empty name.
     return apvts.state.getProperty (presetNameProperty, juce::String (presetNames::none)).toString();
 }
+bool PresetManager::applyNamedPreset (const juce::String& name)
+{
+    if (const auto index = factoryPresetNames().indexOf (name); index >= 0)
+    {
+        applyFactoryPreset (index);
+        return true;
+    }
+    return loadUserPreset (name);
+}
+
+juce::StringArray PresetManager::allPresetNames() const
+{
+    auto names = factoryPresetNames();
+    names.addArray (userPresetNames());
+    return names;
+}
 } // namespace VTX

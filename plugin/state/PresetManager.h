@@ -106,6 +106,12 @@ public:
     // reading of the folder; the index of the applied name, or -1.
     int loadFirstReadableUserPreset (const juce::StringArray& names) override;
 
+    // A preset named on a command line (`halcyra --preset`, `halcyra render --preset`):
+    // the factory preset of that name, else the user preset of that name. Returns
+    // whether one was applied; allPresetNames() lists what may be named, factory first.
+    bool applyNamedPreset (const juce::String& name);
+    juce::StringArray allPresetNames() const;
+
     // Deletes the file listed under `name` (a file or a link, never a folder);
     // returns whether a file was deleted. If `name` is the current preset, "Custom"
     // becomes current even when the file system refuses.

@@ -214,9 +214,19 @@ void ClapHost::deactivate()
 
 clap_process_status ClapHost::process (juce::AudioBuffer<float>& buffer, int start, int n, const std::vector<ParamEvent>& events)
 {
-    float* channels[2] { buffer.getWritePointer (0, start), buffer.getWritePointer (juce::jmin (1, buffer.getNumChannels() - 1), start) };
-    clap_audio_buffer_t in { channels, nullptr, 2, 0, 0 };
-    clap_audio_buffer_t out { channels, nullptr, 2, 0, 0 };
+    float* left = buffer.getWritePointer (0, start);
+    float* right = buffer.getWritePointer (juce::jmin (1, buffer.getNumChannels() - 1), start);
+    return process (left, right, left, right, n, events);
+}
+
+clap_process_status ClapHost::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n,
+                                       const std::vector<ParamEvent>& events)
+{
+    // CLAP hands inputs as writable channel pointers too; the plug-in only reads them.
+    float* inputs[2] { const_cast<float*> (inLeft), const_cast<float*> (inRight) };
+    float* outputs[2] { outLeft, outRight };
+    clap_audio_buffer_t in { inputs, nullptr, 2, 0, 0 };
+    clap_audio_buffer_t out { outputs, nullptr, 2, 0, 0 };
     InputEvents inEvents (events);
     OutputEvents outEvents { fromPlugin };
     clap_process_t p {};

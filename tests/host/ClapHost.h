@@ -74,6 +74,9 @@ public:
     // `fromPlugin`. Returns the plug-in's status.
     clap_process_status process (juce::AudioBuffer<float>& buffer, int start, int n,
                                  const std::vector<ParamEvent>& events = {});
+    // The same with the input and output channels in these buffers, which may be shared.
+    clap_process_status process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n,
+                                 const std::vector<ParamEvent>& events = {});
     // The whole buffer in blocks of `blockSize`, the events in the first one.
     void processInBlocks (juce::AudioBuffer<float>& buffer, int blockSize, const std::vector<ParamEvent>& events = {});
     // params.flush with these events, without audio; output events into `fromPlugin`.

@@ -4,6 +4,7 @@
 #include "ClapHost.h"
 #include "ExpectedParameters.h"
 #include "HostFixture.h"
+#include "SharedBuffers.h"
 #include "state/Parameters.h"
 
 #include <atomic>
@@ -391,6 +392,38 @@ TEST_F (ClapDescription, EventsTakeEffectAtTheirSample)
         vst3->releaseResources();
         EXPECT_EQ (firstDifference (throughVst3, throughClap), "");
     }
+}
+
+// A host may hand the plug-in the same buffer in and out, or share them otherwise:
+// every way of sharing plays what separate buffers play, bit for bit, with events
+// splitting the blocks too (in 512 and in 2500 samples, past the plug-in's scratch
+// room for two outputs in one buffer).
+TEST_F (ClapDescription, EveryWayOfSharingBuffersPlaysAsSeparateBuffers)
+{
+    const auto render = [] (const host::Sharing& sharing, const juce::AudioBuffer<float>& input, int blockSize) {
+        ClapHost plugin (host::clapLibrary());
+        EXPECT_TRUE (plugin.activate (sampleRate, 4096));
+        // Sides unlike each other and every stage at work; Width moving inside a block.
+        const std::vector<ClapHost::ParamEvent> start { { 0, clapIdOf (Param::monoFreq), 200.0 }, { 0, clapIdOf (Param::slope), 2.0 },
+                                                        { 0, clapIdOf (Param::width), 1.8 }, { 0, clapIdOf (Param::air), 0.5 } };
+        const std::vector<ClapHost::ParamEvent> later { { 300, clapIdOf (Param::width), 0.4 } };
+        int block = 0;
+        return host::renderShared (sharing, input, blockSize, [&] (const float* inL, const float* inR, float* outL, float* outR, int n) {
+            EXPECT_EQ (plugin.process (inL, inR, outL, outR, n, block == 0 ? start : block == 2 ? later : std::vector<ClapHost::ParamEvent>()),
+                       CLAP_PROCESS_CONTINUE);
+            ++block;
+        });
+    };
+    const auto input = stereoTestSignal (12 * 512);
+    const auto all = host::everySharing();
+    for (const int blockSize : { 512, 2500 })
+        for (const auto& sharing : all)
+        {
+            SCOPED_TRACE (sharing.name() + " in blocks of " + std::to_string (blockSize));
+            const auto expected = host::expectedShared (sharing, render (all.front(), host::inputFor (sharing, input), blockSize));
+            const auto heard = render (sharing, input, blockSize);
+            EXPECT_EQ (firstDifference (expected, heard), "") << "off by up to " << host::largestDifference (heard, expected);
+        }
 }
 
 // A flush sets values without audio; the host reads them back at once.

@@ -1,6 +1,7 @@
 // The CLAP edition's editor in the project's own CLAP host, embedded in a host window
 // on an X server (ctest runs these under xvfb-run), with the host's timer driving it.
 #include "ClapHost.h"
+#include "HeldValues.h"
 #include "HostWindow.h"
 #include "state/Parameters.h"
 
@@ -236,6 +237,42 @@ TEST_F (ClapWindow, EditorChangesReachAHostThatIsActiveButNotProcessing)
     EXPECT_EQ (describe (eventsFor (*clap, Param::bypass)), "begin value 1.000000 end ");
     clap->deactivate();
     gui->destroy (clap->plugin);
+}
+
+// Opening the editor on the host's values, each a float step or so off what the
+// plug-in makes of them, tells the host nothing: no value, no gesture, no changed
+// project, no request to pass anything on.
+TEST_F (ClapWindow, OpeningTheEditorTellsTheHostNothing)
+{
+    ClapHostWindow parent;
+    ASSERT_TRUE (clap->activate (48000.0, 512));
+    juce::AudioBuffer<float> silence (2, 512);
+    for (const auto& v : host::heldValues)
+    {
+        SCOPED_TRACE (v.monoFreq);
+        std::vector<ClapHost::ParamEvent> events;
+        const std::pair<Param, float> values[] = { { Param::monoFreq, v.monoFreq }, { Param::slope, v.slope },
+                                                   { Param::width, v.width },       { Param::air, v.air },
+                                                   { Param::bypass, v.bypass },     { Param::output, v.output },
+                                                   { Param::monoCheck, v.monoCheck }, { Param::delta, v.delta },
+                                                   { Param::monoGuard, v.monoGuard } };
+        for (const auto& [p, value] : values)
+            events.push_back ({ 0, params::info (p).clapId, (double) value });
+        silence.clear();
+        clap->process (silence, 0, 512, events);
+        clap->fromPlugin.clear();
+        clap->dirtyMarks = clap->flushRequests = clap->processRequests = clap->callbackRequests = 0;
+
+        openEditorIn (parent);
+        runTimersFor (300);
+        silence.clear();
+        clap->process (silence, 0, 512);
+        gui->destroy (clap->plugin);
+        EXPECT_EQ (describe (clap->fromPlugin), "");
+        EXPECT_EQ (clap->dirtyMarks, 0);
+        EXPECT_EQ (clap->flushRequests + clap->processRequests, 0);
+    }
+    clap->deactivate();
 }
 
 // Opening and closing, with show and hide in any order a host may call them, and an

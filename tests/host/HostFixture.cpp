@@ -211,6 +211,15 @@ Difference firstDifference (const juce::AudioBuffer<float>& a, const juce::Audio
     return {};
 }
 
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float largest = 0.0f;
+    for (int ch = 0; ch < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++ch)
+        for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
+            largest = juce::jmax (largest, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    return largest;
+}
+
 std::ostream& operator<< (std::ostream& os, const Difference& d)
 {
     return os << "channel " << d.channel << ", sample " << d.sample << ": " << d.a << " against " << d.b;

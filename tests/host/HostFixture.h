@@ -77,6 +77,8 @@ struct Difference
 };
 Difference firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 std::ostream& operator<< (std::ostream& os, const Difference& d);
+// The largest difference between two buffers' samples.
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 
 // Runs a buffer through an instance in blocks of blockSize samples.
 void processInBlocks (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer, int blockSize);

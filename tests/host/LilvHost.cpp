@@ -136,6 +136,16 @@ void LilvHost::process (juce::AudioBuffer<float>& buffer, int blockSize)
     }
 }
 
+void LilvHost::run (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n)
+{
+    // lilv takes every port's buffer as writable; the plug-in only reads its inputs.
+    lilv_instance_connect_port (instance, audioIn.at (0), const_cast<float*> (inLeft));
+    lilv_instance_connect_port (instance, audioIn.at (1), const_cast<float*> (inRight));
+    lilv_instance_connect_port (instance, audioOut.at (0), outLeft);
+    lilv_instance_connect_port (instance, audioOut.at (1), outRight);
+    lilv_instance_run (instance, (uint32_t) n);
+}
+
 const void* LilvHost::portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type)
 {
     auto& host = *static_cast<LilvHost*> (self);
@@ -198,18 +208,18 @@ juce::MemoryBlock LilvHost::pluginBlock()
     return block;
 }
 
-void LilvHost::restore (LilvState* state)
+void LilvHost::restore (LilvState* state, bool setPorts)
 {
-    lilv_state_restore (state, instance, setPortValue, this, 0, urids->features);
+    lilv_state_restore (state, instance, setPorts ? setPortValue : nullptr, this, 0, urids->features);
     lilv_state_free (state);
 }
 
-bool LilvHost::restoreState (const std::string& turtle)
+bool LilvHost::restoreState (const std::string& turtle, bool setPorts)
 {
     auto* state = lilv_state_new_from_string (world, &urids->map, turtle.c_str());
     if (state == nullptr)
         return false;
-    restore (state);
+    restore (state, setPorts);
     return true;
 }
 

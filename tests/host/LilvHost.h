@@ -36,6 +36,8 @@ public:
 
     // Runs the buffer through in blocks of `blockSize`, in place.
     void process (juce::AudioBuffer<float>& buffer, int blockSize);
+    // One run with the audio ports connected to these buffers, which may be shared.
+    void run (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n);
 
     // The plug-in's state as a host saves it (lilv's Turtle text of it), and the
     // plug-in's own block inside (its StateString property, decoded).
@@ -43,8 +45,10 @@ public:
     juce::MemoryBlock pluginBlock();
 
     // Restores a state in lilv's text form; the state's port values are set as the
-    // host's controls. Returns false when lilv cannot read the text.
-    bool restoreState (const std::string& turtle);
+    // host's controls after the restore, as lilv's hosts do, or, without `setPorts`,
+    // left as the host holds them (a host that sets its ports itself, as Ardour does
+    // before restoring a session's state). Returns false when lilv cannot read the text.
+    bool restoreState (const std::string& turtle, bool setPorts = true);
 
     // The presets the bundle lists, by label, and applying one as a host's menu does.
     std::map<juce::String, juce::String> presets() const; // label -> URI
@@ -58,7 +62,7 @@ private:
     struct Urids;
     static const void* portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type);
     static void setPortValue (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type);
-    void restore (LilvState* state);
+    void restore (LilvState* state, bool setPorts = true);
 
     std::unique_ptr<Urids> urids;
     LilvWorld* world = nullptr;

@@ -295,8 +295,12 @@ TEST_F (Lv2HostState, CorruptStateStringsRestoreNothing)
     const auto payload = knownText.fromFirstOccurrenceOf (".", false, false);
 
     // A state this instance accepts, with the values above: the template for every case.
-    const auto templateState = host::hostStateWithStateString (hostState (*lv2), knownText);
-    ASSERT_TRUE (templateState.has_value()) << hostState (*lv2).toString();
+    // It has the form of the earlier release's (tests/host/fixtures), whose block's
+    // values play: a state of this release plays its ports' values, and a broken block
+    // taken for a good one would show in them less.
+    const auto fixture = juce::File (HALCYRA_HOST_FIXTURES).getChildFile ("lv2-1.2.0-state.ttl").loadFileAsString();
+    const auto templateState = host::hostStateWithStateString (juce::MemoryBlock (fixture.toRawUTF8(), fixture.getNumBytesAsUTF8()), knownText);
+    ASSERT_TRUE (templateState.has_value()) << fixture;
     lv2->setStateInformation (templateState->getData(), (int) templateState->getSize());
     runOneBlock (*lv2);
     const auto before = pluginBlock (*lv2);

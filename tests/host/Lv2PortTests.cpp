@@ -4,6 +4,7 @@
 #include "HostFixture.h"
 #include "LilvHost.h"
 #include "Lv2Fixture.h"
+#include "SharedBuffers.h"
 
 #include "state/Parameters.h"
 
@@ -177,6 +178,102 @@ TEST_F (Lv2Ports, EachBundledPresetAppliesAsTheEditorsPresetBox)
     }
 }
 
+// The host's ports are the one truth: a state of this release restored while the
+// host keeps Width at 1.0 on its port (automation in Play mode, or a host that sets
+// its own ports around the restore) plays Width 1.0 however the host orders its port
+// writes, runs and the restore, and the state's dictionary, which holds 1.8, plays
+// nowhere; the state's preset name comes back. The sound is, bit for bit, that of an
+// instance given the same port writes and runs without any restore.
+TEST_F (Lv2Ports, AfterARestoreThePortsPlayWhateverTheStatesDictionaryHolds)
+{
+    // The state: "Bass Safe" chosen, then Width 1.8 and the other sounds set on the ports.
+    std::string saved;
+    {
+        host::LilvHost source (host::lv2Bundle(), sampleRate);
+        ASSERT_TRUE (source.ok());
+        const auto menu = source.presets();
+        ASSERT_EQ (menu.count ("Bass Safe"), 1u);
+        ASSERT_TRUE (source.applyPreset (menu.at ("Bass Safe")));
+        for (const auto& [symbol, value] : { std::pair { "width", 1.8f }, { "air", 0.5f }, { "monoFreq", 200.0f }, { "output", -3.0f } })
+            source.set (symbol, value);
+        juce::AudioBuffer<float> silence (2, blockSize);
+        silence.clear();
+        source.process (silence, blockSize);
+        saved = source.saveState();
+        ASSERT_NEAR (host::LilvHost::valuesIn (source.pluginBlock()).at ("width"), 1.8, 1e-6);
+    }
+
+    // What the host does, in order: W sets its Width port to 1.0 (as automation does
+    // before every run), R runs a block, S restores the state and sets the ports it
+    // holds (lilv's order), s restores it leaving the ports to the host.
+    const char* const orders[] = { "RSWRR", "WRSWRR", "WRSRWR", "SWRR", "RsRR", "WRsRR", "sWRR" };
+    const auto input = host::stereoTestSignal (4 * blockSize);
+    for (const std::string order : orders)
+    {
+        SCOPED_TRACE (order);
+        host::LilvHost restored (host::lv2Bundle(), sampleRate), untouched (host::lv2Bundle(), sampleRate);
+        ASSERT_TRUE (restored.ok() && untouched.ok());
+        juce::AudioBuffer<float> heard (2, input.getNumSamples()), expected (2, input.getNumSamples());
+        int block = 0;
+        for (const char step : order)
+        {
+            if (step == 'W')
+                for (auto* lv2 : { &restored, &untouched })
+                    lv2->set ("width", 1.0f);
+            if (step == 'S' || step == 's')
+            {
+                ASSERT_TRUE (restored.restoreState (saved, step == 'S'));
+                // The host that restores with lilv sets the state's ports: the untouched
+                // instance gets the same port writes.
+                if (step == 'S')
+                    for (const auto& symbol : restored.controlSymbols())
+                        untouched.set (symbol, restored.get (symbol));
+            }
+            if (step == 'R')
+            {
+                for (auto [lv2, into] : { std::pair { &restored, &heard }, { &untouched, &expected } })
+                {
+                    juce::AudioBuffer<float> part (2, blockSize);
+                    part.copyFrom (0, 0, input, 0, block * blockSize, blockSize);
+                    part.copyFrom (1, 0, input, 1, block * blockSize, blockSize);
+                    lv2->process (part, blockSize);
+                    into->copyFrom (0, block * blockSize, part, 0, 0, blockSize);
+                    into->copyFrom (1, block * blockSize, part, 1, 0, blockSize);
+                }
+                ++block;
+            }
+        }
+        heard.setSize (2, block * blockSize, true);
+        expected.setSize (2, block * blockSize, true);
+        EXPECT_EQ (host::firstDifference (heard, expected).sample, -1)
+            << host::firstDifference (heard, expected) << "; off by up to " << host::largestDifference (heard, expected);
+        const auto state = restored.pluginBlock();
+        EXPECT_NEAR (host::LilvHost::valuesIn (state).at ("width"), 1.0, 1e-6) << "what plays is saved";
+        EXPECT_EQ (host::LilvHost::presetNameIn (state), "Bass Safe");
+    }
+
+    // Only the mark as this release writes it, true, says so: false, or a value of
+    // another type, is no mark, and the block's values play as an earlier release's.
+    const std::string mark = "halcyra:PortsHoldValues> true";
+    const auto at = saved.find (mark);
+    ASSERT_NE (at, std::string::npos) << saved;
+    for (const char* other : { "false", "\"true\"", "1" })
+    {
+        SCOPED_TRACE (other);
+        auto edited = saved;
+        edited.replace (at + mark.size() - 4, 4, other);
+        host::LilvHost lv2 (host::lv2Bundle(), sampleRate);
+        ASSERT_TRUE (lv2.ok());
+        juce::AudioBuffer<float> silence (2, blockSize);
+        silence.clear();
+        lv2.process (silence, blockSize);
+        ASSERT_TRUE (lv2.restoreState (edited));
+        lv2.set ("width", 1.0f);
+        lv2.process (silence, blockSize);
+        EXPECT_NEAR (host::LilvHost::valuesIn (lv2.pluginBlock()).at ("width"), 1.8, 1e-6);
+    }
+}
+
 // A project saved by the release whose LV2 edition had no control ports: its state
 // (the fixture, saved by lilv from that release) restores every value, whether the
 // host sets the ports, which the project holds no values for, to their defaults
@@ -215,7 +312,46 @@ TEST_F (Lv2Ports, AnEarlierReleasesProjectRestoresEveryValueWhicheverOrderTheHos
         const auto throughVst3 = renderVst3 (*vst3);
         EXPECT_EQ (host::firstDifference (throughLv2, throughVst3).sample, -1) << host::firstDifference (throughLv2, throughVst3);
         vst3->releaseResources();
+
+        // Saved again before the host took the values (the editor never opened), with
+        // the defaults on its ports, the project opens as it did.
+        const auto again = lv2.saveState();
+        host::LilvHost reopened (host::lv2Bundle(), sampleRate);
+        ASSERT_TRUE (reopened.restoreState (again));
+        const auto reopenedThrough = renderLv2 (reopened);
+        EXPECT_EQ (host::LilvHost::valuesIn (reopened.pluginBlock()), saved);
+        EXPECT_EQ (host::firstDifference (reopenedThrough, throughLv2).sample, -1) << host::firstDifference (reopenedThrough, throughLv2);
     }
+}
+
+// lv2core lets a host connect any input and any output to one buffer: every way of
+// sharing them plays what separate buffers play, bit for bit (an input overwritten
+// before it is read gave out1 = in2, out2 = in1 an error of up to 1.1).
+TEST_F (Lv2Ports, EveryWayOfSharingBuffersPlaysAsSeparateBuffers)
+{
+    const auto render = [] (const host::Sharing& sharing, const juce::AudioBuffer<float>& input, int blocks) {
+        host::LilvHost lv2 (host::lv2Bundle(), sampleRate);
+        EXPECT_TRUE (lv2.ok());
+        // Sides unlike each other, and every stage at work.
+        for (const auto& [symbol, value] : { std::pair { "width", 1.8f }, { "air", 0.5f }, { "monoFreq", 200.0f }, { "slope", 2.0f } })
+            lv2.set (symbol, value);
+        return host::renderShared (sharing, input, blocks, [&] (const float* inL, const float* inR, float* outL, float* outR, int n) {
+            lv2.run (inL, inR, outL, outR, n);
+        });
+    };
+    const auto input = host::stereoTestSignal (12 * blockSize);
+    const auto all = host::everySharing();
+    ASSERT_EQ (all.size(), 15u);
+    // Blocks of 2500 pass the plug-in's scratch room for two outputs in one buffer.
+    for (const int blocks : { blockSize, 2500 })
+        for (const auto& sharing : all)
+        {
+            SCOPED_TRACE (sharing.name() + " in blocks of " + std::to_string (blocks));
+            const auto expected = host::expectedShared (sharing, render (all.front(), host::inputFor (sharing, input), blocks));
+            const auto heard = render (sharing, input, blocks);
+            EXPECT_EQ (host::firstDifference (heard, expected).sample, -1)
+                << host::firstDifference (heard, expected) << "; off by up to " << host::largestDifference (heard, expected);
+        }
 }
 
 // lv2apply (Debian's lilv-utils) runs the plug-in on a file with a control value, and

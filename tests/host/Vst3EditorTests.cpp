@@ -1,7 +1,10 @@
 // The plug-in window as a host opens it: through the VST3 view, in a real top-level
 // window on an X server (the ctest command runs this program under xvfb-run).
+#include "ExpectedParameters.h"
+#include "HeldValues.h"
 #include "HostFixture.h"
 #include "HostWindow.h"
+#include "state/Parameters.h"
 #include "../support/MessagePump.h"
 
 #include <functional>
@@ -107,4 +110,57 @@ TEST (Vst3Editor, SizeMenuReachesTheHostAsAResizeRequest)
     EXPECT_EQ (host.embedded()->getWidth(), 1640);
     EXPECT_TRUE (windowSettingsFile().loadFileAsString().contains ("scale=\"2.00\""));
     windowSettingsFile().deleteFile();
+}
+
+// Opening the editor on the host's values, each a float step or so off what the
+// plug-in makes of them, tells the host nothing: no edit, no gesture.
+TEST (Vst3Editor, OpeningTellsTheHostNothing)
+{
+    WindowManagerAtoms atoms;
+    HALCYRA_NEEDS_DISPLAY (atoms);
+    auto instance = host::createVst3Instance (host::vst3Bundle());
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    struct Heard : juce::AudioProcessorListener
+    {
+        int edits = 0, gestures = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++edits; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gestures; }
+    };
+    for (const auto& v : host::heldValues)
+    {
+        SCOPED_TRACE (v.monoFreq);
+        const std::pair<Param, float> values[] = { { Param::monoFreq, v.monoFreq }, { Param::slope, v.slope },
+                                                   { Param::width, v.width },       { Param::air, v.air },
+                                                   { Param::bypass, v.bypass },     { Param::output, v.output },
+                                                   { Param::monoCheck, v.monoCheck }, { Param::delta, v.delta },
+                                                   { Param::monoGuard, v.monoGuard } };
+        for (const auto& [p, value] : values)
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (host::expectedParameters()[(int) p]);
+            ASSERT_NE (ranged, nullptr);
+            host::findParameter (*instance, params::info (p).name)->setValueNotifyingHost (ranged->convertTo0to1 (value));
+        }
+        juce::AudioBuffer<float> silence (2, 512);
+        silence.clear();
+        host::processInBlocks (*instance, silence, 512);
+        pumpMessages (50);
+
+        Heard heard;
+        instance->addListener (&heard);
+        {
+            HostWindow window (*instance);
+            ASSERT_NE (window.editor, nullptr);
+            pumpMessages (300);
+            host::processInBlocks (*instance, silence, 512);
+            pumpMessages (50);
+        }
+        instance->removeListener (&heard);
+        EXPECT_EQ (heard.edits, 0);
+        EXPECT_EQ (heard.gestures, 0);
+    }
+    instance->releaseResources();
 }

@@ -3,6 +3,7 @@
 // gestures balanced, and nothing of a restore goes out as the user's edit.
 #include "AudioTestUtils.h"
 #include "formats/HostParameters.h"
+#include "state/Parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -149,4 +150,40 @@ TEST (HostParameters, WhereTheHostOwnsTheValuesOnlyItsValuesPlay)
         f.set (1.9f);
     }
     EXPECT_FLOAT_EQ (f.host.value (Param::width), 1.9f);
+}
+
+// A host's value is what plays when the host holds it, or what the plug-in made of
+// it, or the processor's value written back through the normalised range (each a
+// float round trip off the other: 150 Hz plays as 149.99998 Hz); a value a host or a
+// user could tell apart, a thousandth of the range away, is not; NaN never is.
+TEST (HostParameters, AHostsValueIsWhatPlaysUpToAFloatRoundTrip)
+{
+    Fixture f;
+    f.host.setHostOwnsValues (true);
+    for (const auto& row : params::all())
+    {
+        auto& parameter = *f.processor.apvts.getParameter (row.id);
+        const auto& range = parameter.getNormalisableRange();
+        std::vector<float> values { range.start, range.end, row.defaultValue };
+        for (int i = 1; i < 200; ++i)
+            values.push_back (range.start + (range.end - range.start) * (float) i / 200.0f);
+        if (row.param == Param::monoFreq)
+            values.insert (values.end(), { 150.0f, 137.3f, 333.0f, 20.05f, 499.9f });
+        for (const float v : values)
+        {
+            SCOPED_TRACE (std::string (row.id) + " " + std::to_string (v));
+            ASSERT_TRUE (f.host.setFromHost (row.param, v));
+            f.host.updateProcessor();
+            const float plays = f.host.value (row.param);
+            const float inTheParameter = parameter.convertFrom0to1 (parameter.getValue());
+            for (const float shown : { v, plays, inTheParameter })
+                EXPECT_TRUE (f.host.playsAsHostValue (row.param, shown)) << shown;
+            const float away = v + (range.end - range.start) * (v < range.end ? 0.001f : -0.001f);
+            if (range.interval == 0.0f)
+            {
+                EXPECT_FALSE (f.host.playsAsHostValue (row.param, away)) << away;
+            }
+        }
+        EXPECT_FALSE (f.host.playsAsHostValue (row.param, std::numeric_limits<float>::quiet_NaN()));
+    }
 }

@@ -215,6 +215,7 @@ TEST (Parameters, TextToValue)
         { "output", "- 3", 0.0f, false },          { "output", "+1.5 dB", 1.5f, true },     { "slope", "48 dB/oct", 2.0f, true },
         { "slope", "12 dB/oct", 0.0f, true },      { "slope", "24 dB/oct", 1.0f, true },    { "slope", "2", 0.0f, false },
         { "slope", "48 db/oct", 0.0f, false },     { "slope", "", 0.0f, false },            { "bypass", "On", 1.0f, true },
+        { "slope", "48", 2.0f, true },             { "slope", " 48 ", 2.0f, true },         { "slope", "24", 1.0f, true },
         { "bypass", "TRUE", 1.0f, true },          { "bypass", "no", 0.0f, true },          { "bypass", "1", 1.0f, true },
         { "bypass", "0", 0.0f, true },             { "bypass", "0.7", 0.0f, true },         { "bypass", "2.5", 1.0f, true },
         { "bypass", "abc", 0.0f, false },          { "bypass", " on", 0.0f, false },        { "delta", "Off", 0.0f, true },

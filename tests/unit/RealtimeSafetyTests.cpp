@@ -180,7 +180,7 @@ static void skipUnderAddressSanitizer()
 
 // The LV2 edition's run, loaded from its library as a host loads it: ports the host
 // changes between blocks (every parameter, bypass included), odd block sizes, in and
-// out apart and in place, a NaN sample.
+// out apart, in place and sharing buffers otherwise, a NaN sample.
 TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
 {
     skipUnderAddressSanitizer();
@@ -235,11 +235,15 @@ TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
                 s = random.nextFloat() - 0.5f;
             if (round % 17 == 0)
                 in[n / 2] = std::numeric_limits<float>::quiet_NaN();
-            // Apart, and every third block in place.
-            const bool inPlace = round % 3 == 0;
-            float* outs[2] = { inPlace ? in.data() : out.data(), inPlace ? in.data() + 4096 : out.data() + 4096 };
-            descriptor->connect_port (handle, 0, in.data());
-            descriptor->connect_port (handle, 1, in.data() + 4096);
+            // Apart, in place, crossed, and both outputs on one buffer, in turn.
+            float* const ins[2] = { in.data(), in.data() + 4096 };
+            const std::array<std::array<float*, 2>, 4> outsByRound { { { out.data(), out.data() + 4096 },
+                                                                      { ins[0], ins[1] },
+                                                                      { ins[1], ins[0] },
+                                                                      { out.data(), out.data() } } };
+            const auto& outs = outsByRound[(size_t) round % outsByRound.size()];
+            descriptor->connect_port (handle, 0, ins[0]);
+            descriptor->connect_port (handle, 1, ins[1]);
             descriptor->connect_port (handle, 2, outs[0]);
             descriptor->connect_port (handle, 3, outs[1]);
             {
@@ -258,8 +262,8 @@ TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
 // The CLAP edition's process, loaded from its library as a host loads it (a host
 // offering no extensions): parameter events for every parameter at their samples in
 // each block, the plug-in's own changes after a state load going out as events,
-// odd block sizes, in and out apart and in place, a NaN sample; and flush between
-// blocks.
+// odd block sizes, in and out apart, in place and sharing buffers otherwise, a NaN
+// sample; and flush between blocks.
 TEST (RealtimeSafety, ClapProcessNeitherAllocatesNorLocks)
 {
     skipUnderAddressSanitizer();
@@ -357,10 +361,12 @@ TEST (RealtimeSafety, ClapProcessNeitherAllocatesNorLocks)
                 ASSERT_TRUE (state->load (plugin, &source));
             }
 
-            // Apart, and every third block in place.
-            const bool inPlace = round % 3 == 0;
+            // Apart, in place, crossed, and both outputs on one buffer, in turn.
+            float* crossed[2] { channels[1], channels[0] };
+            float* sharedOutputs[2] { channels[2], channels[2] };
+            float** const outsByRound[] { channels + 2, channels, crossed, sharedOutputs };
             clap_audio_buffer_t input { channels, nullptr, 2, 0, 0 };
-            clap_audio_buffer_t output { inPlace ? channels : channels + 2, nullptr, 2, 0, 0 };
+            clap_audio_buffer_t output { outsByRound[round % 4], nullptr, 2, 0, 0 };
             clap_process_t process {};
             process.steady_time = -1;
             process.frames_count = n;

@@ -93,7 +93,9 @@ std::optional<CommandLine> CommandLine::parse (const juce::StringArray& args, ju
 juce::String CommandLine::usage()
 {
     return "Usage: halcyra [OPTION]...\n"
-           "Halcyra, the stereo-width effect, as a JACK program: two audio inputs, two audio outputs.\n"
+           "       halcyra render INPUT... (-o OUTPUT | --out-dir DIR) [OPTION]...\n"
+           "Halcyra, the stereo-width effect, as a JACK program: two audio inputs, two audio outputs;\n"
+           "or on sound files, without JACK (halcyra render --help).\n"
            "\n"
            "  -p, --preset NAME        start with the factory or user preset NAME\n"
            "                           (otherwise with the values of the last run)\n"

@@ -4,6 +4,7 @@
 #include "StandaloneWindow.h"
 
 #include "formats/WindowManagerAtoms.h"
+#include "formats/render/BatchRender.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -142,7 +143,7 @@ int runHeadless (VTX::StandaloneEngine& engine)
     return finish (engine, watchman.serverWasLost ? 1 : 0);
 }
 
-int runWindowed (VTX::StandaloneEngine& engine, std::unique_ptr<VTX::WindowManagerAtomsHeld> atoms)
+int runWindowed (VTX::StandaloneEngine& engine)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
@@ -151,7 +152,6 @@ int runWindowed (VTX::StandaloneEngine& engine, std::unique_ptr<VTX::WindowManag
     }
     // The window's JackBar connects, and keeps trying while there is no server.
     VTX::StandaloneWindow window (engine, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
-    atoms.reset();
     if (! window.jackBar().retry())
         say (stderr, "halcyra: " + window.jackBar().statusText());
     else if (engine.connectNote().isNotEmpty())
@@ -168,6 +168,13 @@ int main (int argc, char** argv)
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
+
+    // Sound files through the effect, without JACK.
+    if (! args.isEmpty() && args[0] == "render")
+    {
+        args.remove (0);
+        return VTX::runRender (args);
+    }
 
     juce::String error;
     const auto options = VTX::CommandLine::parse (args, error);
@@ -189,8 +196,9 @@ int main (int argc, char** argv)
     }
 
     catchStopSignals();
-    // Held until the window is open: see WindowManagerAtomsHeld.
-    auto atoms = options->headless ? nullptr : std::make_unique<VTX::WindowManagerAtomsHeld>();
+    // Held for as long as the framework may connect and the window is open: see
+    // WindowManagerAtomsHeld. Headless, nothing connects to an X server.
+    const auto atoms = options->headless ? nullptr : std::make_unique<VTX::WindowManagerAtomsHeld>();
     juce::ScopedJuceInitialiser_GUI framework;
 
     int result = 0;
@@ -205,7 +213,7 @@ int main (int argc, char** argv)
         if (engine.startNote().isNotEmpty())
             say (stderr, "halcyra: " + engine.startNote());
 
-        result = options->headless ? runHeadless (engine) : runWindowed (engine, std::move (atoms));
+        result = options->headless ? runHeadless (engine) : runWindowed (engine);
     }
     return result;
 }

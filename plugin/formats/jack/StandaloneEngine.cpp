@@ -21,9 +21,7 @@ StandaloneEngine::~StandaloneEngine()
 
 juce::StringArray StandaloneEngine::presetNames() const
 {
-    auto names = widener->presetManager.factoryPresetNames();
-    names.addArray (widener->presetManager.userPresetNames());
-    return names;
+    return widener->presetManager.allPresetNames();
 }
 
 bool StandaloneEngine::chooseStartValues (juce::String& message)
@@ -38,15 +36,8 @@ bool StandaloneEngine::chooseStartValues (juce::String& message)
     if (settings.heldByAnother())
         note = settings.what();
 
-    auto& presets = widener->presetManager;
     const auto& name = *commandLine.preset;
-    const auto factory = presets.factoryPresetNames();
-    if (const auto index = factory.indexOf (name); index >= 0)
-    {
-        presets.applyFactoryPreset (index);
-        return true;
-    }
-    if (presets.userPresetExists (name) && presets.loadUserPreset (name))
+    if (widener->presetManager.applyNamedPreset (name))
         return true;
 
     message = "There is no preset \"" + name + "\". The presets are:\n  " + presetNames().joinIntoString ("\n  ");

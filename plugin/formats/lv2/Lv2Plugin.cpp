@@ -19,7 +19,9 @@ Plugin::Plugin (double sampleRate, const LV2_URID_Map* map) : rate (sampleRate)
     {
         stateStringKey = map->map (map->handle, stateStringUri);
         factoryPresetKey = map->map (map->handle, factoryPresetUri);
+        portsHoldValuesKey = map->map (map->handle, portsHoldValuesUri);
         atomString = map->map (map->handle, LV2_ATOM__String);
+        atomBool = map->map (map->handle, LV2_ATOM__Bool);
     }
 
     // Until the host's first run the ports count as holding their defaults: a port
@@ -48,7 +50,7 @@ void Plugin::activate()
 void Plugin::run (std::uint32_t numSamples) noexcept
 {
     auto& parameters = instance.parameters();
-    const bool afterRestore = restored.exchange (false, std::memory_order_acq_rel);
+    const auto afterRestore = restored.exchange (nothingRestored, std::memory_order_acq_rel);
     for (size_t i = 0; i < numParams; ++i)
     {
         const auto p = (Param) i;
@@ -57,9 +59,10 @@ void Plugin::run (std::uint32_t numSamples) noexcept
             continue;
         const float value = *port;
         // Compared bit for bit: NaN differs from itself and is ignored by the parameters.
-        // A restore turns the monitoring switches off; what the host's ports hold for
-        // them plays again at once.
-        if (std::memcmp (&value, &seen[i], sizeof (float)) == 0 && ! (afterRestore && params::savedAsOff (p)))
+        // After a restore the ports play again whether they changed or not: all of them,
+        // or, after a block whose values play, the monitoring switches it turned off.
+        const bool retake = afterRestore == portValues || (afterRestore == blockValues && params::savedAsOff (p));
+        if (std::memcmp (&value, &seen[i], sizeof (float)) == 0 && ! retake)
             continue;
         seen[i] = value;
         published[i].store (value, std::memory_order_release);
@@ -77,13 +80,31 @@ float Plugin::lastPortValue (Param p) const noexcept
     return published[(size_t) p].load (std::memory_order_acquire);
 }
 
+bool Plugin::portHoldsWhatPlays (Param p) const noexcept
+{
+    return instance.parameters().playsAsHostValue (p, paramValueOf (p, lastPortValue (p)));
+}
+
 LV2_State_Status Plugin::save (LV2_State_Store_Function store, LV2_State_Handle handle)
 {
     if (atomString == 0)
         return LV2_STATE_ERR_NO_FEATURE;
+    // The host saves its ports with the state: where they hold what plays, the mark
+    // tells a restore that they are the values. Where they do not (a state without
+    // the mark whose values the host has not taken yet), the block's values must play
+    // again when the state comes back, and the mark stays out.
+    bool portsHoldValues = true;
+    for (size_t i = 0; i < numParams; ++i)
+        portsHoldValues = portsHoldValues && portHoldsWhatPlays ((Param) i);
+
     // JUCE's base64 text of the block, the form every earlier release saved.
     const auto text = instance.saveState().toBase64Encoding();
-    return (LV2_State_Status) store (handle, stateStringKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, atomString,
+    const auto status = (LV2_State_Status) store (handle, stateStringKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1,
+                                                  atomString, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    if (status != LV2_STATE_SUCCESS || ! portsHoldValues)
+        return status;
+    const std::int32_t yes = 1; // an atom:Bool's body
+    return (LV2_State_Status) store (handle, portsHoldValuesKey, &yes, sizeof (yes), atomBool,
                                      LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
@@ -101,6 +122,16 @@ LV2_State_Status Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_Stat
         return juce::String::fromUTF8 (chars, (int) juce::jmin (length, (size_t) std::numeric_limits<int>::max()));
     };
 
+    // Only an atom:Bool true is the mark; anything else under its key is no mark.
+    bool portsHoldValues = false;
+    if (const auto* mark = retrieve (handle, portsHoldValuesKey, &size, &type, &flags))
+        if (type == atomBool && size == sizeof (std::int32_t))
+        {
+            std::int32_t body = 0;
+            std::memcpy (&body, mark, sizeof (body));
+            portsHoldValues = body != 0;
+        }
+
     if (const auto* data = retrieve (handle, stateStringKey, &size, &type, &flags))
     {
         if (type != atomString)
@@ -109,15 +140,18 @@ LV2_State_Status Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_Stat
         // The host holds the state, and sets the ports it saved: nothing of it goes back
         // to the host as the user's edit.
         const HostParameters::ScopedRestore fromTheHost (instance.parameters());
-        if (! decodeBase64Block (textOf (data), block) || ! instance.restoreState (block.getData(), block.getSize()))
+        if (! decodeBase64Block (textOf (data), block)
+            || ! instance.restoreState (block.getData(), block.getSize(),
+                                        portsHoldValues ? hostState::Take::nameOnly : hostState::Take::valuesAndName))
             return LV2_STATE_ERR_UNKNOWN;
-        restored.store (true, std::memory_order_release);
+        restored.store (portsHoldValues ? portValues : blockValues, std::memory_order_release);
         return LV2_STATE_SUCCESS;
     }
 
     // A bundled preset: its ports carry the values, its name makes it the current
-    // preset, and the preset is applied as the editor's box applies it, so it sounds
-    // the same whichever the host delivers first.
+    // preset. The preset is applied as the editor's box applies it, so the editor
+    // shows it at once, and the next run takes every port, so what plays is what the
+    // host's ports hold whichever the host delivers first.
     if (const auto* data = retrieve (handle, factoryPresetKey, &size, &type, &flags))
     {
         if (type != atomString)
@@ -129,7 +163,7 @@ LV2_State_Status Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_Stat
         instance.parameters().updateProcessor();
         const HostParameters::ScopedRestore fromTheHost (instance.parameters());
         presets.applyFactoryPreset (index);
-        restored.store (true, std::memory_order_release);
+        restored.store (portValues, std::memory_order_release);
         return LV2_STATE_SUCCESS;
     }
 

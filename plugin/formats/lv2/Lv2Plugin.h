@@ -18,13 +18,17 @@ namespace VTX::lv2
 // controls, automation, a preset, the editor's write through the host), taken at the
 // start of the next block. A port that keeps its value changes nothing.
 //
-// So a state restored before or after the host sets its ports stays what plays: hosts
-// set the ports a project holds around the restore, and a project of a release that
-// had no control ports holds none, so the host leaves or sets their defaults, which
-// change nothing. The host's ports are the one truth for what plays: a state holds
-// the monitoring switches as off (as in every edition), and at the first run after a
-// restore the two switches take whatever the host's ports hold for them, so a project
-// reopened with Mono Check on in the host plays Mono Check on.
+// The host's ports are the one truth for what plays, restores included. A state
+// saved while the ports held what plays carries a mark (portsHoldValuesUri): its
+// block gives only the preset name, and the first run after the restore takes every
+// port's value, whatever the host wrote around the restore and whether the value
+// changed (automation holding a port keeps what plays). A state without the mark, of
+// a release that had no control ports (or saved before the host took the values of
+// such a one), plays its block's values: its host holds no values for the ports, so
+// it leaves or sets their defaults, which change nothing, and a port is followed
+// again once its value changes; at the first run after such a restore the
+// monitoring switches, which a state holds as off, take what the host's ports hold,
+// so a project reopened with Mono Check on in the host plays Mono Check on.
 //
 // The first run after instantiation or activation starts the sound on the ports'
 // values, as if it had always stood on them: nothing glides from the defaults.
@@ -47,8 +51,13 @@ public:
     ClientProcessor& client() noexcept { return instance; }
 
     // The value the host's port held at the last run, or the port's default before
-    // the first (any thread). The editor uses it to tell what the host shows.
+    // the first (any thread).
     float lastPortValue (Param p) const noexcept;
+
+    // Whether that value is what plays (HostParameters::playsAsHostValue): what the
+    // host shows is what the instance plays (any thread). Not so only after a state
+    // without the mark, until the host takes its values.
+    bool portHoldsWhatPlays (Param p) const noexcept;
 
     static const LV2_Descriptor descriptor;
 
@@ -58,9 +67,18 @@ private:
     std::array<float*, numPorts> buffers {};
     std::array<float, numParams> seen {};                 // audio thread
     std::array<std::atomic<float>, numParams> published {}; // for the editor
-    std::atomic<bool> restored { false };                   // monitoring ports count as seen at the next run
-    std::atomic<bool> startOnPorts { true };                // the next run is the first since activation
+    // What the next run takes from the ports after a restore: nothing more than their
+    // changes, the monitoring switches' values too (a state without the mark), or
+    // every port's value (a state with it, a bundled preset).
+    enum Restored : int
+    {
+        nothingRestored,
+        blockValues,
+        portValues
+    };
+    std::atomic<int> restored { nothingRestored };
+    std::atomic<bool> startOnPorts { true }; // the next run is the first since activation
 
-    LV2_URID stateStringKey = 0, factoryPresetKey = 0, atomString = 0;
+    LV2_URID stateStringKey = 0, factoryPresetKey = 0, portsHoldValuesKey = 0, atomString = 0, atomBool = 0;
 };
 } // namespace VTX::lv2

@@ -16,6 +16,11 @@ inline constexpr const char* uiUri = HALCYRA_LV2_URI ":UI";
 inline constexpr const char* stateStringUri = HALCYRA_LV2_URI ":StateString";
 // The state property of the bundled presets: the factory preset's name.
 inline constexpr const char* factoryPresetUri = HALCYRA_LV2_URI ":FactoryPreset";
+// The mark of a state whose saved ports hold every value it plays (atom:Bool true):
+// saved beside the state block by every release with control ports whenever the
+// host's ports hold what plays. A state without it (every state of the releases
+// without control ports) plays its block's values.
+inline constexpr const char* portsHoldValuesUri = HALCYRA_LV2_URI ":PortsHoldValues";
 
 // The ports, by index: the stereo audio pairs, then one control input per parameter,
 // at the index of its row in the parameter table (ParameterInfo::lv2Port).

@@ -78,17 +78,16 @@ public:
         askHostToResize (editor.size().getWidth(), editor.size().getHeight());
         // The host's controls may show other values than the plug-in plays, after
         // a state the host restored without ports of its own (a session of an earlier
-        // release): the host hears of every such value now.
+        // release): the host hears of every such value now, and of nothing else (a
+        // write of a value the host holds would mark its session changed, and write
+        // automation in a Write pass).
         if (plugin == nullptr)
             return true; // the host sends its values as port events
-        auto& parameters = client.parameters();
         for (size_t i = 0; i < numParams; ++i)
         {
             const auto p = (Param) i;
-            const float plays = portValueOf (p, parameters.value (p));
-            const float hostShows = plugin->lastPortValue (p);
-            if (std::memcmp (&plays, &hostShows, sizeof (float)) != 0)
-                writePort (p, plays);
+            if (! plugin->portHoldsWhatPlays (p))
+                writePort (p, portValueOf (p, client.parameters().value (p)));
         }
         return true;
     }

@@ -523,10 +523,12 @@ bool WidenerEditor::updateAnalysis()
     const bool readoutsChanged = StereoAnalysis::monoText (mono.lossDb) != StereoAnalysis::monoText (scopeView.monoLossDb)
                                  || mono.band != scopeView.monoBand
                                  || StereoAnalysis::monoColour (mono.lossDb) != StereoAnalysis::monoColour (scopeView.monoLossDb)
-                                 || StereoAnalysis::guardText (guardDb) != StereoAnalysis::guardText (scopeView.guardDb);
+                                 || StereoAnalysis::guardText (guardDb) != StereoAnalysis::guardText (scopeView.guardDb)
+                                 || stereoAnalysis.guardBand() != scopeView.guardBand;
     scopeView.monoLossDb = mono.lossDb;
     scopeView.monoBand = mono.band;
     scopeView.guardDb = guardDb;
+    scopeView.guardBand = stereoAnalysis.guardBand();
 
     if (stereoAnalysis.sideShare() != freqGraph.sideShare)
     {

@@ -208,7 +208,7 @@ void ScopeView::paint (juce::Graphics& g)
     if (const auto guardText = StereoAnalysis::guardText (guardDb); guardText.isNotEmpty())
     {
         g.setColour (Col::gold);
-        twoLines ("GUARD", guardText, lay.guardBox, juce::Justification::centredRight);
+        twoLines (StereoAnalysis::guardName (guardBand), guardText, lay.guardBox, juce::Justification::centredRight);
     }
 }
 } // namespace VTX

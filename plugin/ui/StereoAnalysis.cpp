@@ -63,6 +63,11 @@ std::optional<float> StereoAnalysis::bandLossDb (int band) const noexcept
     return monoLossOf (widthMid[b] / scale, widthSide[b] / scale);
 }
 
+juce::String StereoAnalysis::guardName (std::optional<int> band)
+{
+    return band ? juce::String ("GUARD ") + WidthBands::name (*band) : juce::String ("GUARD");
+}
+
 juce::String StereoAnalysis::monoName (std::optional<int> band)
 {
     return band ? juce::String ("MONO ") + WidthBands::name (*band) : juce::String ("MONO");
@@ -113,10 +118,25 @@ juce::String StereoAnalysis::guardText (float db)
 
 bool StereoAnalysis::update()
 {
-    const float gain = feed.guardGain.load (std::memory_order_relaxed);
-    const float newGuard = gain > 0.0f && gain < 1.0f ? (float) (20.0 * std::log10 ((double) gain)) : (gain <= 0.0f ? -100.0f : 0.0f);
-    bool changed = newGuard != guard;
+    const auto toDb = [] (float gain) {
+        return gain > 0.0f && gain < 1.0f ? (float) (20.0 * std::log10 ((double) gain)) : (gain <= 0.0f ? -100.0f : 0.0f);
+    };
+    const float newGuard = toDb (feed.guardGain.load (std::memory_order_relaxed));
+    std::optional<int> newBand;
+    if (guardText (newGuard).isNotEmpty())
+    {
+        // The band the guard held most, by its own readout (the smallest gain).
+        float lowest = 2.0f;
+        for (int b = 0; b < numWidthBands; ++b)
+            if (const float g = feed.bandGuardGain[(size_t) b].load (std::memory_order_relaxed); g < lowest)
+            {
+                lowest = g;
+                newBand = b;
+            }
+    }
+    bool changed = newGuard != guard || newBand != guardIn;
     guard = newGuard;
+    guardIn = newBand;
 
     const double rate = feed.sampleRate.load (std::memory_order_relaxed);
     const std::uint32_t count = feed.fullCount.load (std::memory_order_acquire);

@@ -71,8 +71,10 @@ public:
     const std::array<float, numBands>& sideShare() const noexcept { return share; }
 
     // How far the Mono Guard held the side down in the newest block, in dB (0: it did
-    // not act).
+    // not act), in the width band where it held it most; and that band while the
+    // readout shows it (the lowest of bands held alike).
     float guardDb() const noexcept { return guard; }
+    std::optional<int> guardBand() const noexcept { return guardIn; }
 
     // The centre of band k (k from 0): 1 kHz x 2^((k - 17) / 3).
     static float bandCentre (int band) noexcept;
@@ -85,6 +87,7 @@ public:
     static juce::String monoName (std::optional<int> band); // "MONO", or "MONO HIGH" for the band
     static juce::Colour monoColour (std::optional<float> lossDb);
     static juce::String guardText (float guardDb); // "GUARD -4.1 dB"; empty when it did not act
+    static juce::String guardName (std::optional<int> band); // "GUARD", or "GUARD LOW" for the band
 
     static inline const juce::Colour amber { 0xffff9f1au };
     static inline const juce::Colour red { 0xffff4a3du };
@@ -121,6 +124,7 @@ private:
     std::array<double, numBands> bandMid {}, bandSide {};
     std::array<float, numBands> share {};
     float guard = 0.0f;
+    std::optional<int> guardIn;
 
     // The width bands: their edges, and their mid and side energies over the MONO
     // window beside the whole spectrum's (in the FFT's units, per sample).

@@ -244,6 +244,32 @@ TEST (MonoReadout, SpeaksOfTheBandThatFoldsWorst)
     EXPECT_FALSE (analysis.bandLossDb (2).has_value());
 }
 
+// GUARD names the band the guard holds most, by the feed's readouts per band.
+TEST (GuardReadout, NamesTheBandHeldMost)
+{
+    struct Case { const char* what; std::array<float, 3> gains; std::optional<int> band; const char* name; };
+    const Case cases[] = {
+        { "not acting", { 1.0f, 1.0f, 1.0f }, {}, "GUARD" },
+        { "the mid band", { 1.0f, 0.5f, 0.7f }, 1, "GUARD MID" },
+        { "two alike: the lower", { 0.8f, 1.0f, 0.8f }, 0, "GUARD LOW" },
+        { "the high band, fully", { 1.0f, 1.0f, 0.0f }, 2, "GUARD HIGH" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        AnalysisFeed feed;
+        feed.prepare (48000.0);
+        StereoAnalysis analysis (feed);
+        for (size_t b = 0; b < 3; ++b)
+            feed.bandGuardGain[b].store (c.gains[b]);
+        feed.guardGain.store (*std::min_element (c.gains.begin(), c.gains.end()));
+        EXPECT_EQ (analysis.update(), c.band.has_value());
+        EXPECT_EQ (analysis.guardBand(), c.band);
+        EXPECT_EQ (StereoAnalysis::guardName (analysis.guardBand()), c.name);
+        EXPECT_EQ (StereoAnalysis::guardText (analysis.guardDb()).isNotEmpty(), c.band.has_value());
+    }
+}
+
 // The readout's colours in the rendered window: the panel's text for identical
 // channels, amber between -3 and -6 dB, red below; and GUARD while the guard acts.
 TEST_F (EditorFixture, MonoReadoutColoursInTheWindow)

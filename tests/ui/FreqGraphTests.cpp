@@ -281,15 +281,19 @@ TEST (FreqGraph, readoutTextsAndBoxes)
             EXPECT_GE (boxes[(size_t) order[(size_t) k]].getX(), boxes[(size_t) order[(size_t) k - 1]].getRight() + 2.0f - 1e-3f);
     }
 
-    // The gold outline of Mono Maker's box sits on the plot's edge at either end (the
-    // splits at their own ends of the range); the text inside is light.
-    struct Edge { FreqGraph::Settings s; int outlineX, insideX, boxX; };
-    for (const auto c : { Edge { settingsWith (20.0f), 16, 19, 16 }, Edge { settingsWith (500.0f, 3000.0f, 16000.0f), 16, 19, 0 } })
+    // Mono Maker's box at the plot's left edge, Mid/High's at its right edge: the outline
+    // (gold, metal) on the edge, the text inside light.
+    struct Edge { FreqGraph::Settings s; H handle; float x; int outlineRed; };
+    for (const auto c : { Edge { settingsWith (20.0f), H::monoMaker, 16.0f, 200 },
+                          Edge { settingsWith (120.0f, 600.0f, 16000.0f), H::midHigh, 276.0f, 120 } })
     {
+        SCOPED_TRACE ((int) c.handle);
         const auto image = graphImage (352, 192, c.s);
-        const auto box = FreqGraph::readoutBoxes (plot, c.s)[0];
-        EXPECT_GT (image.getPixelAt ((int) box.getX(), 148).getRed(), 200);
-        EXPECT_LT (image.getPixelAt ((int) box.getX() + 3, 148).getRed(), 60);
+        const auto box = FreqGraph::readoutBoxes (plot, c.s)[(size_t) c.handle];
+        EXPECT_FLOAT_EQ (box.getX(), c.x);
+        const int edge = c.handle == H::monoMaker ? (int) box.getX() : (int) box.getRight() - 1;
+        EXPECT_GT (image.getPixelAt (edge, 148).getRed(), c.outlineRed);
+        EXPECT_LT (image.getPixelAt (c.handle == H::monoMaker ? edge + 3 : edge - 3, 148).getRed(), 60);
         EXPECT_GT (render::count (image, { (int) box.getX() + 4, 142, 52, 12 }, [] (juce::Colour p) { return p.getBlue() > 150; }), 10);
     }
 }

@@ -25,7 +25,8 @@ constexpr int captionHeight = 18;
 // their caption, AIR, OUTPUT), the band group set off by the space left over.
 constexpr int monoColumnWidth = 124;
 constexpr int knobColumnWidth = 78;
-constexpr int bandRuleGap = 6; // between the band group's caption and the rules beside it
+constexpr int bandRuleGap = 6;   // between the band group's caption and the rules beside it
+constexpr int knobRowBottom = 10; // the six knobs' value boxes stand this far above the panel's inner edge
 // The value boxes under the knobs: Mono Maker's, and the six knobs', which leave a gap
 // between neighbours.
 constexpr int monoValueBoxWidth = 90, knobValueBoxWidth = 66, valueBoxHeight = 18;
@@ -336,7 +337,7 @@ void WidenerEditor::layoutCanvas()
     // The six knobs' captions on the second caption row, the band group's on the first,
     // with Mono Maker's and SLOPE.
     const auto groupCaption = k.removeFromTop (captionHeight);
-    k.removeFromBottom (10);
+    k.removeFromBottom (knobRowBottom);
     const int groupGap = juce::jmax (k.getWidth() - 6 * knobColumnWidth, 0) / 2;
     const auto column = [&k] (juce::Label& label, juce::Slider& knob) {
         auto col = k.removeFromLeft (knobColumnWidth);

@@ -20,16 +20,15 @@ struct BandSignals
 // The split of the width bands: fourth-order Linkwitz-Riley pairs at Low/Mid (f1) and
 // Mid/High (f2), each filter two Q 0.70710678 sections, in one tree that the side and
 // the mid each go through:
-//     low  = LP2 LP2 (LP1 LP1 x) + HP2 HP2 (LP1 LP1 x)
+//     low  = AP2 (LP1 LP1 x)
 //     mid  = LP2 LP2 (HP1 HP1 x)
 //     high = HP2 HP2 (HP1 HP1 x)
-// The three bands sum to the all-pass of both pairs, in phase with each other at every
-// frequency, so with the three bands at one width the output is the whole signal, mid
-// and side alike, through one all-pass: left and right keep their balance and their
-// phase to each other (a hard-panned source stays where it was), and only the bands'
-// widths tell them apart. The low band goes through the whole f2 pair rather than its
-// all-pass in one section: the sum stays the two pairs' while a split glides, as the
-// Mono Maker crossover's does (one all-pass section there dips and swells by 0.6 dB).
+// AP2 is the all-pass that LP2 LP2 + HP2 HP2 sums to, one section (the cookbook
+// all-pass of f2, Q 0.70710678), so the three bands sum to the all-pass of both pairs,
+// in phase with each other at every frequency: with the three bands at one width the
+// output is the whole signal, mid and side alike, through one all-pass; left and right
+// keep their balance and their phase to each other (a hard-panned source stays where it
+// was), and only the bands' widths tell them apart.
 //
 // (A split by subtraction, bands that sum to the side itself, would leave the sound
 // untouched at equal widths without any all-pass; but a band at 0 then removes only the
@@ -58,11 +57,16 @@ public:
     // One tree: each filter's two sections in the order they run.
     struct Tree
     {
-        std::array<RampedBiquad, 2> lowpass1, highpass1;             // the f1 pair on the input
-        std::array<RampedBiquad, 2> lowLowpass2, lowHighpass2;       // the f2 pair on f1's low-pass
-        std::array<RampedBiquad, 2> highLowpass2, highHighpass2;     // the f2 pair on f1's high-pass
+        std::array<RampedBiquad, 2> lowpass1, highpass1; // the f1 pair on the input
+        std::array<RampedBiquad, 2> lowpass2, highpass2; // the f2 pair on f1's high-pass
+        RampedBiquad allpass2;                           // f2's all-pass on f1's low-pass
     };
 
     std::array<Tree, 2> trees; // [0] the side, [1] the mid
 };
+
+// The cookbook all-pass for the prewarped frequency omega and q: with sin w0 and cos w0
+// as setup has them, alpha = sin w0 / (2 q), a0 = 1 + alpha: b0 = a2 = (1 - alpha) / a0,
+// b1 = a1 = -2 cos w0 / a0, b2 = (1 + alpha) / a0.
+BiquadCoefficients allpassAt (double omega, double q) noexcept;
 } // namespace VTX

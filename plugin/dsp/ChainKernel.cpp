@@ -83,7 +83,10 @@ void storeCrossover (const LaneStage (&stages)[StereoCrossover::maxStages], Ster
     }
 }
 
-// The split's positions: see treeStages.
+// The split's positions: see treeStages. The last position's lanes 1 and 3 are silent
+// sections of the kernel's own.
+const RampedBiquad silentSection {};
+
 template <typename Split, typename Section>
 void forEachTreeStage (Split& split, void (*visit) (LaneStage&, Section* const (&)[4]), LaneStage (&stages)[treeStages]) noexcept
 {
@@ -93,16 +96,27 @@ void forEachTreeStage (Split& split, void (*visit) (LaneStage&, Section* const (
     {
         const auto i = (std::size_t) s;
         Section* const first[4] = { &side.lowpass1[i], &side.highpass1[i], &mid.lowpass1[i], &mid.highpass1[i] };
-        Section* const sideBranches[4] = { &side.lowLowpass2[i], &side.lowHighpass2[i], &side.highLowpass2[i], &side.highHighpass2[i] };
-        Section* const midBranches[4] = { &mid.lowLowpass2[i], &mid.lowHighpass2[i], &mid.highLowpass2[i], &mid.highHighpass2[i] };
+        Section* const second[4] = { &side.lowpass2[i], &side.highpass2[i], &mid.lowpass2[i], &mid.highpass2[i] };
         visit (stages[s], first);
-        visit (stages[2 + 2 * s], sideBranches);
-        visit (stages[3 + 2 * s], midBranches);
+        visit (stages[2 + s], second);
     }
 }
 
 void loadTreeStage (LaneStage& stage, const RampedBiquad* const (&sections)[4]) noexcept { loadStage (stage, sections); }
 void storeTreeStage (LaneStage& stage, RampedBiquad* const (&sections)[4]) noexcept { storeStage (stage, sections); }
+
+void loadTreeAllpass (LaneStage& stage, const BandSplit& split) noexcept
+{
+    const RampedBiquad* const sections[4] = { &split.trees[0].allpass2, &silentSection, &split.trees[1].allpass2,
+                                              &silentSection };
+    loadStage (stage, sections);
+}
+
+void storeTreeAllpass (const LaneStage& stage, BandSplit& split) noexcept
+{
+    storeLane (stage, 0, split.trees[0].allpass2);
+    storeLane (stage, 2, split.trees[1].allpass2);
+}
 
 void coefficientsInto (LaneCoefficients& c, const RampedBiquad* const (&sections)[4]) noexcept
 {
@@ -175,7 +189,10 @@ void ChainKernel::load (const StereoCrossover& crossover, const CrossoverFade& f
 {
     lanes.bands = split != nullptr;
     if (split != nullptr)
+    {
         forEachTreeStage<const BandSplit, const RampedBiquad> (*split, &loadTreeStage, lanes.tree);
+        loadTreeAllpass (lanes.tree[4], *split);
+    }
     lanes.numStages = crossover.numStages;
     lanes.invertHigh = crossover.invertHigh;
     lanes.guardHit = false;
@@ -228,6 +245,17 @@ void guardBands (MonoGuard& guard, const float (&mid)[numWidthBands], const floa
     guard.processSample (mid, side, delta, delta > 0.0f, gains);
 }
 
+void guardBandsRun (MonoGuard& guard, const float (*mid)[numWidthBands], const float (*side)[numWidthBands],
+                    const float* delta, int n, float (*gains)[numWidthBands]) noexcept
+{
+    guard.processRun (mid, side, delta, n, gains);
+}
+
+void guardBandsCopy (const MonoGuard& from, MonoGuard& to) noexcept
+{
+    to = from;
+}
+
 void ChainKernel::addTreeSwitch (const BandSplit& split, int first) noexcept
 {
     if (lanes.treeSwitches == 0)
@@ -237,9 +265,11 @@ void ChainKernel::addTreeSwitch (const BandSplit& split, int first) noexcept
     auto& set = lanes.treeSets[lanes.treeSwitches++];
     const auto& t = split.trees[0];
     const RampedBiquad* const pair1[4] = { &t.lowpass1[0], &t.highpass1[0], &t.lowpass1[0], &t.highpass1[0] };
-    const RampedBiquad* const pair2[4] = { &t.lowLowpass2[0], &t.lowHighpass2[0], &t.lowLowpass2[0], &t.lowHighpass2[0] };
+    const RampedBiquad* const pair2[4] = { &t.lowpass2[0], &t.highpass2[0], &t.lowpass2[0], &t.highpass2[0] };
+    const RampedBiquad* const allpass[4] = { &t.allpass2, &silentSection, &t.allpass2, &silentSection };
     coefficientsInto (set[0], pair1);
     coefficientsInto (set[1], pair2);
+    coefficientsInto (set[2], allpass);
 }
 
 void ChainKernel::run (float* left, float* right, int numSamples, const ControlRun& controls, ChainTaps& taps,
@@ -281,6 +311,7 @@ void ChainKernel::store (StereoCrossover& crossover, CrossoverFade& fade, AirSec
         if (lanes.guardHit)
             split->reset();
         forEachTreeStage<BandSplit, RampedBiquad> (*split, &storeTreeStage, lanes.tree);
+        storeTreeAllpass (lanes.tree[4], *split);
     }
     if (lanes.guardHit)
     {

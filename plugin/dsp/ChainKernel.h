@@ -30,25 +30,34 @@ struct LaneCoefficients
 constexpr int glideStepSamples = 16;
 constexpr int maxGlideSwitches = maxRun / glideStepSamples + 1;
 
-// The width bands' split in lanes: six positions. [0] and [1] the f1 pair's two
+// The width bands' split in lanes: five positions. [0] and [1] the f1 pair's two
 // sections on side and mid (low-pass side, high-pass side, low-pass mid, high-pass
-// mid); [2] and [4] the f2 pair's on the side's two branches (low-pass and high-pass of
-// the low branch, low-pass and high-pass of the high branch), [3] and [5] the same on
-// the mid's.
-constexpr int treeStages = 6;
+// mid); [2] and [3] the f2 pair's two on the high branches (low-pass side, high-pass
+// side, low-pass mid, high-pass mid, each fed its high branch); [4] the f2 all-pass on
+// the low branches, in lanes 0 and 2, beside two silent sections (all coefficients 0,
+// outputs unused).
+constexpr int treeStages = 5;
 
 // The Mono Guard per band on one sample of the mix (MonoGuard::processSample, with Delta
 // playing holding its followers). Out of line, in the library's own instructions: the
 // lane units call this, never the guard's inline members.
 void guardBands (MonoGuard& guard, const float (&mid)[numWidthBands], const float (&side)[numWidthBands], float delta,
                  float (&gains)[numWidthBands]) noexcept;
+// The same over a run (MonoGuard::processRun).
+void guardBandsRun (MonoGuard& guard, const float (*mid)[numWidthBands], const float (*side)[numWidthBands],
+                    const float* delta, int n, float (*gains)[numWidthBands]) noexcept;
+// `to` becomes what `from` is.
+void guardBandsCopy (const MonoGuard& from, MonoGuard& to) noexcept;
 
 // The width bands' part of one run, from the chain: the split's weight against the
-// plain sound on each sample, and the Mono Guard per band (nullptr while it is idle).
+// plain sound on each sample, the Mono Guard per band (nullptr while it is idle), and a
+// guard of the same kind where the kernel keeps the guard as it stood before its pass
+// over a run (a non-finite output inside the run takes it back there).
 struct BandRun
 {
     alignas (16) float amount[maxRun];
     MonoGuard* guard = nullptr;
+    MonoGuard* before = nullptr;
 };
 
 struct LaneState
@@ -65,15 +74,19 @@ struct LaneState
     bool fadeInvertHigh = false;
     int fadePos = 0, fadeLength = 0;
 
-    // The width bands' split, while it runs (bands), and this run's weights and guard.
+    // The width bands' split, while it runs (bands), and this run's weights and guard;
+    // the bands' mid, side (at their widths) and guard gains of a run, for the guard's
+    // pass over it. Audio thread scratch.
     LaneStage tree[treeStages];
     bool bands = false;
     const BandRun* bandRun = nullptr;
+    float bandMid[maxRun][numWidthBands], bandSide[maxRun][numWidthBands], bandGain[maxRun][numWidthBands];
 
     // Float outputs of every section position for one run, as the next position reads
-    // them: the crossover positions, then the two air positions, then the split's.
-    // Audio thread scratch.
-    alignas (16) float sectionOut[StereoCrossover::maxStages + 2 + treeStages][maxRun][4];
+    // them: the crossover positions, then the two air positions, then the split's, and
+    // after the last position in use the split's input (side, side, mid, mid) for the
+    // mixing pass. Audio thread scratch.
+    alignas (16) float sectionOut[StereoCrossover::maxStages + 2 + treeStages + 1][maxRun][4];
 
     // While Mono Maker glides: the crossover's coefficients that take over inside the
     // next run, set j from its sample glideFirst + j x glideStepSamples on.
@@ -81,9 +94,10 @@ struct LaneState
     int glideSwitches = 0, glideFirst = 0;
 
     // While a split of the width bands glides: the f1 pair's ([0], lanes low-pass,
-    // high-pass, low-pass, high-pass) and the f2 pair's ([1]) coefficients that take
-    // over inside the next run, set j from its sample treeFirst + j x glideStepSamples on.
-    LaneCoefficients treeSets[maxGlideSwitches][2];
+    // high-pass, low-pass, high-pass), the f2 pair's ([1]) and the f2 all-pass's ([2],
+    // lanes all-pass, silent, all-pass, silent) coefficients that take over inside the
+    // next run, set j from its sample treeFirst + j x glideStepSamples on.
+    LaneCoefficients treeSets[maxGlideSwitches][3];
     int treeSwitches = 0, treeFirst = 0;
 };
 

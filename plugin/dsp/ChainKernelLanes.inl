@@ -173,27 +173,43 @@ inline Quad highBandSign (bool invertHigh) noexcept
 }
 
 // The width bands of one sample: the split's input from the mix's mid and side, and its
-// outputs into the mix. The side tree's last position gives (low branch's low-pass, low
-// branch's high-pass, high branch's low-pass, high branch's high-pass): the low band is
-// the first two summed, then the mid and the high band; the mid tree's alike.
-inline Quad treeInput (const float* bands, const float* split, const SampleControls& c) noexcept
+// outputs into the mix: from the f2 pair's second position (mid band of the side, high
+// band of the side, mid band of the mid, high band of the mid) and the all-pass
+// position (low band of the side, -, low band of the mid, -).
+inline Quad treeInput (const float* bands, const float* split, float w, float a) noexcept
 {
     float M, S;
-    midAndSide (bands, split, c, M, S);
+    midAndSide (bands, split, w, a, M, S);
     return quadSetr (S, S, M, M);
 }
 
-inline void bandsMix (const float* sideOut, const float* midOut, const SampleControls& c, const BandRun& run, int index,
-                      float& M, float& S) noexcept
+// The bands of a sample as the mix takes them: the side's and the mid's, the sides at
+// their widths.
+inline void bandsOf (const float* pair2Out, const float* allpassOut, const SampleControls& c, float (&midBands)[3],
+                     float (&sides)[3]) noexcept
 {
-    const float sideBands[3] = { sideOut[0] + sideOut[1], sideOut[2], sideOut[3] };
-    const float midBands[3] = { midOut[0] + midOut[1], midOut[2], midOut[3] };
+    const float sideBands[3] = { allpassOut[0], pair2Out[0], pair2Out[1] };
+    midBands[0] = allpassOut[2];
+    midBands[1] = pair2Out[2];
+    midBands[2] = pair2Out[3];
+    bandSides (sideBands, c, sides);
+}
+
+inline void bandsMix (const float* pair2Out, const float* allpassOut, const SampleControls& c, const BandRun& run,
+                      int index, float& M, float& S) noexcept
+{
+    const float sideBands[3] = { allpassOut[0], pair2Out[0], pair2Out[1] };
+    const float midBands[3] = { allpassOut[2], pair2Out[2], pair2Out[3] };
     float sides[3];
     bandSides (sideBands, c, sides);
-    float gains[3] = { 1.0f, 1.0f, 1.0f };
+    float gains[3];
+    const float* guard = nullptr;
     if (run.guard != nullptr)
+    {
         guardBands (*run.guard, midBands, sides, c.values[(std::size_t) Control::delta], gains);
-    mixBands (midBands, sides, gains, run.amount[index], M, S);
+        guard = gains;
+    }
+    mixBands (midBands, sides, guard, run.amount[index], M, S);
 }
 
 // A gliding split's coefficient switches, as a position meets them: the set in effect at
@@ -216,8 +232,9 @@ struct TreeSwitches
             next = -1;
     }
 
-    // The set a position of the tree takes ([0] the f1 pair's, [1] the f2 pair's).
-    static int pairOf (int treePosition) noexcept { return treePosition < 2 ? 0 : 1; }
+    // The set a position of the tree takes ([0] the f1 pair's, [1] the f2 pair's, [2]
+    // the f2 all-pass's).
+    static int pairOf (int treePosition) noexcept { return treePosition < 2 ? 0 : (treePosition < 4 ? 1 : 2); }
 
     void advance (const LaneState& state) noexcept
     {
@@ -339,14 +356,13 @@ void renderPerSample (LaneState& state, float* left, float* right, int numSample
                 midAndSide (bandv, splitv, controls, M, S);
                 const Quad t1 = V::toFloat4 (tree[0].process (state.tree[0], V::fromFloat4 (quadSetr (S, S, M, M))));
                 const Quad t2 = V::toFloat4 (tree[1].process (state.tree[1], V::fromFloat4 (t1)));
-                const Quad t3 = V::toFloat4 (tree[2].process (state.tree[2], V::fromFloat4 (quadFirstPair (t2))));
-                const Quad t4 = V::toFloat4 (tree[3].process (state.tree[3], V::fromFloat4 (quadSecondPair (t2))));
-                const Quad t5 = V::toFloat4 (tree[4].process (state.tree[4], V::fromFloat4 (t3)));
-                const Quad t6 = V::toFloat4 (tree[5].process (state.tree[5], V::fromFloat4 (t4)));
-                alignas (16) float sideOut[4], midOut[4];
-                quadStore (sideOut, t5);
-                quadStore (midOut, t6);
-                bandsMix (sideOut, midOut, controls, *state.bandRun, first + i, M, S);
+                const Quad t3 = V::toFloat4 (tree[2].process (state.tree[2], V::fromFloat4 (quadOdds (t2))));
+                const Quad t4 = V::toFloat4 (tree[3].process (state.tree[3], V::fromFloat4 (t3)));
+                const Quad t5 = V::toFloat4 (tree[4].process (state.tree[4], V::fromFloat4 (t2)));
+                alignas (16) float pair2Out[4], allpassOut[4];
+                quadStore (pair2Out, t4);
+                quadStore (allpassOut, t5);
+                bandsMix (pair2Out, allpassOut, controls, *state.bandRun, first + i, M, S);
                 finishSample (M, S, dryL, dryR, controls, outL, outR);
             }
             else
@@ -420,6 +436,37 @@ inline void clearAfter (LaneStage& stage, int rampPosAtStart, int index) noexcep
     stage.rampPos = stage.rampLength = 0;
 }
 
+// Positions from, from + 1 ... from + count - 1 over a run, staggered: in one step
+// position from + k works on sample t - k.
+template <int from, int count, typename Step>
+__attribute__ ((always_inline)) inline void staggerPositions (Step& step, int numSamples) noexcept
+{
+    const int lastStep = numSamples + count - 1;
+    // Filling: only the first positions have samples yet.
+    for (int t = 0; t < count - 1 && t < lastStep; ++t)
+    {
+#pragma GCC unroll 8
+        for (int k = 0; k < count; ++k)
+            if (t - k >= 0 && t - k < numSamples)
+                step (from + k, t - k);
+    }
+    // Every position busy.
+    for (int t = count - 1; t < numSamples; ++t)
+    {
+#pragma GCC unroll 8
+        for (int k = 0; k < count; ++k)
+            step (from + k, t - k);
+    }
+    // Draining: the last positions finish the run.
+    for (int t = numSamples > count - 1 ? numSamples : count - 1; t < lastStep; ++t)
+    {
+#pragma GCC unroll 8
+        for (int k = 0; k < count; ++k)
+            if (t - k >= 0 && t - k < numSamples)
+                step (from + k, t - k);
+    }
+}
+
 // The common case, a run in which every sample goes through the filters. The section
 // positions are staggered by one sample each: in one step position k works on sample
 // t - k, so the positions of one step are independent of each other and their
@@ -455,6 +502,8 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
 
     const Quad highSign = highBandSign (state.invertHigh);
     auto& out = state.sectionOut;
+    const float* width = ctl.values[(std::size_t) Control::width];
+    const float* air = ctl.values[(std::size_t) Control::air];
 
     // A gliding crossover's coefficient switches, followed by each crossover position
     // on its own, as each reaches the sample of the next one; a gliding split's alike.
@@ -481,7 +530,7 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
     }
 
     // Position k on sample i.
-    const auto step = [&] (int k, int i) noexcept
+    const auto step = [&] (int k, int i) noexcept __attribute__ ((always_inline))
     {
         if (gliding && k < numStages && i == nextSwitch[k])
         {
@@ -501,13 +550,16 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
         else if (k == airFirst)
             x = V::fromFloat4 (quadOdds (quadLoad (out[numStages - 1][i])));
         else if (bands && k == treeFirst)
-            x = V::fromFloat4 (treeInput (out[numStages - 1][i], out[airFirst + 1][i], controlsAt (ctl, first + i)));
+        {
+            // The mix's mid and side of the sample, kept for the mixing pass.
+            const Quad in = treeInput (out[numStages - 1][i], out[airFirst + 1][i], width[first + i], air[first + i]);
+            quadStore (out[positions][i], in);
+            x = V::fromFloat4 (in);
+        }
         else if (bands && k == treeFirst + 2)
-            x = V::fromFloat4 (quadFirstPair (quadLoad (out[treeFirst + 1][i])));
-        else if (bands && k == treeFirst + 3)
-            x = V::fromFloat4 (quadSecondPair (quadLoad (out[treeFirst + 1][i])));
-        else if (bands && k >= treeFirst + 4)
-            x = V::fromFloat4 (quadLoad (out[k - 2][i]));
+            x = V::fromFloat4 (quadOdds (quadLoad (out[treeFirst + 1][i])));
+        else if (bands && k == treeFirst + 4)
+            x = V::fromFloat4 (quadLoad (out[treeFirst + 1][i]));
         else
             x = V::fromFloat4 (quadLoad (out[k - 1][i]));
 
@@ -517,33 +569,25 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
         quadStore (out[k][i], y);
     };
 
-    const int lastStep = numSamples + positions - 1;
-    // Filling: only the first positions have samples yet.
-    for (int t = 0; t < positions - 1 && t < lastStep; ++t)
-    {
-#pragma GCC unroll 16
-        for (int k = 0; k < positions; ++k)
-            if (t - k >= 0 && t - k < numSamples)
-                step (k, t - k);
-    }
-    // Every position busy.
-    for (int t = positions - 1; t < numSamples; ++t)
-    {
-#pragma GCC unroll 16
-        for (int k = 0; k < positions; ++k)
-            step (k, t - k);
-    }
-    // Draining: the last positions finish the run.
-    for (int t = numSamples > positions - 1 ? numSamples : positions - 1; t < lastStep; ++t)
-    {
-#pragma GCC unroll 16
-        for (int k = 0; k < positions; ++k)
-            if (t - k >= 0 && t - k < numSamples)
-                step (k, t - k);
-    }
+    // The crossover's and the air split's positions over the run, then the width bands'
+    // split's over it: two passes, each with fewer sections live at once.
+    staggerPositions<0, treeFirst> (step, numSamples);
+    if (bands)
+        staggerPositions<treeFirst, positions - treeFirst> (step, numSamples);
 
     for (int s = 0; s < positions; ++s)
         regs[s].storeTo (*stages[s]);
+
+    // The guard's pass over the run's bands, before the mix.
+    const bool guarded = bands && state.bandRun->guard != nullptr;
+    if (guarded)
+    {
+        guardBandsCopy (*state.bandRun->guard, *state.bandRun->before);
+        for (int i = 0; i < numSamples; ++i)
+            bandsOf (out[treeFirst + 3][i], out[treeFirst + 4][i], controlsAt (ctl, first + i), state.bandMid[i], state.bandSide[i]);
+        guardBandsRun (*state.bandRun->guard, state.bandMid, state.bandSide, ctl.values[(std::size_t) Control::delta] + first,
+                       numSamples, state.bandGain);
+    }
 
     TapState tap (taps);
     for (int i = 0; i < numSamples; ++i)
@@ -554,9 +598,10 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
         float outL, outR;
         if (bands)
         {
-            float M, S;
-            midAndSide (out[numStages - 1][i], out[airFirst + 1][i], controls, M, S);
-            bandsMix (out[treeFirst + 4][i], out[treeFirst + 5][i], controls, *state.bandRun, first + i, M, S);
+            float M = out[positions][i][2], S = out[positions][i][0];
+            float midBands[3], sides[3];
+            bandsOf (out[treeFirst + 3][i], out[treeFirst + 4][i], controls, midBands, sides);
+            mixBands (midBands, sides, guarded ? state.bandGain[i] : nullptr, state.bandRun->amount[first + i], M, S);
             finishSample (M, S, dryL, dryR, controls, outL, outR);
         }
         else
@@ -577,6 +622,13 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
             for (int s = 0; s < positions; ++s)
                 clearAfter (*stages[s], rampPosAtStart[s], i);
             state.guardHit = true;
+            // The guard as it stood after this sample.
+            if (guarded)
+            {
+                guardBandsCopy (*state.bandRun->before, *state.bandRun->guard);
+                guardBandsRun (*state.bandRun->guard, state.bandMid, state.bandSide,
+                               ctl.values[(std::size_t) Control::delta] + first, i + 1, state.bandGain);
+            }
 
             const int next = i + 1;
             renderPerSample<V, numStages, 0, bands> (state, left + next, right + next, numSamples - next, ctl, first + next, taps);
@@ -669,13 +721,13 @@ void warmStaggered (LaneState& state, const float* left, const float* right, int
         else if (withAir && k == airFirst)
             x = V::fromFloat4 (quadOdds (quadLoad (out[numStages - 1][i])));
         else if (withTree && k == treeFirst)
-            x = V::fromFloat4 (treeInput (out[numStages - 1][i], out[airFirst + 1][i], *treeControls));
+            x = V::fromFloat4 (treeInput (out[numStages - 1][i], out[airFirst + 1][i],
+                                          treeControls->values[(std::size_t) Control::width],
+                                          treeControls->values[(std::size_t) Control::air]));
         else if (withTree && k == treeFirst + 2)
-            x = V::fromFloat4 (quadFirstPair (quadLoad (out[treeFirst + 1][i])));
-        else if (withTree && k == treeFirst + 3)
-            x = V::fromFloat4 (quadSecondPair (quadLoad (out[treeFirst + 1][i])));
-        else if (withTree && k >= treeFirst + 4)
-            x = V::fromFloat4 (quadLoad (out[k - 2][i]));
+            x = V::fromFloat4 (quadOdds (quadLoad (out[treeFirst + 1][i])));
+        else if (withTree && k == treeFirst + 4)
+            x = V::fromFloat4 (quadLoad (out[treeFirst + 1][i]));
         else
             x = V::fromFloat4 (quadLoad (out[k - 1][i]));
 

@@ -30,9 +30,6 @@ inline Quad quadMul (Quad a, Quad b) noexcept { return a * b; }
 inline Quad quadXor (Quad a, Quad b) noexcept { return (Quad) ((QuadBits) a ^ (QuadBits) b); }
 // Lanes (1, 1, 3, 3): the high bands of (low L, high L, low R, high R).
 inline Quad quadOdds (Quad q) noexcept { return __builtin_shufflevector (q, q, 1, 1, 3, 3); }
-// Lanes (0, 0, 1, 1) and (2, 2, 3, 3): one signal's two branches (the width bands' split).
-inline Quad quadFirstPair (Quad q) noexcept { return __builtin_shufflevector (q, q, 0, 0, 1, 1); }
-inline Quad quadSecondPair (Quad q) noexcept { return __builtin_shufflevector (q, q, 2, 2, 3, 3); }
 
 struct PortableLanes
 {

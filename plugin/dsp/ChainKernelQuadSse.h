@@ -21,9 +21,5 @@ __attribute__ ((always_inline)) inline Quad quadMul (Quad a, Quad b) noexcept { 
 __attribute__ ((always_inline)) inline Quad quadXor (Quad a, Quad b) noexcept { return _mm_xor_ps (a, b); }
 // Lanes (1, 1, 3, 3): the high bands of (low L, high L, low R, high R).
 __attribute__ ((always_inline)) inline Quad quadOdds (Quad q) noexcept { return _mm_shuffle_ps (q, q, _MM_SHUFFLE (3, 3, 1, 1)); }
-// Lanes (0, 0, 1, 1) and (2, 2, 3, 3): one signal's two branches, each for a low-pass and
-// a high-pass (the width bands' split).
-__attribute__ ((always_inline)) inline Quad quadFirstPair (Quad q) noexcept { return _mm_unpacklo_ps (q, q); }
-__attribute__ ((always_inline)) inline Quad quadSecondPair (Quad q) noexcept { return _mm_unpackhi_ps (q, q); }
 } // namespace
 } // namespace VTX

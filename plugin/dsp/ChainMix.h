@@ -19,16 +19,19 @@ namespace
 
 // The mid (the mono fold of the low bands and the mid of the high bands) and the side
 // (Width, and Air above 5 kHz) of one sample.
-inline void midAndSide (const float* bands, const float* split, const SampleControls& c, float& M, float& S) noexcept
+inline void midAndSide (const float* bands, const float* split, float w, float a, float& M, float& S) noexcept
 {
-    const float w = c.values[(std::size_t) Control::width];
-    const float a = c.values[(std::size_t) Control::air];
     const float lowL = bands[0], lowR = bands[2];
     const float midL = split[0], airL = split[1], midR = split[2], airR = split[3];
 
     const float ML = 0.5f * (lowL + lowR);
     M = ML + 0.5f * ((midL + airL) + (midR + airR));
     S = w * 0.5f * (midL - midR) + w * (1.0f + a) * 0.5f * (airL - airR);
+}
+
+inline void midAndSide (const float* bands, const float* split, const SampleControls& c, float& M, float& S) noexcept
+{
+    midAndSide (bands, split, c.values[(std::size_t) Control::width], c.values[(std::size_t) Control::air], M, S);
 }
 
 // From a sample's mid and side on: delta, output gain, mono check, the bypass crossfade.
@@ -71,11 +74,14 @@ inline void bandSides (const float* sideBands, const SampleControls& c, float (&
 // The mid and side the width bands give for one sample: the mid bands summed, each
 // band's side (at its width) at the guard's gain for it, and both against the plain mid
 // and side by the split's weight `amount` (1 once it has faded in: the bands' alone).
-inline void mixBands (const float* midBands, const float (&sides)[3], const float (&guard)[3], float amount, float& M,
+// (A gain of exactly 1 multiplies nothing: 1 x s is s, so without the guard the sum is
+// taken of the sides alone, the same bits.)
+inline void mixBands (const float* midBands, const float (&sides)[3], const float* guard, float amount, float& M,
                       float& S) noexcept
 {
     const float bandMid = (midBands[0] + midBands[1]) + midBands[2];
-    const float bandSide = (guard[0] * sides[0] + guard[1] * sides[1]) + guard[2] * sides[2];
+    const float bandSide = guard != nullptr ? (guard[0] * sides[0] + guard[1] * sides[1]) + guard[2] * sides[2]
+                                            : (sides[0] + sides[1]) + sides[2];
     if (amount == 1.0f)
     {
         M = bandMid;

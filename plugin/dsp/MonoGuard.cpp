@@ -96,6 +96,60 @@ void MonoGuard::Band::endOfChunk (bool hold, double followCoefficient, double at
 void MonoGuard::processSample (const float (&mid)[numWidthBands], const float (&side)[numWidthBands], float delta,
                                bool hold, float (&applied)[numWidthBands]) noexcept
 {
+    step (mid, side, delta, hold, applied);
+}
+
+void MonoGuard::processRun (const float (*mid)[numWidthBands], const float (*side)[numWidthBands], const float* delta, int n,
+                            float (*applied)[numWidthBands]) noexcept
+{
+    // On a local copy, which the compiler keeps in registers where it can.
+    auto local = *this;
+    int i = 0;
+    while (i < n)
+    {
+        // A whole chunk with every band settled at exactly 1 and the switch at rest: it
+        // is only measured, the same sums in the same order as step's.
+        if (local.position == 0 && n - i >= chunkSamples && local.amount == local.target && local.settledAtOne())
+        {
+            for (int k = 0; k < numWidthBands; ++k)
+            {
+                auto& band = local.bands[k];
+                double m0 = 0.0, m1 = 0.0, m2 = 0.0, m3 = 0.0, s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+                for (int j = 0; j < chunkSamples; j += 4)
+                {
+                    const double a0 = mid[i + j][k], a1 = mid[i + j + 1][k], a2 = mid[i + j + 2][k], a3 = mid[i + j + 3][k];
+                    const double d0 = side[i + j][k], d1 = side[i + j + 1][k], d2 = side[i + j + 2][k], d3 = side[i + j + 3][k];
+                    m0 += a0 * a0;
+                    m1 += a1 * a1;
+                    m2 += a2 * a2;
+                    m3 += a3 * a3;
+                    s0 += d0 * d0;
+                    s1 += d1 * d1;
+                    s2 += d2 * d2;
+                    s3 += d3 * d3;
+                }
+                band.sums[0][0] = m0, band.sums[0][1] = m1, band.sums[0][2] = m2, band.sums[0][3] = m3;
+                band.sums[1][0] = s0, band.sums[1][1] = s1, band.sums[1][2] = s2, band.sums[1][3] = s3;
+            }
+            for (int j = 0; j < chunkSamples; ++j)
+                applied[i + j][0] = applied[i + j][1] = applied[i + j][2] = 1.0f;
+            i += chunkSamples;
+            const bool hold = delta[i - 1] > 0.0f;
+            for (auto& band : local.bands)
+                band.endOfChunk (hold, local.follow, local.attackStep, local.releaseStep);
+            if (local.amount == 0.0 && local.target == 0.0)
+                local.pause();
+            continue;
+        }
+        local.step (mid[i], side[i], delta[i], delta[i] > 0.0f, applied[i]);
+        ++i;
+    }
+    *this = local;
+}
+
+inline void MonoGuard::step (const float (&mid)[numWidthBands], const float (&side)[numWidthBands], float delta, bool hold,
+                             float (&applied)[numWidthBands]) noexcept
+{
     if (amount != target)
         amount = target > amount ? std::min (target, amount + switchStep) : std::max (target, amount - switchStep);
 
@@ -126,6 +180,14 @@ void MonoGuard::processSample (const float (&mid)[numWidthBands], const float (&
     // Off and settled: the next switch-on starts afresh.
     if (amount == 0.0 && target == 0.0)
         pause();
+}
+
+bool MonoGuard::settledAtOne() const noexcept
+{
+    for (const auto& band : bands)
+        if (band.gain != 1.0 || band.rampTo != 1.0)
+            return false;
+    return true;
 }
 
 float MonoGuard::takeLowestGain (int band) noexcept

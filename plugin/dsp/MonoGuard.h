@@ -54,6 +54,11 @@ public:
     void processSample (const float (&mid)[numWidthBands], const float (&side)[numWidthBands], float delta, bool hold,
                         float (&applied)[numWidthBands]) noexcept;
 
+    // processSample on each sample of a run in turn (Delta playing holds the followers):
+    // the same gains, in less time.
+    void processRun (const float (*mid)[numWidthBands], const float (*side)[numWidthBands], const float* delta, int n,
+                     float (*applied)[numWidthBands]) noexcept;
+
     // A band's smallest applied gain since the last call (1: none), and starts again.
     float takeLowestGain (int band) noexcept;
 
@@ -74,6 +79,10 @@ private:
         void restart() noexcept;
         void endOfChunk (bool hold, double follow, double attackStep, double releaseStep) noexcept;
     };
+
+    void step (const float (&mid)[numWidthBands], const float (&side)[numWidthBands], float delta, bool hold,
+               float (&applied)[numWidthBands]) noexcept;
+    bool settledAtOne() const noexcept;
 
     Band bands[numWidthBands];
     int position = 0; // samples of the present chunk done

@@ -98,6 +98,7 @@ void fillSmoothed (juce::SmoothedValue<float>& smoother, float* out, int numSamp
 SignalChain::SignalChain (AnalysisFeed& analysisFeed)
     : feed (analysisFeed), kernel (std::make_unique<ChainKernel>())
 {
+    bandRun.before = &guardBefore;
 }
 
 SignalChain::~SignalChain() = default;

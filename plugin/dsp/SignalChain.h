@@ -108,6 +108,7 @@ private:
     BandSplit split;  // the width bands' split, its sections (while it runs)
     BandEdges edges;  // where its two splits stand, and whether it runs
     MonoGuard guard;  // the Mono Guard, per band
+    MonoGuard guardBefore; // the kernel's copy of it before a run
 
     std::unique_ptr<ChainKernel> kernel; // the sample loop, with its SIMD lanes and scratch
     ControlRun controlRun {};            // the per-sample control values of one run

@@ -235,11 +235,10 @@ void expectSameSections (const Sections& a, const Sections& b)
         {
             expectSameSection (x.lowpass1[k], y.lowpass1[k]);
             expectSameSection (x.highpass1[k], y.highpass1[k]);
-            expectSameSection (x.lowLowpass2[k], y.lowLowpass2[k]);
-            expectSameSection (x.lowHighpass2[k], y.lowHighpass2[k]);
-            expectSameSection (x.highLowpass2[k], y.highLowpass2[k]);
-            expectSameSection (x.highHighpass2[k], y.highHighpass2[k]);
+            expectSameSection (x.lowpass2[k], y.lowpass2[k]);
+            expectSameSection (x.highpass2[k], y.highpass2[k]);
         }
+        expectSameSection (x.allpass2, y.allpass2);
     }
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ (a.guard.sideGain (k), b.guard.sideGain (k));
@@ -304,6 +303,8 @@ TEST (ChainKernel, EveryInstructionSetMatchesTheScalarSections)
             auto run = std::make_unique<ControlRun>();
             auto bandRun = std::make_unique<BandRun>();
             bandRun->guard = &actual.guard;
+            MonoGuard before;
+            bandRun->before = &before;
             BandSplit coefficients;
             for (int c = 0; c + 1 < (int) std::size (cuts); ++c)
             {

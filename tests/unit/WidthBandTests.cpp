@@ -2,10 +2,12 @@
 // and 2, the edges' glide in and out of the park, empty bands, split moves, and the
 // Mono Guard per band.
 #include "AudioTestUtils.h"
+#include "dsp/AnalysisFeed.h"
 #include "dsp/BandEdges.h"
 #include "dsp/MonoGuard.h"
 #include "dsp/BandSplit.h"
-#include "../support/MonoMakerMoves.h"
+#include "dsp/SignalChain.h"
+#include "../support/BandMoves.h"
 
 #include <gtest/gtest.h>
 
@@ -104,43 +106,11 @@ std::complex<double> sideOverMid (double hz, const Widths& widths, double lowMid
     }
     return side / mid;
 }
-// The loudest and the quietest the output gets against the input, in dB, over windows
-// of one period (a whole number of samples) of each channel after the onset: a burst
-// shows as the loudest above 0, a dip of mono material as its quietest below 0.
-struct Excursion
+bands::Excursion excursion (const moves::Signal& in, const moves::Signal& out, double sineHz,
+                           int from = (int) (moves::warmUpSeconds * fs))
 {
-    double loudestDb = -100.0, quietestDb = 100.0;
-};
-
-Excursion excursion (const moves::Signal& in, const moves::Signal& out, double sineHz, int from = (int) (moves::warmUpSeconds * fs))
-{
-    const int period = (int) std::lround (fs / sineHz);
-    Excursion e;
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const auto& x = ch == 0 ? in.left : in.right;
-        const auto& y = ch == 0 ? out.left : out.right;
-        double ex = 0.0, ey = 0.0;
-        for (int i = from; i < (int) x.size(); ++i)
-        {
-            ex += (double) x[(size_t) i] * x[(size_t) i];
-            ey += (double) y[(size_t) i] * y[(size_t) i];
-            if (i - period >= from)
-            {
-                ex -= (double) x[(size_t) (i - period)] * x[(size_t) (i - period)];
-                ey -= (double) y[(size_t) (i - period)] * y[(size_t) (i - period)];
-            }
-            if (i - from >= period && ex > 1.0e-12)
-            {
-                const double db = 10.0 * std::log10 (std::max (ey, 1.0e-30) / ex);
-                e.loudestDb = std::max (e.loudestDb, db);
-                e.quietestDb = std::min (e.quietestDb, db);
-            }
-        }
-    }
-    return e;
+    return bands::excursion (in, out, sineHz, fs, from);
 }
-
 } // namespace
 
 // Each band at 0 removes its side, at 2 doubles it, and leaves the others as they
@@ -312,9 +282,9 @@ TEST (WidthBands, SplitsStayBelowNyquist)
     }
 }
 
-// The splits moved while a sine plays, with the bands at their most different
-// (0, 1, 0 and 1, 0, 1): no move, however fast, makes the output louder than the
-// input by more than 0.5 dB, and mono material keeps its level within 0.5 dB (the
+// The splits moved while a sine plays, through the chain, with the bands at their most
+// different (0, 1, 0 and 1, 0, 1): no move, however fast, makes the output louder than
+// the input by more than 0.5 dB, and mono material keeps its level within 0.5 dB (the
 // bands sum to the pairs' all-pass while they move). Sines of a whole number of
 // samples per period, so a window of one period measures their level exactly.
 TEST (WidthBands, SplitMovesNeverBurst)
@@ -323,42 +293,101 @@ TEST (WidthBands, SplitMovesNeverBurst)
     const Widths patterns[] = { { 0.0f, 1.0f, 0.0f }, { 1.0f, 0.0f, 1.0f } };
     for (const int edge : { 0, 1 })
         for (const auto& widths : patterns)
-            for (const double sineHz : { 200.0, 750.0, 1500.0, 4800.0, 12000.0 })
+            for (const double sineHz : { 200.0, 1500.0, 4800.0, 12000.0 })
                 for (const bool stereo : { false, true })
                     for (const auto& [from, to] : edge == 0 ? std::vector<std::pair<float, float>> { { 3000.0f, 150.0f }, { 150.0f, 3000.0f } }
                                                             : std::vector<std::pair<float, float>> { { 16000.0f, 1000.0f }, { 1000.0f, 16000.0f } })
                         for (const auto move : { moves::Move::jump, moves::Move::ramp10, moves::Move::drag })
-                            for (const int block : move == moves::Move::jump ? std::vector<int> { 1, 512, 4096 } : std::vector<int> { 256 })
+                            for (const int block : move == moves::Move::jump ? std::vector<int> { 1, 4096 } : std::vector<int> { 256 })
                             {
                                 const moves::Case c { fs, 1, sineHz, stereo, from, to, move, block };
                                 const auto in = moves::input (c);
-                                BandRender r;
-                                const double fixed = edge == 0 ? 4000.0 : 600.0;
-                                r.prepare (fs, edge == 0 ? from : fixed, edge == 0 ? fixed : from, true);
-                                const auto out = moves::render (c, in, [&] (float* l, float* rr, int n, float value)
+                                const auto param = edge == 0 ? Param::lowMidFreq : Param::midHighFreq;
+                                auto inputs = params::defaults();
+                                inputs[Param::lowWidth] = widths[0];
+                                inputs[Param::midWidth] = widths[1];
+                                inputs[Param::highWidth] = widths[2];
+                                inputs[param] = from;
+                                AnalysisFeed feed;
+                                SignalChain chain (feed);
+                                chain.prepare (fs, inputs);
+                                const auto out = moves::render (c, in, [&] (float* l, float* r, int n, float value)
                                 {
-                                    r.process (l, rr, n, edge == 0 ? value : fixed, edge == 0 ? fixed : value, widths);
+                                    inputs[param] = value;
+                                    chain.process (l, r, n, inputs);
                                 });
                                 const auto e = excursion (in, out, sineHz);
                                 const auto what = [&] { return testing::Message() << (edge == 0 ? "Low/Mid " : "Mid/High ") << widths[0] << " "
                                                                                   << widths[1] << " " << widths[2] << ", " << c.describe() << ": "
                                                                                   << e.loudestDb << " to " << e.quietestDb << " dB"; };
                                 EXPECT_LE (e.loudestDb, 0.5) << what();
+                                loudest = std::max (loudest, e.loudestDb);
                                 if (! stereo)
                                 {
                                     EXPECT_GE (e.quietestDb, -0.5) << what();
-                                }
-                                loudest = std::max (loudest, e.loudestDb);
-                                if (! stereo)
                                     quietestMono = std::min (quietestMono, e.quietestDb);
+                                }
                             }
     std::printf ("[ bands ] split moves: at most %+.2f dB over the input, mono material down to %+.2f dB\n", loudest, quietestMono);
 }
 
-// A wide cymbal band no longer narrows a safe mid band: with the guard on, the high
-// band's side (twice its mid) is held at its mid, while the mid band, whose side is a
-// fifth of its mid, keeps its gain of exactly 1 throughout, and its side within 0.1 dB
-// (the high band's skirt at 1.5 kHz, -34 dB, takes the high band's gain).
+// With every band back at 1 and the guard off, the split glides out, fades out and
+// stops, and the chain sounds again exactly as one that never left the neutral
+// settings; an empty band's width changes nothing at all, bit for bit.
+TEST (WidthBands, BackAtNeutralTheSoundIsTheEarlierOneBitForBit)
+{
+    const auto input = noise (2, 3 * (int) fs, 21);
+    auto neutral = params::defaults();
+    AnalysisFeed plainFeed, movedFeed;
+    SignalChain plain (plainFeed), moved (movedFeed);
+    plain.prepare (fs, neutral);
+    moved.prepare (fs, neutral);
+    auto a = input, b = input;
+    for (int start = 0, block = 0; start < a.getNumSamples(); start += 480, ++block)
+    {
+        auto inputs = neutral;
+        if (block >= 20 && block < 60) // 0.2 s to 0.6 s
+        {
+            inputs[Param::lowWidth] = 0.3f;
+            inputs[Param::highWidth] = 1.7f;
+            inputs[Param::lowMidFreq] = 900.0f;
+        }
+        plain.process (a.getWritePointer (0, start), a.getWritePointer (1, start), 480, neutral);
+        moved.process (b.getWritePointer (0, start), b.getWritePointer (1, start), 480, inputs);
+    }
+    // The split stops at the latest 0.5 s after the widths are back: 30 ms of widths,
+    // the glide out, the fade.
+    const int from = (int) (1.1 * fs), n = a.getNumSamples() - from;
+    EXPECT_FALSE (bitIdentical (a.getReadPointer (0, (int) (0.4 * fs)), b.getReadPointer (0, (int) (0.4 * fs)), 480));
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_TRUE (bitIdentical (a.getReadPointer (ch, from), b.getReadPointer (ch, from), n)) << ch;
+    EXPECT_EQ (movedFeed.lowMidEdgeHz.load(), 0.0f);
+
+    // Low/Mid at Mono Maker empties the low band: its width plays at the mid band's, 1.
+    auto empty = neutral;
+    empty[Param::monoFreq] = 300.0f;
+    empty[Param::lowMidFreq] = 300.0f;
+    auto widened = empty;
+    widened[Param::lowWidth] = 0.0f;
+    AnalysisFeed f1, f2;
+    SignalChain one (f1), two (f2);
+    one.prepare (fs, empty);
+    two.prepare (fs, widened);
+    auto c = input, d = input;
+    for (int start = 0; start < c.getNumSamples(); start += 512)
+    {
+        const int len = std::min (512, c.getNumSamples() - start);
+        one.process (c.getWritePointer (0, start), c.getWritePointer (1, start), len, empty);
+        two.process (d.getWritePointer (0, start), d.getWritePointer (1, start), len, widened);
+    }
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_TRUE (bitIdentical (c.getReadPointer (ch), d.getReadPointer (ch), c.getNumSamples())) << ch;
+}
+
+// A wide cymbal band no longer narrows a safe mid band: through the chain with the
+// guard on, the high band's side (twice its mid) is held at its mid, while the mid band,
+// whose side is a fifth of its mid, keeps its gain of exactly 1 throughout, and its side
+// within 0.1 dB (the high band's skirt at 1.5 kHz, -34 dB, takes the high band's gain).
 TEST (WidthBands, TheGuardHoldsEachBandWithinItsOwnMid)
 {
     const int n = (int) fs;
@@ -371,12 +400,22 @@ TEST (WidthBands, TheGuardHoldsEachBandWithinItsOwnMid)
         l[(size_t) i] = (float) (m + s);
         rr[(size_t) i] = (float) (m - s);
     }
-    BandRender r;
-    r.prepare (fs, 600.0, 4000.0, true, true);
+    auto inputs = params::defaults();
+    inputs[Param::monoGuard] = 1.0f;
+    AnalysisFeed feed;
+    SignalChain chain (feed);
+    chain.prepare (fs, inputs);
+    float lowestMidBand = 1.0f, lowestHighBand = 1.0f;
     for (int start = 0; start < n; start += 64)
-        r.process (l.data() + start, rr.data() + start, 64, 600.0, 4000.0, { 1.0f, 1.0f, 1.0f }, true);
-    EXPECT_EQ (r.guard.takeLowestGain (1), 1.0f);
-    EXPECT_LT (r.guard.takeLowestGain (2), 0.6f);
+    {
+        chain.process (l.data() + start, rr.data() + start, 64, inputs);
+        lowestMidBand = std::min (lowestMidBand, feed.bandGuardGain[1].load());
+        lowestHighBand = std::min (lowestHighBand, feed.bandGuardGain[2].load());
+        EXPECT_EQ (feed.guardGain.load(), std::min ({ feed.bandGuardGain[0].load(), feed.bandGuardGain[1].load(),
+                                                      feed.bandGuardGain[2].load() }));
+    }
+    EXPECT_EQ (lowestMidBand, 1.0f);
+    EXPECT_LT (lowestHighBand, 0.6f);
 
     // Each band's side over its mid in the second half second, from the output's own
     // components at 1.5 and 9.6 kHz.

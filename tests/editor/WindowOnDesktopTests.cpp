@@ -121,6 +121,9 @@ TEST_F (WindowOnDesktop, DragsAndClicksMeanTheSameAtEverySize)
         EXPECT_NEAR (moved, *widthMoved, 1e-4f);
 
         // A click on the graph where its axis shows 200 Hz, then a drag to 400 Hz.
+        setParameter ("monoFreq", 120.0f);
+        setParameter ("lowMidFreq", 600.0f);
+        setParameter ("midHighFreq", 4000.0f);
         auto& graph = findById (*editor, "freqGraph");
         const auto plot = FreqGraph::plotFor (graph.getLocalBounds().toFloat());
         const auto graphOrigin = graph.getPosition().toFloat();
@@ -129,7 +132,68 @@ TEST_F (WindowOnDesktop, DragsAndClicksMeanTheSameAtEverySize)
         EXPECT_NEAR (value ("monoFreq"), 200.0f, 1.0f);
         pointer.drag (at (200.0f), at (400.0f));
         EXPECT_NEAR (value ("monoFreq"), 400.0f, 2.0f);
+
+        // The splits alike: a click at 8 kHz takes Mid/High (the nearest that reaches it),
+        // a drag from 1 kHz down to 300 Hz takes Low/Mid, under Mono Maker's 400 Hz.
+        pointer.drag (at (8000.0f), at (8000.0f));
+        EXPECT_NEAR (value ("midHighFreq"), 8000.0f, 40.0f);
+        pointer.drag (at (1000.0f), at (300.0f));
+        EXPECT_NEAR (value ("lowMidFreq"), 300.0f, 2.0f);
+        EXPECT_NEAR (value ("monoFreq"), 400.0f, 2.0f);
     }
+}
+
+// The keyboard reaches what the mouse does: a readout of the graph and the value box of
+// a band's knob each take a typed value and Return as one gesture; Tab goes on from a
+// readout to the next, its field open; Escape leaves the value as it was.
+TEST_F (WindowOnDesktop, ReadoutsAndValueBoxesTakeTypedValuesFromTheKeyboard)
+{
+    open (1.0f);
+    auto& peer = *editor->getPeer();
+    const auto key = [&peer] (const juce::KeyPress& k) { peer.handleKeyPress (k); pumpMessages (10); };
+    const auto type = [&key] (const juce::String& text) {
+        for (auto c : text)
+            key (juce::KeyPress (0, {}, c));
+    };
+    auto& graph = findById<FreqGraph> (*editor, "freqGraph");
+
+    GestureRecorder lowMid (*processor->apvts.getParameter ("lowMidFreq"));
+    auto& lowMidBox = graph.readout (FreqGraph::Handle::lowMid);
+    lowMidBox.showEditor();
+    ASSERT_NE (lowMidBox.getCurrentTextEditor(), nullptr);
+    EXPECT_EQ (lowMidBox.getCurrentTextEditor()->getHighlightedText(), "600 Hz");
+    type ("1500");
+    key (juce::KeyPress (juce::KeyPress::returnKey));
+    flushParameterCallbacks();
+    EXPECT_FLOAT_EQ (value ("lowMidFreq"), 1500.0f);
+    EXPECT_EQ (lowMid.events, (std::vector<std::string> { "begin", "value", "end" }));
+
+    // Tab from Mono Maker's readout opens the next readout's field; Escape there changes nothing.
+    auto& monoBox = graph.readout (FreqGraph::Handle::monoMaker);
+    monoBox.showEditor();
+    key (juce::KeyPress (juce::KeyPress::tabKey));
+    juce::Label* opened = nullptr;
+    for (auto h : { FreqGraph::Handle::monoMaker, FreqGraph::Handle::lowMid, FreqGraph::Handle::midHigh })
+        if (graph.readout (h).isBeingEdited())
+            opened = &graph.readout (h);
+    EXPECT_EQ (opened, &graph.readout (FreqGraph::Handle::lowMid));
+    if (opened != nullptr)
+    {
+        type ("900");
+        key (juce::KeyPress (juce::KeyPress::escapeKey));
+        flushParameterCallbacks();
+        EXPECT_FLOAT_EQ (value ("lowMidFreq"), 1500.0f);
+    }
+
+    // A band's knob: its value box, typed in percent.
+    GestureRecorder highWidth (*processor->apvts.getParameter ("highWidth"));
+    auto& knob = findById<juce::Slider> (*editor, "highWidthKnob");
+    knob.showTextBox();
+    type ("140");
+    key (juce::KeyPress (juce::KeyPress::returnKey));
+    flushParameterCallbacks();
+    EXPECT_FLOAT_EQ (value ("highWidth"), 1.4f);
+    EXPECT_EQ (highWidth.events, (std::vector<std::string> { "begin", "value", "end" }));
 }
 
 TEST_F (WindowOnDesktop, MenusOpenAtTheClickAsLargeAsTheWindowsDesignPixels)

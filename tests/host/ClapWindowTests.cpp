@@ -16,7 +16,7 @@ namespace
 {
 // Places on the window at 100 %, in design pixels.
 const juce::Point<int> bypassEmblem { 773, 548 };
-const juce::Point<int> widthKnob { 298, 430 };
+const juce::Point<int> widthKnob { 205, 430 };
 
 clap_window_t x11Window (unsigned long window)
 {

@@ -188,7 +188,7 @@ namespace
 // Places on the window at 100 %, in design pixels.
 const juce::Point<int> monoCheckButton { 719, 434 };
 const juce::Point<int> bypassEmblem { 773, 548 };
-const juce::Rectangle<int> widthKnobArea { 228, 384, 140, 114 };
+const juce::Rectangle<int> widthKnobArea { 166, 388, 78, 114 };
 
 // What a host's parameter hears: each value, and the gestures around them.
 struct ParameterEvents final : juce::AudioProcessorParameter::Listener
@@ -253,6 +253,102 @@ TEST_F (Lv2Window, AnEditorClickReachesTheHostsPortInsideAGesture)
     EXPECT_GE (begin, 0) << heard.events.joinIntoString (", ");
     EXPECT_GT (heard.events.indexOf ("end"), begin) << heard.events.joinIntoString (", ");
     EXPECT_TRUE (heard.events.contains ("value 1")) << heard.events.joinIntoString (", ");
+}
+
+namespace
+{
+// Where the graph puts a frequency and its handles' row, at 100 % in design pixels: the
+// graph at (26, 132), 520 x 192, its plot 16 px in and 488 px wide on a log axis from
+// 20 Hz, the handles at -6.02 dB of +7 to -36 dB over 154 px from 12 px down.
+juce::Point<int> onTheHandlesRow (float hertz)
+{
+    const float x = 26.0f + 16.0f + 488.0f * std::log10 (hertz / 20.0f) / 3.0f;
+    const float y = 132.0f + 12.0f + 154.0f * (7.0f + 6.0206f) / 43.0f;
+    return juce::Point<float> (x, y).roundToInt();
+}
+const juce::Rectangle<int> graphArea { 26, 132, 520, 192 };
+const juce::Point<int> lowWidthKnob { 291, 436 };
+
+// A drag with the real pointer, in steps, the message loop run between them.
+void dragWith (Display* display, juce::Point<int> from, juce::Point<int> to)
+{
+    XTestFakeMotionEvent (display, -1, from.x, from.y, CurrentTime);
+    XFlush (display);
+    pumpMessages (150);
+    XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+    XFlush (display);
+    pumpMessages (50);
+    for (int step = 1; step <= 6; ++step)
+    {
+        const auto at = from + (to - from) * step / 6;
+        XTestFakeMotionEvent (display, -1, at.x, at.y, CurrentTime);
+        XFlush (display);
+        pumpMessages (50);
+    }
+    XTestFakeButtonEvent (display, Button1, False, CurrentTime);
+    XFlush (display);
+    pumpMessages (300);
+}
+} // namespace
+
+// The band controls travel as the others do: a drag of the Low/Mid handle and of the LOW
+// knob each reach the host's port inside one gesture, and a value the host sets on
+// Mid/High moves its handle. (Every edition's editor writes through the same parameter
+// attachments; what differs per format is the parameter's way to the host, the same for
+// every parameter and tested with the other controls.)
+TEST_F (Lv2Window, TheBandControlsReachTheHostInsideGesturesAndFollowIt)
+{
+    if (! hasXTest (atoms.display))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+    auto* lowMid = host::findParameter (*instance, "Low/Mid");
+    auto* lowWidth = host::findParameter (*instance, "Low Width");
+    auto* midHigh = host::findParameter (*instance, "Mid/High");
+    ASSERT_TRUE (lowMid != nullptr && lowWidth != nullptr && midHigh != nullptr);
+    ASSERT_EQ (lowMid->getCurrentValueAsText(), "600");
+    ParameterEvents heardSplit (*lowMid), heardWidth (*lowWidth);
+
+    instance->prepareToPlay (48000.0, 512);
+    shownWithRuleAt (410, 68, 76, 72);
+    const auto origin = window->editor->getScreenPosition();
+    dragWith (atoms.display, origin + onTheHandlesRow (600.0f), origin + onTheHandlesRow (1200.0f));
+    dragWith (atoms.display, origin + lowWidthKnob, origin + lowWidthKnob - juce::Point<int> (0, 40));
+    pumpUntil ([&] {
+        runBlocks (*instance, 1);
+        return heardSplit.events.contains ("end") && heardWidth.events.contains ("end");
+    });
+
+    // JUCE's host passes the touches on at once and the written values with its next
+    // blocks, so the values follow the gesture here.
+    for (auto* heard : { &heardSplit, &heardWidth })
+    {
+        const auto& events = heard->events;
+        const auto begin = events.indexOf ("begin"), end = events.indexOf ("end");
+        EXPECT_GE (begin, 0) << events.joinIntoString (", ");
+        EXPECT_GT (end, begin) << events.joinIntoString (", ");
+        int values = 0;
+        for (int i = begin + 1; i < events.size(); ++i)
+            values += events[i].startsWith ("value") ? 1 : 0;
+        EXPECT_GT (values, 1) << events.joinIntoString (", ");
+    }
+    EXPECT_NEAR (lowMid->getCurrentValueAsText().getFloatValue(), 1200.0f, 40.0f);
+    EXPECT_GT (lowWidth->getCurrentValueAsText().getFloatValue(), 1.1f);
+
+    // The host moves Mid/High: the graph's picture changes.
+    const auto graph = [&] { return shown().getClippedImage (graphArea); };
+    runBlocks (*instance, 2);
+    pumpMessages (300);
+    const auto before = graph();
+    midHigh->setValueNotifyingHost (midHigh->getValueForText ("9000"));
+    EXPECT_TRUE (pumpUntil ([&] {
+        runBlocks (*instance, 1);
+        const auto after = graph();
+        int changed = 0;
+        for (int y = 0; y < before.getHeight(); ++y)
+            for (int x = 0; x < before.getWidth(); ++x)
+                changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        return changed > 300;
+    })) << "the graph looks the same with Mid/High at 4 and at 9 kHz";
+    instance->releaseResources();
 }
 
 // A value the host sets on a port reaches the editor: the knob turns.

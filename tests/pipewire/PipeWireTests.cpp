@@ -8,6 +8,7 @@
 // JACK library.
 #include "../standalone/JackTestSupport.h"
 
+#include "../support/CountedDisplay.h"
 #include "../support/TempFolder.h"
 
 #include <dlfcn.h>
@@ -68,12 +69,12 @@ protected:
         set ("XDG_CONFIG_HOME", folder.getChildFile ("home-config"));
         // Only the build's bundle: no installed copy stands in for it.
         ::setenv ("LV2_PATH", HALCYRA_LV2_FOLDER, 1);
-        // The plug-in's framework connects to an X server as an instance starts (to :0
-        // where DISPLAY is unset), and a process whose X server goes away ends: a
-        // display that is nobody's, so another run's X server never takes the daemon
-        // down with it. (A path that is no socket: the X library takes it for a host
-        // name, which no resolver knows.)
-        ::setenv ("DISPLAY", (folder.getChildFile ("no-x-server").getFullPathName() + ":0").toRawUTF8(), 1);
+        // A process whose X server goes away ends (Xlib's rule), and the X library
+        // connects to :0 where DISPLAY is unset, where another run's X server may come
+        // and go: the daemon and the program see a display that only counts
+        // connections, and none may come (the plug-in connects only for an editor).
+        ASSERT_TRUE (noXServer.ok());
+        ::setenv ("DISPLAY", noXServer.name().c_str(), 1);
         for (const char* name : { "PIPEWIRE_REMOTE", "JACK_DEFAULT_SERVER", "PIPEWIRE_PROPS" })
             ::unsetenv (name);
     }
@@ -87,6 +88,7 @@ protected:
             daemon->waitFor (std::chrono::seconds (5));
         }
         daemon.reset();
+        EXPECT_EQ (noXServer.connections(), 0) << "the daemon or a program connected to DISPLAY";
         // A daemon that died leaves its socket, which the framework's folder walk does
         // not list: removed with everything else.
         std::error_code ignored;
@@ -165,6 +167,7 @@ protected:
         return heard[0].empty() ? std::vector<float>() : sideOf (heard);
     }
 
+    CountedDisplay noXServer;
     juce::File folder;
     std::unique_ptr<Child> daemon;
     std::unique_ptr<Probe> player, probe;

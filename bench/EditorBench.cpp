@@ -12,9 +12,9 @@
 
 using namespace VTX;
 
-// The whole window: constructing it (the four pictures are shared by the process and
-// decoded by its first window only) and painting it once with the software renderer
-// at 820 x 570.
+// The whole window: constructing it (the pictures are shared by the process and made
+// by its first window only) and painting it once with the software renderer at
+// 820 x 570.
 
 static void editorConstruct (benchmark::State& state)
 {
@@ -57,9 +57,26 @@ struct WindowSizeFolder
     juce::File folder;
     VTX::test::ScopedConfigHome home;
 };
+
+// A window painted whole once, as it is when it first shows.
+void paintOnce (WidenerEditor& editor)
+{
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    editor.paintEntireComponent (g, true);
+    benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+}
+
+// A window constructed and painted once, as a host's first look at it: the pictures
+// of its size are made when it is constructed, its knobs' frames when it paints.
+void openAndPaint (WidenerProcessor& processor)
+{
+    WidenerEditor editor (processor);
+    paintOnce (editor);
+}
 } // namespace
 
-// The first window of a process: nothing decoded yet.
+// The first window of a process: nothing made yet.
 static void windowOpenFirst (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -70,8 +87,7 @@ static void windowOpenFirst (benchmark::State& state)
         state.PauseTiming();
         EditorPictures::release();
         state.ResumeTiming();
-        WidenerEditor editor (processor);
-        benchmark::DoNotOptimize (&editor);
+        openAndPaint (processor);
     }
 }
 BENCHMARK (windowOpenFirst)->ArgName ("percent")->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
@@ -83,17 +99,16 @@ static void windowOpenSecond (benchmark::State& state)
     const WindowSizeFolder size ((int) state.range (0));
     WidenerProcessor first, second;
     WidenerEditor open (first);
+    paintOnce (open);
     for (auto _ : state)
-    {
-        WidenerEditor editor (second);
-        benchmark::DoNotOptimize (&editor);
-    }
+        openAndPaint (second);
 }
 BENCHMARK (windowOpenSecond)->ArgName ("percent")->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 
-// Decoded picture bytes held by the process with 1 or 10 windows open (of as many
-// instances) at 100 % or 200 %: counter decoded_bytes.
-static void windowsDecodedBytes (benchmark::State& state)
+// Picture bytes held by the process with 1 or 10 windows open (of as many instances)
+// at 100 % or 200 %, each painted once: counter held_bytes. (What they cost in
+// resident memory, backing images and all: bench/editor-memory.sh.)
+static void windowsHeldBytes (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const WindowSizeFolder size ((int) state.range (1));
@@ -107,10 +122,11 @@ static void windowsDecodedBytes (benchmark::State& state)
         {
             processors.push_back (std::make_unique<WidenerProcessor>());
             editors.push_back (std::make_unique<WidenerEditor> (*processors.back()));
+            paintOnce (*editors.back());
         }
     }
-    state.counters["decoded_bytes"] = (double) EditorPictures::decodedBytes();
+    state.counters["held_bytes"] = (double) EditorPictures::heldBytes();
     editors.clear();
 }
-BENCHMARK (windowsDecodedBytes)->ArgNames ({ "windows", "percent" })->ArgsProduct ({ { 1, 10 }, { 100, 200 } })
+BENCHMARK (windowsHeldBytes)->ArgNames ({ "windows", "percent" })->ArgsProduct ({ { 1, 10 }, { 100, 200 } })
     ->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -1,5 +1,5 @@
-#include "BinaryData.h"
 #include "dsp/AnalysisFeed.h"
+#include "ui/EditorPictures.h"
 #include "ui/FreqGraph.h"
 #include "ui/LookAndFeel.h"
 #include "ui/ScopeView.h"
@@ -56,11 +56,11 @@ static void paintKnob (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     VTX::LookAndFeel look;
-    // The embedded strip, decoded once as the editor does; a paint only picks a frame.
-    look.knobStrip = juce::ImageFileFormat::loadFrom (BinaryData::knob_strip_png, (size_t) BinaryData::knob_strip_pngSize);
-    if (! look.knobStrip.isValid())
+    // The editor's frames: the first paint decodes the frame, every later one finds it.
+    look.knobStrip = EditorPictures::knobStrip();
+    if (! look.knobStrip.frame (80).isValid())
     {
-        state.SkipWithError ("knob strip did not decode");
+        state.SkipWithError ("the knob frames did not decode");
         return;
     }
     juce::Slider slider;
@@ -72,6 +72,7 @@ static void paintKnob (benchmark::State& state)
         look.drawRotarySlider (g, 0, 0, 140, 114, 0.63f, start, end, slider);
     }
     look.knobStrip = {};
+    EditorPictures::release();
 }
 BENCHMARK (paintKnob)->Unit (benchmark::kMicrosecond);
 

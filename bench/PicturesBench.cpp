@@ -4,9 +4,11 @@
 
 using namespace VTX;
 
-// The editor's shared pictures: what the first window of a process pays to decode the
-// four pictures of one resolution, and what every later window pays to get them.
-// Counters: decoded pixel bytes held afterwards, decodes per request of the four.
+// The editor's shared pictures: what the first window of a process pays to make the
+// pictures of one resolution it shows (the metal, the two logos and the two knob frames
+// of a new instance's knobs: decoded at 1x, drawn at 2x), what every later window pays
+// to get them, and what a knob pays for a frame it has not shown lately (a drag's step).
+// Counters: pixel bytes held afterwards, pictures made per iteration.
 
 namespace
 {
@@ -20,25 +22,28 @@ EditorPictures::Resolution resolutionArg (const benchmark::State& state)
 void requestAll (EditorPictures::Resolution resolution)
 {
     benchmark::DoNotOptimize (EditorPictures::panelMetal (resolution));
-    benchmark::DoNotOptimize (EditorPictures::knobStrip (resolution));
     benchmark::DoNotOptimize (EditorPictures::wideLogo (resolution));
     benchmark::DoNotOptimize (EditorPictures::shortLogo (resolution));
+    // A new instance's knobs: Air at its start, the other three at mid-travel.
+    const auto strip = EditorPictures::knobStrip (resolution);
+    benchmark::DoNotOptimize (strip.frame (0));
+    benchmark::DoNotOptimize (strip.frame (64));
 }
 
-void report (benchmark::State& state, int decodesBefore)
+void report (benchmark::State& state, int madeBefore)
 {
-    state.counters["decoded_bytes"] = (double) EditorPictures::decodedBytes();
-    state.counters["decodes"] = benchmark::Counter ((double) (EditorPictures::decodeCount() - decodesBefore),
-                                                    benchmark::Counter::kAvgIterations);
+    state.counters["held_bytes"] = (double) EditorPictures::heldBytes();
+    state.counters["made"] = benchmark::Counter ((double) (EditorPictures::makeCount() - madeBefore),
+                                                 benchmark::Counter::kAvgIterations);
 }
 } // namespace
 
-// Nothing decoded yet: the first window.
+// Nothing made yet: the first window.
 static void picturesFirstWindow (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const auto resolution = resolutionArg (state);
-    const int before = EditorPictures::decodeCount();
+    const int before = EditorPictures::makeCount();
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -50,15 +55,36 @@ static void picturesFirstWindow (benchmark::State& state)
 }
 BENCHMARK (picturesFirstWindow)->ArgName ("x")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
-// Everything decoded: every later window of any instance.
+// Everything made: every later window of any instance.
 static void picturesLaterWindow (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const auto resolution = resolutionArg (state);
     requestAll (resolution);
-    const int before = EditorPictures::decodeCount();
+    const int before = EditorPictures::makeCount();
     for (auto _ : state)
         requestAll (resolution);
     report (state, before);
+    EditorPictures::release();
 }
 BENCHMARK (picturesLaterWindow)->ArgName ("x")->Arg (1)->Arg (2);
+
+// A knob turned frame by frame through its whole travel, each frame new: at 1x a
+// frame copied from its decoded group (a group decoded every 16 frames), at 2x a frame
+// drawn.
+static void pictureKnobFrameStep (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    EditorPictures::release();
+    const auto strip = EditorPictures::knobStrip (resolutionArg (state));
+    const int before = EditorPictures::makeCount();
+    int frame = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (strip.frame (frame));
+        frame = (frame + 1) % strip.count();
+    }
+    report (state, before);
+    EditorPictures::release();
+}
+BENCHMARK (pictureKnobFrameStep)->ArgName ("x")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

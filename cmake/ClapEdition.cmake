@@ -35,12 +35,18 @@ add_library(halcyra_clap_headers INTERFACE)
 target_include_directories(halcyra_clap_headers SYSTEM INTERFACE "${_halcyra_clap_headers}")
 
 add_library(Halcyra_CLAP MODULE
+    plugin/formats/clap/Clap12.h
     plugin/formats/clap/ClapEntry.cpp
     plugin/formats/clap/ClapGui.cpp
     plugin/formats/clap/ClapGui.h
     plugin/formats/clap/ClapHeaders.h
     plugin/formats/clap/ClapPlugin.cpp
-    plugin/formats/clap/ClapPlugin.h)
+    plugin/formats/clap/ClapPlugin.h
+    plugin/formats/clap/ClapPresetDiscovery.cpp
+    plugin/formats/clap/ClapPresetDiscovery.h
+    plugin/formats/clap/ClapRemoteControls.cpp
+    plugin/formats/clap/ClapRemoteControls.h
+    plugin/formats/clap/ClapSleep.h)
 target_link_libraries(Halcyra_CLAP PRIVATE halcyra_formats halcyra_clap_headers)
 target_compile_definitions(Halcyra_CLAP PRIVATE HALCYRA_CLAP_ID="${HALCYRA_CLAP_ID}")
 set_target_properties(Halcyra_CLAP PROPERTIES

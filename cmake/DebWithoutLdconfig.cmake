@@ -5,7 +5,7 @@
 # /usr/lib/clap/Halcyra.clap does. A plug-in is no library of the dynamic loader's:
 # ldconfig has nothing to do for it, and Debian wants no such calls in maintainer
 # scripts (lintian: maintscript-calls-ldconfig). The package is written again without
-# those two scripts, its files and control fields unchanged. Any other maintainer
+# those two scripts, its files, control fields and compression unchanged. Any other maintainer
 # script stops the build, so nothing the project adds is ever dropped here.
 cmake_minimum_required(VERSION 3.22)
 
@@ -33,7 +33,8 @@ foreach(_deb IN LISTS CPACK_PACKAGE_FILES)
         endif()
         file(REMOVE "${_tree}/DEBIAN/${_script}")
     endforeach()
-    execute_process(COMMAND "${_dpkg_deb}" --root-owner-group -Zgzip -b "${_tree}" "${_deb}"
+    # Compressed as CPack compressed it (CPACK_DEBIAN_COMPRESSION_TYPE, cmake/Packaging.cmake).
+    execute_process(COMMAND "${_dpkg_deb}" --root-owner-group -Z${CPACK_DEBIAN_COMPRESSION_TYPE} -b "${_tree}" "${_deb}"
         RESULT_VARIABLE _result OUTPUT_QUIET)
     file(REMOVE_RECURSE "${_tree}")
     if(NOT _result EQUAL 0)

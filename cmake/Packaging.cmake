@@ -106,6 +106,10 @@ macro(halcyra_add_package_rules)
         OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    # xz, dpkg-deb's own default: the four programs each hold the same embedded
+    # pictures (every edition is self-contained), which xz, whose window spans more than
+    # one library, stores about once, where gzip's 32 kB window stores them four times.
+    set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
     # A cross build's package is of the target's architecture (a native one's is the
     # machine's, as dpkg says).
     if(CMAKE_CROSSCOMPILING)

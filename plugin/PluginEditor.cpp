@@ -257,9 +257,10 @@ void WidenerEditor::usePictures (EditorPictures::Resolution resolution)
         return;
     pictureResolution = resolution;
 
-    // Shared with every other window: each picture is decoded once per process. The
-    // look keeps the knob strip and the bypass button its logo; the window keeps the
-    // two pictures it paints itself. The two resolutions have the same aspect ratios,
+    // Shared with every other window: each picture is made once per process (at 2x
+    // drawn here, the first time a window needs it), the knob's frames as the knobs
+    // show them. The look keeps the knob's frames and the bypass button its logo; the
+    // window keeps the two pictures it paints itself. The two resolutions have the same aspect ratios,
     // so the layout does not depend on which is shown.
     panelTexture = EditorPictures::panelMetal (resolution);
     lookAndFeel.knobStrip = EditorPictures::knobStrip (resolution);

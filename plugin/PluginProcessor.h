@@ -62,6 +62,11 @@ public:
     void prepareChain (double sampleRate, const ChainInputs& values);
     void processChain (float* left, float* right, int numSamples, const ChainInputs& values) noexcept;
     void resetChain (const ChainInputs& values) noexcept;
+    // For a client that lets its host stop calling it on silence (CLAP's sleep): whether
+    // the chain has come to rest (SignalChain::isAtRest), and the sound's memory cleared
+    // for the sound that wakes it, the meters running on.
+    bool isChainAtRest() const noexcept { return chain.isAtRest(); }
+    void restartChainSound (const ChainInputs& values) noexcept { chain.restartSound (values); }
 
     // What the audio thread publishes for the editor.
     const AnalysisFeed& analysisFeed() const noexcept { return feed; }

@@ -76,5 +76,5 @@ fi
 echo
 dpkg-deb --field "$deb" Package Version Architecture Installed-Size Depends Recommends
 echo
-echo "Wrote $deb"
+echo "Wrote $deb ($(stat -c %s "$deb") bytes; installs $(dpkg-deb --field "$deb" Installed-Size) KiB)"
 echo "Install it with: sudo apt-get install ./$deb"

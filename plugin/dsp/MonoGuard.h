@@ -54,6 +54,13 @@ public:
     // Off and settled: process would change nothing and measure nothing.
     bool isIdle() const noexcept { return amount == 0.0 && target == 0.0; }
 
+    // Nothing left to do on silence: idle, or the switch settled, the gain back at
+    // exactly 1 and the followers back at silence (they start afresh with the sound).
+    bool isAtRest() const noexcept
+    {
+        return isIdle() || (amount == target && fresh && gain == 1.0 && rampTo == 1.0);
+    }
+
     // A block the chain skipped (settled bypass): the followers start afresh when sound
     // comes back.
     void pause() noexcept;

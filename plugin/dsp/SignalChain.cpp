@@ -99,6 +99,12 @@ void SignalChain::prepare (double newSampleRate, const ChainInputs& inputs) noex
 
 void SignalChain::reset (const ChainInputs& inputs) noexcept
 {
+    restartSound (inputs);
+    feed.prepare (sampleRate);
+}
+
+void SignalChain::restartSound (const ChainInputs& inputs) noexcept
+{
     glide.reset (sampleRate, inputs[Param::monoFreq]);
     for (const auto& rule : controlRules)
         smooth[(std::size_t) rule.control].setCurrentAndTargetValue (targetOf (rule, inputs));
@@ -114,8 +120,17 @@ void SignalChain::reset (const ChainInputs& inputs) noexcept
     history.clear();
     fade = {};
     monoGuard.reset (guardOn (inputs));
+}
 
-    feed.prepare (sampleRate);
+bool SignalChain::isAtRest() const noexcept
+{
+    const auto& bypass = smooth[(std::size_t) Control::bypass];
+    if (! bypass.isSmoothing() && bypass.getCurrentValue() >= bypassSettled)
+        return true;
+    for (const auto& smoother : smooth)
+        if (smoother.isSmoothing())
+            return false;
+    return ! glide.isGliding() && ! fade.running() && monoGuard.isAtRest();
 }
 
 // A slope change (or the first block) sets the crossover up at once on cleared state,

@@ -61,8 +61,19 @@ public:
     // its decimation and counters.
     void reset (const ChainInputs& inputs) noexcept;
 
+    // The sound's memory only, for sound that starts again after silence: everything
+    // reset does but the analysis feed's restart, so the editor's meters run on.
+    void restartSound (const ChainInputs& inputs) noexcept;
+
     // One block in place. The inputs are this block's parameter values, read once.
     void process (float* left, float* right, int numSamples, const ChainInputs& inputs) noexcept;
+
+    // Whether nothing of the chain's own still moves: every smoother, Mono Maker's glide
+    // and the slope fade settled and the Mono Guard at rest (off, or on with its gain at
+    // exactly 1 and its followers back at silence); or the bypass settled, where the
+    // chain passes blocks untouched. With silent input the output is then silence, and
+    // stays silence until the input changes.
+    bool isAtRest() const noexcept;
 
     double getSampleRate() const noexcept { return sampleRate; }
 

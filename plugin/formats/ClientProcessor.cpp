@@ -31,6 +31,16 @@ void ClientProcessor::reset() noexcept
     widener->resetChain (hostParameters->values());
 }
 
+bool ClientProcessor::isAtRest() const noexcept
+{
+    return widener->isChainAtRest();
+}
+
+void ClientProcessor::restartAfterSilence() noexcept
+{
+    widener->restartChainSound (hostParameters->values());
+}
+
 void ClientProcessor::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                int numSamples) noexcept
 {

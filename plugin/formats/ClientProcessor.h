@@ -37,6 +37,14 @@ public:
     // Clears the sound's memory without a new rate.
     void reset() noexcept;
 
+    // Whether the chain has come to rest: nothing of its own still moves, so silence in
+    // gives silence out until the input changes. Audio thread.
+    bool isAtRest() const noexcept;
+
+    // The sound's memory cleared for sound that starts again after the host let the
+    // plug-in sleep on silence (as reset, but the editor's meters run on). Audio thread.
+    void restartAfterSilence() noexcept;
+
     // One block of stereo audio. Any input and any output may share a buffer (in
     // place, crossed, both inputs on one): the outputs are those of separate buffers,
     // and where both outputs share one buffer it holds the right output. An input the

@@ -43,6 +43,18 @@ bool HostParameters::setFromHost (Param p, float plainValue) noexcept
     return true;
 }
 
+bool HostParameters::setModulationFromHost (Param p, double offset) noexcept
+{
+    if (std::isnan (offset) || ! params::info (p).isModulatable)
+        return false;
+    // Beyond the range's width an offset moves nothing further; limiting it here keeps
+    // an infinite one finite.
+    const auto& row = params::info (p);
+    const double span = (double) row.maximum - (double) row.minimum;
+    modulation[(size_t) p].store ((float) juce::jlimit (-span, span, offset), std::memory_order_release);
+    return true;
+}
+
 float HostParameters::value (Param p) const noexcept
 {
     return current[(size_t) p].load (std::memory_order_acquire);
@@ -69,7 +81,17 @@ ChainInputs HostParameters::values() const noexcept
 {
     ChainInputs inputs;
     for (size_t i = 0; i < numParams; ++i)
-        inputs.values[i] = current[i].load (std::memory_order_acquire);
+    {
+        const float set = current[i].load (std::memory_order_acquire);
+        const float offset = modulation[i].load (std::memory_order_acquire);
+        if (offset == 0.0f)
+        {
+            inputs.values[i] = set; // exactly the value: no modulation is no change at all
+            continue;
+        }
+        const auto& row = params::all()[i];
+        inputs.values[i] = (float) juce::jlimit ((double) row.minimum, (double) row.maximum, (double) set + (double) offset);
+    }
     return inputs;
 }
 

@@ -56,8 +56,20 @@ public:
     // taken (not ignored).
     bool setFromHost (Param p, float plainValue) noexcept;
 
-    // What the sound follows now. Any thread; lock-free.
+    // The host's modulation of a modulatable parameter (CLAP's non-destructive
+    // modulation): an offset in the parameter's own units that the sound adds to the
+    // value, limited to the range, until the host sends another; the value itself (what
+    // value() answers, the editor shows and a saved state holds) stays the host's or
+    // the editor's. It outlives value changes, restores, presets and resets, as the
+    // host's modulator does. NaN is no offset and is ignored, and so is any offset for
+    // a parameter the table does not mark modulatable. Any thread; lock-free,
+    // allocation-free. Returns whether it was taken.
+    bool setModulationFromHost (Param p, double offset) noexcept;
+
+    // The value set for the parameter, without modulation. Any thread; lock-free.
     float value (Param p) const noexcept;
+    // What the sound follows now: each value plus its modulation, within the range (a
+    // value without modulation exactly as set). Any thread; lock-free.
     ChainInputs values() const noexcept;
 
     // Whether a host's value, taken as setFromHost would take it, is what the sound
@@ -170,6 +182,7 @@ private:
 
     std::array<juce::RangedAudioParameter*, numParams> parameters {};
     std::array<std::atomic<float>, numParams> current {};
+    std::array<std::atomic<float>, numParams> modulation {}; // the host's offsets, 0 for none
     std::array<std::atomic<bool>, numParams> hostValueWaits {};  // for updateProcessor
     std::array<std::atomic<bool>, numParams> editorGesture {};   // the plug-in's own gesture is open
     bool updatingProcessor = false; // message thread only

@@ -130,12 +130,14 @@ using Type = ParameterType;
 constexpr std::array<ParameterInfo, numParams> table { {
     parameterRow (Param::bypass, "bypass", "Bypass").withKind (Kind::bypass).asSwitch().withClapId (1).withLv2Port (8),
     parameterRow (Param::monoFreq, "monoFreq", "Mono Maker").withRange (20.0f, 500.0f).withDefault (120.0f).withCentre (120.0f)
-        .withLabel ("Hz").withText (monoFreqRule).withClapId (2).withLv2Port (4),
+        .withLabel ("Hz").withText (monoFreqRule).withClapId (2).withLv2Port (4).modulatable(),
     parameterRow (Param::slope, "slope", "Slope").withChoices (slopeTexts).withDefault (1.0f).withClapId (3).withLv2Port (5),
-    parameterRow (Param::width, "width", "Width").withRange (0.0f, 2.0f, 0.01f).withDefault (1.0f).withClapId (4).withLv2Port (6),
-    parameterRow (Param::air, "air", "Air").withRange (0.0f, 1.0f, 0.01f).withDefault (0.0f).withClapId (5).withLv2Port (7),
+    parameterRow (Param::width, "width", "Width").withRange (0.0f, 2.0f, 0.01f).withDefault (1.0f).withClapId (4).withLv2Port (6)
+        .modulatable(),
+    parameterRow (Param::air, "air", "Air").withRange (0.0f, 1.0f, 0.01f).withDefault (0.0f).withClapId (5).withLv2Port (7)
+        .modulatable(),
     parameterRow (Param::output, "output", "Output").withRange (-12.0f, 12.0f, 0.1f).withDefault (0.0f).withLabel ("dB")
-        .withClapId (6).withLv2Port (9),
+        .withClapId (6).withLv2Port (9).modulatable(),
     parameterRow (Param::monoCheck, "monoCheck", "Mono Check").withKind (Kind::monitoring).asSwitch().withClapId (7)
         .withLv2Port (10),
     parameterRow (Param::delta, "delta", "Delta").withKind (Kind::monitoring).asSwitch().withClapId (8).withLv2Port (11),
@@ -161,6 +163,17 @@ constexpr bool everyRuleIsWhole()
     return true;
 }
 static_assert (everyRuleIsWhole(), "a text rule shows, reads and says whether a text holds a value: all three");
+
+// A host's modulation is an offset of any size on a continuous value: a switch or a
+// choice cannot take one.
+constexpr bool onlyContinuousRowsModulate()
+{
+    for (const auto& row : table)
+        if (row.isModulatable && row.type != ParameterType::continuous)
+            return false;
+    return true;
+}
+static_assert (onlyContinuousRowsModulate(), "only a continuous parameter is modulatable");
 
 // Whether each row holds a number of its own in `column`, from `lowest` to `highest`.
 constexpr bool eachRowHasItsOwn (std::uint32_t ParameterInfo::*column, std::uint32_t lowest, std::uint32_t highest)

@@ -92,6 +92,11 @@ struct ParameterInfo
     // state or preset that does not name it sets its default (rather than leaving the
     // value as it was), so they come back as they were made.
     bool defaultWhenUnnamed = false;
+    // A host may modulate it (CLAP's non-destructive modulation: the sound follows the
+    // value plus the host's offset, while the value the host set stays what it reads,
+    // shows and saves). For continuous sound controls whose offset the chain glides
+    // through; a step, a switch or a choice never takes one.
+    bool isModulatable = false;
 
     constexpr ParameterInfo withKind (ParameterKind k) const noexcept { auto r = *this; r.kind = k; return r; }
 
@@ -112,6 +117,7 @@ struct ParameterInfo
     constexpr ParameterInfo withClapId (std::uint32_t number) const noexcept { auto r = *this; r.clapId = number; return r; }
     constexpr ParameterInfo withLv2Port (std::uint32_t index) const noexcept { auto r = *this; r.lv2Port = index; return r; }
     constexpr ParameterInfo newSinceSavedFiles() const noexcept { auto r = *this; r.defaultWhenUnnamed = true; return r; }
+    constexpr ParameterInfo modulatable() const noexcept { auto r = *this; r.isModulatable = true; return r; }
 
     // An off/on switch: 0 or 1.
     constexpr ParameterInfo asSwitch() const noexcept

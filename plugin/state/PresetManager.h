@@ -102,6 +102,21 @@ public:
     // "presetName" included; returns whether the preset was applied.
     bool loadUserPreset (const juce::String& name) override;
 
+    // The name the preset box lists a user preset file under by the rules above (from
+    // its file name alone, wherever the file is), or an empty name for a file it would
+    // not list. Any thread: it needs no instance.
+    static juce::String listedNameOf (const juce::File& file);
+
+    // Whether the file reads as a preset, as loading it would read it (a regular file of
+    // well-formed XML within the size limit). Any thread: it needs no instance.
+    static bool readsAsPreset (const juce::File& file);
+
+    // loadUserPreset for a file named by its path rather than by its name in the box,
+    // in the preset folder or not: applies it by the same rules and makes
+    // listedNameOf (file) current. A file the box would not list, or that is missing,
+    // unreadable or not XML, changes nothing; returns whether the preset was applied.
+    bool loadUserPresetFile (const juce::File& file);
+
     // loadUserPreset for each of `names` in turn until one is applied, all against one
     // reading of the folder; the index of the applied name, or -1.
     int loadFirstReadableUserPreset (const juce::StringArray& names) override;

@@ -32,6 +32,25 @@ std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
     return readUntrustedXmlFile (file, maxPresetFileBytes);
 }
 
+// The name the box lists a file named `fileName` (its bytes, without a folder) under,
+// or an empty name for a file it does not list: the rules of listUserPresets.
+juce::String listedName (const std::string& fileName, const juce::StringArray& factoryNames)
+{
+    const std::string extension (PresetManager::fileExtension);
+    if (fileName.size() <= extension.size()
+        || fileName.compare (fileName.size() - extension.size(), extension.size(), extension) != 0)
+        return {};
+
+    const auto stemBytes = fileName.size() - extension.size();
+    if (! isWellFormedUtf8 (fileName.data(), stemBytes))
+        return {};
+
+    const auto name = juce::String::fromUTF8 (fileName.data(), (int) stemBytes);
+    if (! presetNames::isListable (name) || factoryNames.contains (name))
+        return {};
+    return name;
+}
+
 // "<folder>/<stem>.hlcp". Appended to the folder's full path rather than made with
 // File::getChildFile, which would take a stem with a leading '~' for a path in a
 // user's home folder (or the working directory) and leave the folder.
@@ -54,14 +73,12 @@ std::vector<PresetManager::ListedPreset> PresetManager::listUserPresets() const
         return listed;
 
     const auto factoryNames = factoryPresetNames();
-    const std::string extension (fileExtension);
     std::error_code error;
     std::filesystem::directory_iterator it (presetDir.getFullPathName().toStdString(), error);
     for (; ! error && it != std::filesystem::directory_iterator(); it.increment (error))
     {
-        const std::string fileName = it->path().filename().native();
-        if (fileName.size() <= extension.size()
-            || fileName.compare (fileName.size() - extension.size(), extension.size(), extension) != 0)
+        const auto name = listedName (it->path().filename().native(), factoryNames);
+        if (name.isEmpty())
             continue;
 
         // Folders are not presets; links count as what they point to, and an entry
@@ -70,17 +87,34 @@ std::vector<PresetManager::ListedPreset> PresetManager::listUserPresets() const
         if (std::filesystem::is_directory (it->path(), typeError))
             continue;
 
-        const auto stemBytes = fileName.size() - extension.size();
-        if (! isWellFormedUtf8 (fileName.data(), stemBytes))
-            continue;
-
-        const auto name = juce::String::fromUTF8 (fileName.data(), (int) stemBytes);
-        if (! presetNames::isListable (name) || factoryNames.contains (name))
-            continue;
-
         listed.push_back ({ name, childFile (presetDir, name) });
     }
     return listed;
+}
+
+juce::String PresetManager::listedNameOf (const juce::File& file)
+{
+    juce::StringArray factoryNames;
+    for (const auto& preset : factory())
+        factoryNames.add (preset.name);
+    return listedName (file.getFileName().toStdString(), factoryNames);
+}
+
+bool PresetManager::readsAsPreset (const juce::File& file)
+{
+    return ! file.isDirectory() && readPresetFile (file) != nullptr;
+}
+
+bool PresetManager::loadUserPresetFile (const juce::File& file)
+{
+    const auto name = listedNameOf (file);
+    if (name.isEmpty() || file.isDirectory())
+        return false;
+    const auto xml = readPresetFile (file);
+    if (xml == nullptr)
+        return false;
+    applyPreset (*xml, name);
+    return true;
 }
 
 juce::StringArray PresetManager::userPresetNames() const

@@ -1,6 +1,14 @@
 #include "EditorPictures.h"
 
+#include "Artwork.h"
 #include "BinaryData.h"
+#include "KnobFrameGroups.h"
+#include "PngReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace VTX
 {
@@ -11,8 +19,8 @@ namespace
 EditorPictures* current = nullptr;
 
 // Counts over the whole process, so a test or benchmark can tell whether a request
-// decoded anything even across a release.
-int decodes = 0;
+// made anything even across a release.
+int makes = 0;
 
 struct Resource
 {
@@ -20,26 +28,31 @@ struct Resource
     int size;
 };
 
-Resource resourceFor (EditorPictures::Picture picture, EditorPictures::Resolution resolution)
+Resource resourceFor (EditorPictures::Picture picture)
 {
-    const bool twice = resolution == EditorPictures::Resolution::x2;
     switch (picture)
     {
-        case EditorPictures::Picture::panelMetal:
-            return twice ? Resource { BinaryData::panel_metal_2x_png, BinaryData::panel_metal_2x_pngSize }
-                         : Resource { BinaryData::panel_metal_png, BinaryData::panel_metal_pngSize };
-        case EditorPictures::Picture::knobStrip:
-            return twice ? Resource { BinaryData::knob_strip_2x_png, BinaryData::knob_strip_2x_pngSize }
-                         : Resource { BinaryData::knob_strip_png, BinaryData::knob_strip_pngSize };
-        case EditorPictures::Picture::wideLogo:
-            return twice ? Resource { BinaryData::logo_veltrax_2x_png, BinaryData::logo_veltrax_2x_pngSize }
-                         : Resource { BinaryData::logo_veltrax_png, BinaryData::logo_veltrax_pngSize };
-        case EditorPictures::Picture::shortLogo:
-            return twice ? Resource { BinaryData::logo_vtx_2x_png, BinaryData::logo_vtx_2x_pngSize }
-                         : Resource { BinaryData::logo_vtx_png, BinaryData::logo_vtx_pngSize };
+        case EditorPictures::Picture::panelMetal: return { BinaryData::panel_metal_png, BinaryData::panel_metal_pngSize };
+        case EditorPictures::Picture::wideLogo: return { BinaryData::logo_veltrax_png, BinaryData::logo_veltrax_pngSize };
+        case EditorPictures::Picture::shortLogo: return { BinaryData::logo_vtx_png, BinaryData::logo_vtx_pngSize };
+        case EditorPictures::Picture::knobStrip: break;
     }
     return { nullptr, 0 };
 }
+
+// The knob strip's frames as embedded: art::knobFrameGroups pictures of
+// art::knobFramesPerGroup frames each, their rows interleaved.
+const Resource knobFrameGroups[] = {
+    { BinaryData::knob_frames_0_png, BinaryData::knob_frames_0_pngSize },
+    { BinaryData::knob_frames_1_png, BinaryData::knob_frames_1_pngSize },
+    { BinaryData::knob_frames_2_png, BinaryData::knob_frames_2_pngSize },
+    { BinaryData::knob_frames_3_png, BinaryData::knob_frames_3_pngSize },
+    { BinaryData::knob_frames_4_png, BinaryData::knob_frames_4_pngSize },
+    { BinaryData::knob_frames_5_png, BinaryData::knob_frames_5_pngSize },
+    { BinaryData::knob_frames_6_png, BinaryData::knob_frames_6_pngSize },
+    { BinaryData::knob_frames_7_png, BinaryData::knob_frames_7_pngSize },
+};
+static_assert (std::size (knobFrameGroups) == (size_t) art::knobFrameGroups);
 
 size_t pixelBytes (const juce::Image& image)
 {
@@ -48,7 +61,121 @@ size_t pixelBytes (const juce::Image& image)
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
     return (size_t) data.lineStride * (size_t) data.height;
 }
+
+// A drawn picture as its PNG would decode: a PNG holds straight 8-bit colours, which
+// the framework's writer takes from the premultiplied pixels and its reader
+// premultiplies again, rounding the colours of partly transparent pixels on the way.
+// The 2x pictures were once embedded as PNGs; drawn, they keep those pixels.
+juce::Image asFromPng (juce::Image image)
+{
+    if (image.getFormat() != juce::Image::ARGB)
+        return image;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < data.height; ++y)
+    {
+        auto* pixel = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
+        for (int x = 0; x < data.width; ++x, ++pixel)
+        {
+            pixel->unpremultiply();
+            pixel->premultiply();
+        }
+    }
+    return image;
+}
+
+juce::Image draw (EditorPictures::Picture picture)
+{
+    constexpr int zoom = 2;
+    switch (picture)
+    {
+        case EditorPictures::Picture::panelMetal: return art::renderPanelMetal (zoom);
+        case EditorPictures::Picture::wideLogo: return asFromPng (art::renderWordmark (zoom));
+        case EditorPictures::Picture::shortLogo: return asFromPng (art::renderEmblem (zoom));
+        case EditorPictures::Picture::knobStrip: break;
+    }
+    return {};
+}
 } // namespace
+
+//==============================================================================
+// The knob frames of one resolution: the last knobFramesKept frames asked for, the
+// most recent last; at 1x also the last group of frames decoded, where a drag finds
+// its next frames.
+class EditorPictures::FrameStore
+{
+public:
+    explicit FrameStore (Resolution r) : resolution (r) {}
+
+    juce::Image frame (int index)
+    {
+        const auto found = std::find_if (kept.begin(), kept.end(), [index] (auto& k) { return k.first == index; });
+        if (found != kept.end())
+        {
+            std::rotate (found, found + 1, kept.end());
+            return kept.back().second;
+        }
+
+        juce::Image made;
+        if (resolution == Resolution::x2)
+        {
+            made = asFromPng (art::renderKnobFrame (index, 2));
+            ++makes;
+        }
+        else
+        {
+            made = fromGroup (index);
+        }
+        if (! made.isValid())
+            return {};
+        if ((int) kept.size() == knobFramesKept)
+            kept.erase (kept.begin());
+        kept.emplace_back (index, made);
+        return made;
+    }
+
+    size_t bytes() const
+    {
+        size_t total = pixelBytes (group);
+        for (auto& k : kept)
+            total += pixelBytes (k.second);
+        return total;
+    }
+
+    bool holdsAny() const { return group.isValid() || ! kept.empty(); }
+
+    const Resolution resolution;
+
+private:
+    juce::Image fromGroup (int index)
+    {
+        const int groupIndex = index / art::knobFramesPerGroup;
+        if (groupIndex != decodedGroup)
+        {
+            decodedGroup = groupIndex;
+            group = decode (knobFrameGroups[groupIndex].data, knobFrameGroups[groupIndex].size);
+        }
+        const int side = art::knobFrameSide;
+        if (group.getWidth() != side || group.getHeight() != side * art::knobFramesPerGroup
+            || group.getFormat() != juce::Image::ARGB)
+            return {};
+
+        juce::Image frame (juce::Image::ARGB, side, side, false, juce::SoftwareImageType());
+        const juce::Image::BitmapData from (group, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (frame, juce::Image::BitmapData::writeOnly);
+        const int j = index % art::knobFramesPerGroup;
+        for (int y = 0; y < side; ++y)
+            std::memcpy (to.getLinePointer (y), from.getLinePointer (art::knobGroupRow (j, y)),
+                         (size_t) side * sizeof (juce::PixelARGB));
+        return frame;
+    }
+
+    std::vector<std::pair<int, juce::Image>> kept;
+    int decodedGroup = -1;
+    juce::Image group;
+};
+
+//==============================================================================
+EditorPictures::EditorPictures() = default;
 
 EditorPictures::~EditorPictures()
 {
@@ -69,18 +196,44 @@ EditorPictures::Slot& EditorPictures::slot (Picture picture, Resolution resoluti
     return slots[(int) picture][resolution == Resolution::x2 ? 1 : 0];
 }
 
+std::shared_ptr<EditorPictures::FrameStore>& EditorPictures::frames (Resolution resolution)
+{
+    auto& store = frameStores[resolution == Resolution::x2 ? 1 : 0];
+    if (store == nullptr)
+        store = std::make_shared<FrameStore> (resolution);
+    return store;
+}
+
 juce::Image EditorPictures::get (Picture picture, Resolution resolution)
 {
+    if (picture == Picture::knobStrip)
+        return {};
     auto& s = instance().slot (picture, resolution);
     if (! s.tried)
     {
         // Tried once: bytes that did not decode will not decode on the next request.
         s.tried = true;
-        const auto resource = resourceFor (picture, resolution);
-        s.image = decode (resource.data, resource.size);
+        if (resolution == Resolution::x2)
+        {
+            s.image = draw (picture);
+            makes += s.image.isValid() ? 1 : 0;
+        }
+        else
+        {
+            const auto resource = resourceFor (picture);
+            s.image = decode (resource.data, resource.size);
+        }
         s.bytes = pixelBytes (s.image);
     }
     return s.image;
+}
+
+KnobFrames EditorPictures::knobStrip (Resolution resolution)
+{
+    // The handle shares the store, so frames keep coming for a window that outlives a
+    // release (a test's), from the store it started with.
+    const int side = art::knobFrameSide * (resolution == Resolution::x2 ? 2 : 1);
+    return { art::knobFrameCount, side, [store = instance().frames (resolution)] (int index) { return store->frame (index); } };
 }
 
 EditorPictures::Resolution EditorPictures::resolutionFor (float effectiveScale)
@@ -92,18 +245,17 @@ juce::Image EditorPictures::decode (const char* data, int size)
 {
     if (data == nullptr || size <= 0)
         return {};
-    ++decodes;
-    // Read in place from the module's read-only data: no copy of the PNG bytes.
-    juce::MemoryInputStream stream (data, (size_t) size, false);
-    return juce::ImageFileFormat::loadFrom (stream);
+    ++makes;
+    // Read in place from the module's read-only data, straight into the picture.
+    return readPng (data, (size_t) size);
 }
 
-int EditorPictures::decodeCount()
+int EditorPictures::makeCount()
 {
-    return decodes;
+    return makes;
 }
 
-size_t EditorPictures::decodedBytes()
+size_t EditorPictures::heldBytes()
 {
     if (current == nullptr)
         return 0;
@@ -111,12 +263,22 @@ size_t EditorPictures::decodedBytes()
     for (auto& row : current->slots)
         for (auto& s : row)
             total += s.bytes;
+    for (auto& store : current->frameStores)
+        if (store != nullptr)
+            total += store->bytes();
     return total;
 }
 
-bool EditorPictures::isDecoded (Picture picture, Resolution resolution)
+bool EditorPictures::isHeld (Picture picture, Resolution resolution)
 {
-    return current != nullptr && current->slot (picture, resolution).image.isValid();
+    if (current == nullptr)
+        return false;
+    if (picture == Picture::knobStrip)
+    {
+        const auto& store = current->frameStores[resolution == Resolution::x2 ? 1 : 0];
+        return store != nullptr && store->holdsAny();
+    }
+    return current->slot (picture, resolution).image.isValid();
 }
 
 void EditorPictures::release()

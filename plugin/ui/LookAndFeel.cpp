@@ -179,10 +179,9 @@ LookAndFeel::KnobGeometry LookAndFeel::knobGeometry (int x, int y, int width, in
     return { s, body, shadow, s * 0.5f - 1.0f };
 }
 
-int LookAndFeel::knobFrameIndex (const juce::Image& strip, float sliderPos)
+int LookAndFeel::knobFrameIndex (const KnobFrames& strip, float sliderPos)
 {
-    const int frameSide = strip.getWidth();
-    const int frames = frameSide > 0 ? juce::jmax (strip.getHeight() / frameSide, 1) : 1;
+    const int frames = juce::jmax (strip.count(), 1);
     const int last = frames - 1;
     // Truncation after adding a half is what the frame table was made for: 0.004 of
     // 127 frames (0.508) already shows frame 1.
@@ -210,11 +209,12 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
 
     if (knobStrip.isValid())
     {
-        // The pointer lives in the frames; only a source rectangle of the decoded strip is chosen.
-        const int frameSide = knobStrip.getWidth();
-        const int index = knobFrameIndex (knobStrip, sliderPos);
-        g.drawImage (knobStrip, (int) k.body.getX(), (int) k.body.getY(), (int) k.body.getWidth(), (int) k.body.getHeight(),
-                     0, index * frameSide, frameSide, frameSide);
+        // The pointer lives in the frames: the one for this position is drawn whole.
+        const int side = knobStrip.side();
+        const auto frame = knobStrip.frame (knobFrameIndex (knobStrip, sliderPos));
+        if (frame.isValid())
+            g.drawImage (frame, (int) k.body.getX(), (int) k.body.getY(), (int) k.body.getWidth(), (int) k.body.getHeight(),
+                         0, 0, side, side);
 
         trackStart = stripArcStart;
         trackEnd = 8.8104219f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KnobFrames.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace VTX
@@ -38,14 +40,13 @@ public:
     };
     static KnobGeometry knobGeometry (int x, int y, int width, int height);
 
-    // The filmstrip frame shown at a proportional position (0..1): square frames
-    // stacked vertically, frame side = image width; a strip shorter than one frame
-    // counts as one frame.
-    static int knobFrameIndex (const juce::Image& strip, float sliderPos);
+    // The frame shown at a proportional position (0..1) of the strip's count() frames.
+    static int knobFrameIndex (const KnobFrames& strip, float sliderPos);
 
-    // Square frames stacked vertically; empty selects the fallback drawing (shadow
-    // and rings only). Assigned and cleared by the editor.
-    juce::Image knobStrip;
+    // The knob's frames (a filmstrip image assigns as one: square frames stacked
+    // vertically); empty selects the fallback drawing (shadow and rings only).
+    // Assigned and cleared by the editor.
+    KnobFrames knobStrip;
 
     // The ring of the filmstrip knob, fixed to the frames' own pointer travel.
     static constexpr float stripArcStart = 3.7524579f; // 215 degrees

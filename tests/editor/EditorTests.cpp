@@ -9,50 +9,6 @@ using namespace VTX::test;
 
 using juce::Rectangle;
 
-namespace
-{
-// Compares a render with its reference picture in tests/editor/golden, pixel for
-// pixel. To accept a deliberate change of the window's look, run the editor tests
-// once with HALCYRA_UPDATE_GOLDEN=1 in the environment: each test then rewrites its
-// reference from what it rendered (and passes); commit the new pictures.
-// A mismatch leaves the render and a map of the differing pixels (white) in the
-// test's build folder.
-void expectMatchesGolden (const juce::Image& rendered, const char* name)
-{
-    const auto reference = juce::File (HALCYRA_EDITOR_GOLDEN_DIR).getChildFile (juce::String (name) + ".png");
-
-    if (juce::SystemStats::getEnvironmentVariable ("HALCYRA_UPDATE_GOLDEN", {}).isNotEmpty())
-    {
-        EXPECT_TRUE (writePng (rendered, reference)) << reference.getFullPathName();
-        return;
-    }
-
-    const auto expected = juce::ImageFileFormat::loadFrom (reference);
-    ASSERT_TRUE (expected.isValid()) << "no reference picture " << reference.getFullPathName();
-    ASSERT_EQ (expected.getBounds(), rendered.getBounds());
-
-    juce::Image differences (juce::Image::RGB, rendered.getWidth(), rendered.getHeight(), true, juce::SoftwareImageType());
-    int differing = 0;
-    juce::Point<int> first;
-    for (int y = 0; y < rendered.getHeight(); ++y)
-        for (int x = 0; x < rendered.getWidth(); ++x)
-            if (rendered.getPixelAt (x, y) != expected.getPixelAt (x, y))
-            {
-                if (differing++ == 0)
-                    first = { x, y };
-                differences.setPixelAt (x, y, juce::Colours::white);
-            }
-
-    if (differing > 0)
-    {
-        writePng (rendered, testOutputFolder().getChildFile (juce::String (name) + "-actual.png"));
-        writePng (differences, testOutputFolder().getChildFile (juce::String (name) + "-differences.png"));
-    }
-    EXPECT_EQ (differing, 0) << name << ": first difference at " << first.toString() << ", render and map in "
-                             << testOutputFolder().getFullPathName();
-}
-} // namespace
-
 TEST_F (EditorFixture, LayoutAt820x570)
 {
     auto& e = *editor;

@@ -341,16 +341,25 @@ TEST_F (WindowSizeFixture, AnUnusableSettingsFileOpensAt100AndIsKeptUntilASizeIs
 
 // The 2x pictures are drawn whenever one design pixel covers more than 1.25 screen
 // pixels, whether the size or the host's display scale makes it so; shared by every
-// window and decoded only when a window needs them.
+// window and made only when a window needs them.
 TEST_F (WindowSizeFixture, PicturesFollowSizeTimesHostScale)
 {
     EditorPictures::release();
+    for (const float size : { 1.0f, 2.0f })
     {
+        remember (size);
         auto editor = openWindow();
-        EXPECT_FALSE (EditorPictures::isDecoded (EditorPictures::Picture::knobStrip, EditorPictures::Resolution::x2));
-        const int decodes = EditorPictures::decodeCount();
+        (void) renderWindow (*editor);
+        const auto other = size > 1.25f ? EditorPictures::Resolution::x1 : EditorPictures::Resolution::x2;
+        for (auto picture : { EditorPictures::Picture::panelMetal, EditorPictures::Picture::knobStrip })
+            EXPECT_FALSE (EditorPictures::isHeld (picture, other)) << size;
+        const int made = EditorPictures::makeCount();
         auto second = openWindow();
-        EXPECT_EQ (EditorPictures::decodeCount(), decodes); // shared, not decoded again
+        (void) renderWindow (*second);
+        EXPECT_EQ (EditorPictures::makeCount(), made) << size; // shared, not made again
+        editor.reset();
+        second.reset();
+        EditorPictures::release();
     }
 
     struct Case { float size, hostScale; int stripWidth, logoWidth; };
@@ -364,14 +373,14 @@ TEST_F (WindowSizeFixture, PicturesFollowSizeTimesHostScale)
         remember (c.size);
         auto editor = openWindow();
         editor->setScaleFactor (c.hostScale);
-        EXPECT_EQ (lookOf (*editor).knobStrip.getWidth(), c.stripWidth);
+        EXPECT_EQ (lookOf (*editor).knobStrip.side(), c.stripWidth);
         EXPECT_EQ (findById<LogoBypassButton> (*editor, "bypassButton").logo.getWidth(), c.logoWidth);
 
         // The host's scale does not change the window's own size.
         EXPECT_EQ (editor->getLocalBounds(), Rectangle<int> ((int) std::ceil (820 * c.size), (int) std::ceil (570 * c.size)));
 
         editor->setScaleFactor (1.0f); // back on a plain display
-        EXPECT_EQ (lookOf (*editor).knobStrip.getWidth(), c.size > 1.25f ? 300 : 150);
+        EXPECT_EQ (lookOf (*editor).knobStrip.side(), c.size > 1.25f ? 300 : 150);
     }
 }
 
@@ -433,8 +442,9 @@ int pointerWidth (const juce::Image& image, Rectangle<int> face)
 // At 200 % the window draws the 2x artwork: the pointer is twice as many pixels wide
 // as at 100 %, and the knob's edges are sharper than the 100 % window enlarged twice
 // and than the same 200 % window drawn from the 1x strip (whose 150-pixel frames it
-// would enlarge to about 200). The render goes to the build folder: the 200 % picture
-// of docs/controls.md.
+// would enlarge to about 200). The window is its reference picture, pixel for pixel
+// (the 2x pictures, drawn when the window opens, are those that were once embedded);
+// the render goes to the build folder: the 200 % picture of docs/controls.md.
 TEST_F (WindowSizeFixture, At200TheKnobsAreDrawnFromTheDoubleResolutionStrip)
 {
     auto small = openWindow();
@@ -447,9 +457,10 @@ TEST_F (WindowSizeFixture, At200TheKnobsAreDrawnFromTheDoubleResolutionStrip)
     const auto at200 = renderWindow (*large);
     ASSERT_EQ (at200.getBounds(), Rectangle<int> (1640, 1140));
     ASSERT_TRUE (writePng (at200, testOutputFolder().getChildFile ("editor-200.png")));
+    expectMatchesGolden (at200, "editor-default-200");
 
     auto& look = lookOf (*large);
-    ASSERT_EQ (look.knobStrip.getWidth(), 300);
+    ASSERT_EQ (look.knobStrip.side(), 300);
     look.knobStrip = EditorPictures::knobStrip (EditorPictures::Resolution::x1);
     large->repaint();
     const auto at200From1x = renderWindow (*large);

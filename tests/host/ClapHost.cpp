@@ -47,37 +47,54 @@ bool& ClapHost::onAudioThread()
 namespace
 {
 // Marks the calls this host makes as its audio thread's.
-struct AudioCall
-{
-    AudioCall() : previous (ClapHost::onAudioThread()) { ClapHost::onAudioThread() = true; }
-    ~AudioCall() { ClapHost::onAudioThread() = previous; }
-    bool previous;
-};
+using AudioCall = ClapAudioThread;
 
 struct InputEvents
 {
-    std::vector<clap_event_param_value_t> events;
+    // Value and modulation events in the host's order; both kinds share the layout up
+    // to the double that ends them.
+    std::vector<clap_event_param_value_t> values;
+    std::vector<clap_event_param_mod_t> mods;
+    std::vector<const clap_event_header_t*> order;
     clap_input_events_t list { this,
-                               [] (const clap_input_events_t* l) { return (std::uint32_t) static_cast<InputEvents*> (l->ctx)->events.size(); },
+                               [] (const clap_input_events_t* l) { return (std::uint32_t) static_cast<InputEvents*> (l->ctx)->order.size(); },
                                [] (const clap_input_events_t* l, std::uint32_t i) -> const clap_event_header_t* {
-                                   auto& e = static_cast<InputEvents*> (l->ctx)->events;
-                                   return i < e.size() ? &e[i].header : nullptr;
+                                   auto& e = static_cast<InputEvents*> (l->ctx)->order;
+                                   return i < e.size() ? e[i] : nullptr;
                                } };
 
     explicit InputEvents (const std::vector<ClapHost::ParamEvent>& from)
     {
+        values.reserve (from.size());
+        mods.reserve (from.size());
         for (const auto& e : from)
         {
-            clap_event_param_value_t event {};
+            if (e.modulation)
+            {
+                auto& event = mods.emplace_back();
+                event.header = { sizeof (event), e.time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_MOD, 0 };
+                event.param_id = e.id;
+                event.note_id = e.noteId;
+                event.port_index = event.channel = event.key = -1;
+                event.amount = e.value;
+                order.push_back (&event.header);
+                continue;
+            }
+            auto& event = values.emplace_back();
             event.header = { sizeof (event), e.time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
             event.param_id = e.id;
-            event.note_id = -1;
+            event.note_id = e.noteId;
             event.port_index = event.channel = event.key = -1;
             event.value = e.value;
-            events.push_back (event);
+            order.push_back (&event.header);
         }
     }
 };
+
+std::optional<std::string> textOrNone (const char* text)
+{
+    return text != nullptr ? std::optional<std::string> (text) : std::nullopt;
+}
 
 struct OutputEvents
 {
@@ -147,6 +164,13 @@ ClapHost::ClapHost (const juce::File& library, bool offerExtensions) : extension
     };
     hostThreadCheck.is_main_thread = [] (const clap_host_t* h) { return std::this_thread::get_id() == self (h).mainThread; };
     hostThreadCheck.is_audio_thread = [] (const clap_host_t*) { return onAudioThread(); };
+    hostPresetLoad.on_error = [] (const clap_host_t* h, std::uint32_t kind, const char* location, const char* key, std::int32_t osError,
+                                  const char* message) {
+        self (h).presetLoadReports.push_back ({ true, kind, textOrNone (location), textOrNone (key), osError, message != nullptr ? message : "" });
+    };
+    hostPresetLoad.loaded = [] (const clap_host_t* h, std::uint32_t kind, const char* location, const char* key) {
+        self (h).presetLoadReports.push_back ({ false, kind, textOrNone (location), textOrNone (key), 0, {} });
+    };
 
     const auto* entry = clapEntry (library);
     if (entry == nullptr)
@@ -181,7 +205,7 @@ const void* ClapHost::hostExtension (const clap_host_t* h, const char* id)
     const std::pair<const char*, const void*> offered[] {
         { CLAP_EXT_PARAMS, &owner.hostParams },      { CLAP_EXT_STATE, &owner.hostState },
         { CLAP_EXT_GUI, &owner.hostGui },            { CLAP_EXT_TIMER_SUPPORT, &owner.hostTimers },
-        { CLAP_EXT_THREAD_CHECK, &owner.hostThreadCheck },
+        { CLAP_EXT_THREAD_CHECK, &owner.hostThreadCheck }, { clap12::extPresetLoad, &owner.hostPresetLoad },
     };
     for (const auto& [name, pointer] : offered)
         if (std::strcmp (id, name) == 0)
@@ -239,15 +263,28 @@ clap_process_status ClapHost::process (const float* inLeft, const float* inRight
     p.in_events = &inEvents.list;
     p.out_events = &outEvents.list;
     const AudioCall audio;
-    return plugin->process (plugin, &p);
+    const auto status = plugin->process (plugin, &p);
+    outputConstantMask = out.constant_mask;
+    return status;
 }
 
-void ClapHost::processInBlocks (juce::AudioBuffer<float>& buffer, int blockSize, const std::vector<ParamEvent>& events)
+clap_process_status ClapHost::processInBlocks (juce::AudioBuffer<float>& buffer, int blockSize, const std::vector<ParamEvent>& events)
 {
+    clap_process_status status = CLAP_PROCESS_CONTINUE;
     for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-        EXPECT_EQ (process (buffer, start, juce::jmin (blockSize, buffer.getNumSamples() - start),
-                            start == 0 ? events : std::vector<ParamEvent>()),
-                   CLAP_PROCESS_CONTINUE);
+    {
+        status = process (buffer, start, juce::jmin (blockSize, buffer.getNumSamples() - start),
+                          start == 0 ? events : std::vector<ParamEvent>());
+        EXPECT_TRUE (status == CLAP_PROCESS_CONTINUE || status == CLAP_PROCESS_SLEEP) << status;
+    }
+    return status;
+}
+
+bool ClapHost::loadPreset (std::uint32_t kind, const char* location, const char* loadKey)
+{
+    const auto* presets = extension<clap12::clap_plugin_preset_load_t> (clap12::extPresetLoad);
+    EXPECT_NE (presets, nullptr);
+    return presets != nullptr && presets->from_location (plugin, kind, location, loadKey);
 }
 
 void ClapHost::flush (const std::vector<ParamEvent>& events)

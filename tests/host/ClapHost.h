@@ -20,6 +20,8 @@
 #include <clap/ext/thread-check.h>
 #include <clap/ext/timer-support.h>
 
+#include "formats/clap/Clap12.h"
+
 #include <cstdint>
 #include <optional>
 #include <thread>
@@ -37,9 +39,9 @@ const clap_plugin_entry_t* clapEntry (const juce::File& library);
 
 // The simplest CLAP host, the project's own: it creates the plug-in through the
 // library's factory, activates it and runs it on its own buffers, in place, with
-// parameter events at their samples. It offers the host extensions params, state,
-// gui, timer-support and thread-check (all of them, or none), and records what the
-// plug-in asks of them. Its main thread is the thread that made it; its audio thread
+// parameter value and modulation events at their samples. It offers the host
+// extensions params, state, gui, timer-support, thread-check and preset-load (all of
+// them, or none), and records what the plug-in asks of them. Its main thread is the thread that made it; its audio thread
 // is whichever thread is inside a call this host makes as audio-thread call.
 class ClapHost
 {
@@ -62,23 +64,31 @@ public:
     const clap_plugin_state_t* state() const { return extension<clap_plugin_state_t> (CLAP_EXT_STATE); }
     const clap_plugin_gui_t* gui() const { return extension<clap_plugin_gui_t> (CLAP_EXT_GUI); }
 
+    // A value, or with `modulation` a modulation amount (CLAP_EVENT_PARAM_MOD), for
+    // every note (-1) or one.
     struct ParamEvent
     {
         std::uint32_t time;
         clap_id id;
         double value;
+        bool modulation = false;
+        std::int32_t noteId = -1;
     };
 
     // One process call over `n` samples of `buffer` from `start`, in place, with the
     // events (sorted by time) in its input list; its output events are kept in
-    // `fromPlugin`. Returns the plug-in's status.
+    // `fromPlugin`, the output's constant mask in `outputConstantMask`. Returns the
+    // plug-in's status.
     clap_process_status process (juce::AudioBuffer<float>& buffer, int start, int n,
                                  const std::vector<ParamEvent>& events = {});
     // The same with the input and output channels in these buffers, which may be shared.
     clap_process_status process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n,
                                  const std::vector<ParamEvent>& events = {});
-    // The whole buffer in blocks of `blockSize`, the events in the first one.
-    void processInBlocks (juce::AudioBuffer<float>& buffer, int blockSize, const std::vector<ParamEvent>& events = {});
+    // The whole buffer in blocks of `blockSize`, the events in the first one; every
+    // status must be a success. Returns the last.
+    clap_process_status processInBlocks (juce::AudioBuffer<float>& buffer, int blockSize,
+                                         const std::vector<ParamEvent>& events = {});
+    std::uint64_t outputConstantMask = 0;
     // params.flush with these events, without audio; output events into `fromPlugin`.
     void flush (const std::vector<ParamEvent>& events = {});
 
@@ -90,6 +100,19 @@ public:
     // `failAfter` bytes a read error (never, by default).
     bool loadState (const juce::MemoryBlock& data, std::size_t chunk = 1 << 20,
                     std::size_t failAfter = std::numeric_limits<std::size_t>::max());
+
+    // The plug-in's preset-load extension (clap.preset-load/2): from_location, and what
+    // the plug-in told the host's extension of it.
+    bool loadPreset (std::uint32_t kind, const char* location, const char* loadKey);
+    struct PresetLoadReport
+    {
+        bool failed;
+        std::uint32_t kind;
+        std::optional<std::string> location, loadKey; // none for NULL
+        std::int32_t osError;
+        std::string message;
+    };
+    std::vector<PresetLoadReport> presetLoadReports;
 
     // The host's timers, as its main loop runs them once their period has passed
     // (here: every call), and the plug-in's main-thread callback when it asked.
@@ -129,9 +152,19 @@ private:
     clap_host_gui_t hostGui {};
     clap_host_timer_support_t hostTimers {};
     clap_host_thread_check_t hostThreadCheck {};
+    clap12::clap_host_preset_load_t hostPresetLoad {};
 
     static ClapHost& self (const clap_host_t* h) { return *static_cast<ClapHost*> (h->host_data); }
     static const void* hostExtension (const clap_host_t* h, const char* id);
+};
+
+// While one lives, the thread is the test host's audio thread (thread-check says so),
+// as it is inside the host's process calls.
+struct ClapAudioThread
+{
+    ClapAudioThread() : previous (ClapHost::onAudioThread()) { ClapHost::onAudioThread() = true; }
+    ~ClapAudioThread() { ClapHost::onAudioThread() = previous; }
+    bool previous;
 };
 
 // A host's window for the editor: a top-level X window of its own on the display.

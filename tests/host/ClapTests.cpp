@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 using namespace VTX;
 using namespace VTX::test;
@@ -147,10 +148,36 @@ TEST_F (ClapDescription, TheParameterTableAsPlainValues)
         std::uint32_t flags = CLAP_PARAM_IS_AUTOMATABLE;
         if (row.type != ParameterType::continuous)
             flags |= CLAP_PARAM_IS_STEPPED;
+        if (row.type == ParameterType::choice)
+            flags |= clap12::paramIsEnum;
+        if (row.isModulatable)
+            flags |= CLAP_PARAM_IS_MODULATABLE;
         if (row.kind == ParameterKind::bypass)
             flags |= CLAP_PARAM_IS_BYPASS;
         EXPECT_EQ (info.flags, flags);
+
+        // An enumeration names every value of its range.
+        if ((info.flags & clap12::paramIsEnum) != 0)
+        {
+            EXPECT_NE (info.flags & CLAP_PARAM_IS_STEPPED, 0u);
+            for (double v = info.min_value; v <= info.max_value; v += 1.0)
+            {
+                char text[64] {};
+                ASSERT_TRUE (params->value_to_text (clap->plugin, info.id, v, text, sizeof (text)));
+                EXPECT_FALSE (juce::String (text).trim().isEmpty()) << v;
+            }
+        }
     }
+    // What the host's modulators reach, and Slope's enumeration.
+    for (const auto p : { Param::monoFreq, Param::width, Param::air, Param::output })
+    {
+        clap_param_info_t info {};
+        ASSERT_TRUE (params->get_info (clap->plugin, (std::uint32_t) p, &info));
+        EXPECT_NE (info.flags & CLAP_PARAM_IS_MODULATABLE, 0u) << info.name;
+    }
+    clap_param_info_t slope {};
+    ASSERT_TRUE (params->get_info (clap->plugin, (std::uint32_t) Param::slope, &slope));
+    EXPECT_EQ (slope.flags, (std::uint32_t) (CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_STEPPED | clap12::paramIsEnum));
     // The Mono Guard: CLAP ID 9, ninth in the list, stepped and automatable, off.
     clap_param_info_t guard {};
     ASSERT_TRUE (params->get_info (clap->plugin, 8, &guard));
@@ -163,6 +190,37 @@ TEST_F (ClapDescription, TheParameterTableAsPlainValues)
     EXPECT_FALSE (params->get_info (clap->plugin, numParams, &info));
     double v = 0;
     EXPECT_FALSE (params->get_value (clap->plugin, 9999, &v));
+}
+
+// One page for a controller: eight controls, each a parameter of the plug-in, in the
+// page's order; under both extension IDs; nothing beyond it.
+TEST_F (ClapDescription, OnePageOfEightControlsForAController)
+{
+    const auto* controls = clap->extension<clap12::clap_plugin_remote_controls_t> (clap12::extRemoteControls);
+    ASSERT_NE (controls, nullptr);
+    EXPECT_EQ (clap->extension<void> (clap12::extRemoteControlsCompat), static_cast<const void*> (controls));
+    ASSERT_EQ (controls->count (clap->plugin), 1u);
+    clap12::clap_remote_controls_page_t page;
+    std::memset (&page, 0x5a, sizeof (page));
+    ASSERT_TRUE (controls->get (clap->plugin, 0, &page));
+    EXPECT_STREQ (page.section_name, "Main");
+    EXPECT_STREQ (page.page_name, "Halcyra");
+    EXPECT_EQ (page.page_id, 1u);
+    EXPECT_FALSE (page.is_for_preset);
+    juce::StringArray names;
+    for (const auto id : page.param_ids)
+    {
+        const auto p = params::findClapId (id);
+        ASSERT_TRUE (p.has_value()) << id;
+        names.add (params::info (*p).name);
+    }
+    EXPECT_EQ (names.joinIntoString (", "), "Mono Maker, Slope, Width, Air, Output, Mono Guard, Mono Check, Delta");
+    EXPECT_FALSE (controls->get (clap->plugin, 1, &page));
+    EXPECT_FALSE (controls->get (clap->plugin, 0, nullptr));
+
+    // Main thread only.
+    std::thread elsewhere ([&] { EXPECT_EQ (controls->count (clap->plugin), 0u); });
+    elsewhere.join();
 }
 
 TEST_F (ClapDescription, ValueTextsBothWays)

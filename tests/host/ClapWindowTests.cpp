@@ -369,3 +369,63 @@ TEST_F (ClapWindow, EditorChangesReachTheHostAsGestures)
     clap->deactivate();
     gui->destroy (clap->plugin);
 }
+
+// A preset the host's browser loads while the editor is open: the preset box names it
+// (its pixels change, and come back with the preset that was there before), and none
+// of it goes back to the host as the user's edit.
+TEST_F (ClapWindow, APresetTheHostLoadsShowsInThePresetBox)
+{
+    ClapHostWindow parent;
+    openEditorIn (parent);
+    runTimersFor (500);
+    const auto children = parent.children();
+    ASSERT_EQ (children.size(), 1u);
+    // The preset bar at 100 %, in the window's design pixels.
+    const auto presetBar = juce::Rectangle<int> (24, 84, 772, 32) + children[0].getPosition();
+    // Pixels that differ by more than the box's edge does from one repaint to the next
+    // (a level or two where its anti-aliased border meets the brushed metal).
+    const auto pixelsDiffering = [] (const juce::Image& a, const juce::Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                const int most = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                             std::abs (p.getBlue() - q.getBlue()));
+                n += most > 8 ? 1 : 0;
+            }
+        return n;
+    };
+    // The bar as it stands once it has stopped changing (a loaded machine paints late),
+    // the pointer away from it.
+    if (host::hasXTest (atoms.display))
+    {
+        XTestFakeMotionEvent (atoms.display, -1, 2400, 1500, CurrentTime);
+        XFlush (atoms.display);
+    }
+    const auto settledBar = [&] {
+        auto shown = host::grabScreen (atoms.display, presetBar);
+        for (int tries = 0; tries < 40; ++tries)
+        {
+            runTimersFor (100);
+            auto again = host::grabScreen (atoms.display, presetBar);
+            if (pixelsDiffering (shown, again) == 0)
+                break;
+            shown = again;
+        }
+        return shown;
+    };
+    const auto before = settledBar();
+    ASSERT_TRUE (before.isValid());
+
+    clap->fromPlugin.clear();
+    ASSERT_TRUE (clap->loadPreset (clap12::locationPlugin, nullptr, "Bass Safe"));
+    EXPECT_GT (pixelsDiffering (before, settledBar()), 100);
+    ASSERT_TRUE (clap->loadPreset (clap12::locationPlugin, nullptr, "Init (Neutral)"));
+    EXPECT_EQ (pixelsDiffering (before, settledBar()), 0);
+
+    clap->flush();
+    EXPECT_TRUE (clap->fromPlugin.empty()) << describe (clap->fromPlugin);
+    EXPECT_EQ (clap->valueRescans, 2);
+    gui->destroy (clap->plugin);
+}

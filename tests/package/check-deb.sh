@@ -49,6 +49,13 @@ synopsis=${description%%$'\n'*}
 [[ -n $synopsis && $description == *$'\n'* ]] || fail "Description lacks a synopsis or a long description"
 [[ $description != *';'Mono* ]] || fail "Description mangled by CPack: $description"
 
+# What a user downloads and what it installs: within 15 MB and 40 MB (decimal; dpkg
+# counts Installed-Size in KiB). Today about 5 MB and 20 MB (docs/packaging.md).
+deb_bytes=$(stat -c %s "$deb")
+installed_kib=$(field Installed-Size)
+((deb_bytes <= 15000000)) || fail "the package takes $deb_bytes bytes, more than 15 MB"
+((installed_kib * 1024 <= 40000000)) || fail "the package installs $installed_kib KiB, more than 40 MB"
+
 depends=$(field Depends)
 [[ -n $depends ]] || fail "Depends is empty"
 # One package name per comma-separated entry, alternatives and versions dropped.

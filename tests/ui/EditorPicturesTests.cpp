@@ -1,5 +1,6 @@
-// The decoded pictures shared by every window in the process: decoded once, handed
-// out as one block of pixels, the 2x set only on request, and the bytes they hold.
+// The pictures shared by every window in the process: each made once and handed out as
+// one block of pixels, the 2x set only on request, the knob's frames one by one with
+// only the last few kept, and the bytes they hold.
 #include "BinaryData.h"
 #include "ui/EditorPictures.h"
 
@@ -19,24 +20,27 @@ struct PictureRow
     Picture picture;
     juce::Image (*accessor) (Resolution);
     int width, height;   // at 1x
-    int bytesPerPixel;   // as decoded: RGB for the opaque metal, ARGB for the rest
+    int bytesPerPixel;   // RGB for the opaque metal, ARGB for the rest
 };
 
 const PictureRow pictures[] = {
     { "panel metal", Picture::panelMetal, EditorPictures::panelMetal, 1344, 768, 3 },
-    { "knob strip", Picture::knobStrip, EditorPictures::knobStrip, 150, 19200, 4 },
     { "wide logo", Picture::wideLogo, EditorPictures::wideLogo, 700, 108, 4 },
     { "short logo", Picture::shortLogo, EditorPictures::shortLogo, 320, 251, 4 },
 };
 
-size_t expectedBytes (const PictureRow& row, int zoom)
+size_t expectedBytes (int width, int height, int bytesPerPixel)
 {
     // Software image rows are padded to whole 32-bit words (none of these needs any).
-    const size_t line = ((size_t) (row.bytesPerPixel * row.width * zoom) + 3u) & ~(size_t) 3u;
-    return line * (size_t) (row.height * zoom);
+    const size_t line = ((size_t) (bytesPerPixel * width) + 3u) & ~(size_t) 3u;
+    return line * (size_t) height;
 }
 
-// Each test starts from nothing decoded, as a process whose first window opens.
+constexpr size_t frameBytes1x = 150u * 150u * 4u, frameBytes2x = 300u * 300u * 4u;
+// A decoded group of 16 frames at 1x.
+constexpr size_t groupBytes = 16u * frameBytes1x;
+
+// Each test starts from nothing made, as a process whose first window opens.
 struct SharedPictures : ::testing::Test
 {
     void SetUp() override { EditorPictures::release(); }
@@ -44,9 +48,9 @@ struct SharedPictures : ::testing::Test
 };
 } // namespace
 
-TEST_F (SharedPictures, EachPictureIsDecodedOnceAndEveryRequestGetsTheSamePixels)
+TEST_F (SharedPictures, EachPictureIsMadeOnceAndEveryRequestGetsTheSamePixels)
 {
-    const int before = EditorPictures::decodeCount();
+    const int before = EditorPictures::makeCount();
     size_t bytes = 0;
 
     for (const auto& row : pictures)
@@ -67,34 +71,76 @@ TEST_F (SharedPictures, EachPictureIsDecodedOnceAndEveryRequestGetsTheSamePixels
                 ASSERT_EQ (again.getPixelData(), first.getPixelData());
             }
 
-            bytes += expectedBytes (row, zoom);
-            EXPECT_EQ (EditorPictures::decodedBytes(), bytes);
+            bytes += expectedBytes (row.width * zoom, row.height * zoom, row.bytesPerPixel);
+            EXPECT_EQ (EditorPictures::heldBytes(), bytes);
         }
     }
 
-    EXPECT_EQ (EditorPictures::decodeCount() - before, 8);
-    // 15.2 MB at 1x, 61.0 MB at 2x, 76.2 MB with both sets.
-    EXPECT_EQ (bytes, 76'201'280u);
+    EXPECT_EQ (EditorPictures::makeCount() - before, 6);
+    // 3.7 MB at 1x, 14.9 MB at 2x: the metal and the logos; the knob holds only frames.
+    EXPECT_EQ (bytes, 18'601'280u);
+    EXPECT_FALSE (EditorPictures::get (Picture::knobStrip, Resolution::x1).isValid());
 }
 
-TEST_F (SharedPictures, TheDoubleResolutionStripIsDecodedOnlyWhenAsked)
+TEST_F (SharedPictures, KnobFramesAreMadeAsTheKnobsShowThemAndOnlyTheLastFewKept)
 {
-    // A window at 100 % and the three other 2x pictures: the 46 MB strip stays encoded.
-    for (const auto& row : pictures)
-    {
-        (void) row.accessor (Resolution::x1);
-        if (row.picture != Picture::knobStrip)
-            (void) row.accessor (Resolution::x2);
-    }
-    EXPECT_FALSE (EditorPictures::isDecoded (Picture::knobStrip, Resolution::x2));
-    EXPECT_TRUE (EditorPictures::isDecoded (Picture::knobStrip, Resolution::x1));
+    // At 1x a frame decodes its group of 16 once; the group's other frames come from it.
+    const auto strip = EditorPictures::knobStrip (Resolution::x1);
+    ASSERT_EQ (strip.count(), 128);
+    EXPECT_EQ (strip.side(), 150);
+    int made = EditorPictures::makeCount();
+    const auto frame64 = strip.frame (64);
+    ASSERT_EQ (frame64.getBounds(), juce::Rectangle<int> (150, 150));
+    EXPECT_EQ (EditorPictures::makeCount(), made + 1);
+    for (int k = 65; k < 80; ++k)
+        EXPECT_TRUE (strip.frame (k).isValid());
+    EXPECT_EQ (EditorPictures::makeCount(), made + 1);
+    EXPECT_EQ (EditorPictures::heldBytes(), groupBytes + 16 * frameBytes1x);
+    (void) strip.frame (0);
+    EXPECT_EQ (EditorPictures::makeCount(), made + 2);
 
-    const auto held = EditorPictures::decodedBytes();
-    const int decodes = EditorPictures::decodeCount();
-    const auto strip = EditorPictures::knobStrip (Resolution::x2);
-    EXPECT_TRUE (EditorPictures::isDecoded (Picture::knobStrip, Resolution::x2));
-    EXPECT_EQ (EditorPictures::decodeCount(), decodes + 1);
-    EXPECT_EQ (EditorPictures::decodedBytes() - held, 300u * 4u * 38400u);
+    // Another window's handle gets the frame the first one got, made once.
+    EXPECT_EQ (EditorPictures::knobStrip (Resolution::x1).frame (0).getPixelData(), strip.frame (0).getPixelData());
+    EXPECT_EQ (EditorPictures::makeCount(), made + 2);
+    EXPECT_FALSE (strip.frame (-1).isValid());
+    EXPECT_FALSE (strip.frame (128).isValid());
+
+    // At 2x each frame is drawn once while kept; a knob turned through twice as many
+    // frames as are kept leaves the last ones, which a window's repaint then finds.
+    const auto twice = EditorPictures::knobStrip (Resolution::x2);
+    EXPECT_EQ (twice.side(), 300);
+    made = EditorPictures::makeCount();
+    const auto held1x = EditorPictures::heldBytes();
+    constexpr int turned = 2 * EditorPictures::knobFramesKept;
+    for (int k = 0; k < turned; ++k)
+        ASSERT_EQ (twice.frame (k).getBounds(), juce::Rectangle<int> (300, 300)) << k;
+    EXPECT_EQ (EditorPictures::makeCount(), made + turned);
+    EXPECT_EQ (EditorPictures::heldBytes() - held1x, EditorPictures::knobFramesKept * frameBytes2x);
+    for (int k = turned - 1; k >= turned - EditorPictures::knobFramesKept; --k)
+        (void) twice.frame (k);
+    EXPECT_EQ (EditorPictures::makeCount(), made + turned);
+    (void) twice.frame (0);
+    EXPECT_EQ (EditorPictures::makeCount(), made + turned + 1);
+}
+
+TEST_F (SharedPictures, TheDoubleResolutionSetIsMadeOnlyWhenAsked)
+{
+    // A window at 100 %, its knobs showing a few frames: nothing at 2x exists.
+    for (const auto& row : pictures)
+        (void) row.accessor (Resolution::x1);
+    const auto strip = EditorPictures::knobStrip (Resolution::x1);
+    for (int k : { 0, 64, 127 })
+        (void) strip.frame (k);
+    for (auto picture : { Picture::panelMetal, Picture::knobStrip, Picture::wideLogo, Picture::shortLogo })
+    {
+        EXPECT_TRUE (EditorPictures::isHeld (picture, Resolution::x1));
+        EXPECT_FALSE (EditorPictures::isHeld (picture, Resolution::x2));
+    }
+    // A handle at 2x makes nothing until a frame is asked for.
+    const auto twice = EditorPictures::knobStrip (Resolution::x2);
+    EXPECT_FALSE (EditorPictures::isHeld (Picture::knobStrip, Resolution::x2));
+    (void) twice.frame (64);
+    EXPECT_TRUE (EditorPictures::isHeld (Picture::knobStrip, Resolution::x2));
 }
 
 TEST_F (SharedPictures, TwoWindowsDrawTheSamePixelsAndKeepThemAfterTheSetIsGone)
@@ -102,21 +148,25 @@ TEST_F (SharedPictures, TwoWindowsDrawTheSamePixelsAndKeepThemAfterTheSetIsGone)
     // Two windows' own handles, as the editor and its look keep them.
     struct Window
     {
-        juce::Image logo, strip;
+        juce::Image logo;
+        KnobFrames strip;
     };
     Window a { EditorPictures::shortLogo(), EditorPictures::knobStrip() };
     Window b { EditorPictures::shortLogo(), EditorPictures::knobStrip() };
     EXPECT_EQ (a.logo.getPixelData(), b.logo.getPixelData());
-    EXPECT_EQ (a.strip.getPixelData(), b.strip.getPixelData());
-    EXPECT_NE (a.logo.getPixelData(), a.strip.getPixelData());
+    EXPECT_EQ (a.strip.frame (64).getPixelData(), b.strip.frame (64).getPixelData());
 
-    // The runtime shuts down its shared set (the last plug-in instance goes) while a
-    // handle is still held: that handle stays whole, and the set decodes anew.
+    // The runtime shuts down its shared set (the last plug-in instance goes) while
+    // handles are still held: they stay whole, the strip's handle still gives its
+    // frames, and the set makes its pictures anew.
     const auto pixel = a.logo.getPixelAt (160, 125);
+    const auto frame = a.strip.frame (64);
     EditorPictures::release();
-    EXPECT_EQ (EditorPictures::decodedBytes(), 0u);
+    EXPECT_EQ (EditorPictures::heldBytes(), 0u);
     EXPECT_EQ (a.logo.getPixelAt (160, 125), pixel);
+    EXPECT_EQ (a.strip.frame (64).getPixelData(), frame.getPixelData());
     EXPECT_NE (EditorPictures::shortLogo().getPixelData(), a.logo.getPixelData());
+    EXPECT_NE (EditorPictures::knobStrip().frame (64).getPixelData(), frame.getPixelData());
 }
 
 TEST (EditorPicturesDecode, AMissingResourceGivesAnEmptyImage)
@@ -124,11 +174,11 @@ TEST (EditorPicturesDecode, AMissingResourceGivesAnEmptyImage)
     // Only the module's own PNGs are ever decoded: JUCE 7.0.5's PNG reader, built on
     // the system's libpng, crashes on a corrupt file (its error handler returns into a
     // jump buffer it set in its own finished frame), so no broken bytes are tried here.
-    const int before = EditorPictures::decodeCount();
+    const int before = EditorPictures::makeCount();
     EXPECT_FALSE (EditorPictures::decode (nullptr, 0).isValid());
     EXPECT_FALSE (EditorPictures::decode (nullptr, 1000).isValid());
     EXPECT_FALSE (EditorPictures::decode (BinaryData::logo_vtx_png, 0).isValid());
-    EXPECT_EQ (EditorPictures::decodeCount(), before);   // nothing there to decode
+    EXPECT_EQ (EditorPictures::makeCount(), before);   // nothing there to decode
 }
 
 TEST (EditorPicturesDecode, TheDoubleResolutionSetIsForScalesAbove125Percent)

@@ -1,11 +1,12 @@
-#include "BinaryData.h"
 #include "Render.h"
+#include "ui/EditorPictures.h"
 #include "ui/LookAndFeel.h"
 #include "ui/Palette.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace VTX;
 using namespace VTX::test;
@@ -85,7 +86,7 @@ TEST_F (KnobFixture, geometryOfA100PixelKnob)
 TEST_F (KnobFixture, frameFollowsThePositionWithTheStripGeometry)
 {
     look.knobStrip = codedStrip (150, 128); // 150 x 19200, the embedded strip's geometry
-    ASSERT_EQ (look.knobStrip.getHeight(), 19200);
+    ASSERT_EQ (look.knobStrip.count(), 128);
 
     struct Case { float pos; int frame; };
     for (const auto c : { Case { 0.0f, 0 }, Case { 1.0f, 127 }, Case { 0.5f, 64 }, Case { 0.003f, 0 }, Case { 0.004f, 1 } })
@@ -96,18 +97,18 @@ TEST_F (KnobFixture, frameFollowsThePositionWithTheStripGeometry)
     }
 }
 
-TEST_F (KnobFixture, theEmbeddedStripShowsTheFrameForEachPosition)
+TEST_F (KnobFixture, theEditorsFramesShowTheFrameForEachPosition)
 {
-    const auto strip = juce::ImageFileFormat::loadFrom (BinaryData::knob_strip_png, (size_t) BinaryData::knob_strip_pngSize);
-    ASSERT_EQ (strip.getWidth(), 150);
-    ASSERT_EQ (strip.getHeight(), 19200);
-    look.knobStrip = strip;
+    // The frames as the editor hands them to its look: made one by one.
+    look.knobStrip = VTX::EditorPictures::knobStrip();
+    ASSERT_EQ (look.knobStrip.count(), 128);
+    ASSERT_EQ (look.knobStrip.side(), 150);
 
-    // A look holding only one frame of the strip draws that frame whatever the position,
-    // so the knob must match it pixel for pixel, ring included, and not its neighbour.
+    // A look holding only one frame draws that frame whatever the position, so the
+    // knob must match it pixel for pixel, ring included, and not its neighbour.
     VTX::LookAndFeel single;
     const auto withFrame = [&] (int frame, float pos) {
-        single.knobStrip = strip.getClippedImage ({ 0, 150 * frame, 150, 150 });
+        single.knobStrip = look.knobStrip.frame (frame);
         return render::drawn (100, 100, [&] (juce::Graphics& g) {
             single.drawRotarySlider (g, 0, 0, 100, 100, pos, editorStart, editorEnd, slider); });
     };
@@ -122,6 +123,37 @@ TEST_F (KnobFixture, theEmbeddedStripShowsTheFrameForEachPosition)
     }
     render::snapshot (knob (140, 114, 0.65f, editorStart, editorEnd, VTX::Col::panel), "knob_strip_140x114");
     single.knobStrip = {};
+    look.knobStrip = {};
+    VTX::EditorPictures::release();
+}
+
+// Frames made on request: the look asks for the one frame of the position, nothing else.
+TEST_F (KnobFixture, framesFromASourceAreAskedForOneAtATime)
+{
+    std::vector<int> asked;
+    const auto strip = codedStrip (150, 128);
+    look.knobStrip = VTX::KnobFrames (128, 150, [&] (int index) {
+        asked.push_back (index);
+        return strip.getClippedImage ({ 0, 150 * index, 150, 150 });
+    });
+    for (const auto pos : { 0.0f, 0.5f, 1.0f })
+    {
+        asked.clear();
+        const auto image = knob (100, 100, pos);
+        ASSERT_EQ (asked.size(), 1u) << pos;
+        EXPECT_EQ (asked[0], VTX::LookAndFeel::knobFrameIndex (look.knobStrip, pos));
+        // Drawn as the strip itself draws it.
+        VTX::LookAndFeel whole;
+        whole.knobStrip = strip;
+        EXPECT_TRUE (render::same (image, render::drawn (100, 100, [&] (juce::Graphics& g) {
+            whole.drawRotarySlider (g, 0, 0, 100, 100, pos, editorStart, editorEnd, slider); }))) << pos;
+    }
+
+    // A source that cannot make its frame: the ring still shows the position.
+    look.knobStrip = VTX::KnobFrames (128, 150, [] (int) { return juce::Image(); });
+    const auto image = knob (100, 100, 1.0f);
+    EXPECT_TRUE (render::goldish (image.getPixelAt (95, 50)));
+    EXPECT_EQ (image.getPixelAt (50, 50).getBlue(), 0);
 }
 
 TEST (KnobFrames, otherStripShapes)

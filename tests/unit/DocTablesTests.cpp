@@ -152,6 +152,16 @@ juce::String factoryPresetParameters()
     return spokenList (names);
 }
 
+// The parameters a CLAP host may modulate.
+juce::String clapModulatable()
+{
+    juce::StringArray names;
+    for (const auto& row : params::all())
+        if (row.isModulatable)
+            names.add (row.name);
+    return spokenList (names);
+}
+
 juce::String fuzzDictionaryIds()
 {
     juce::StringArray lines;
@@ -176,6 +186,7 @@ const Section sections[] = {
     { "parameters", parameterTable },
     { "lv2-ports", lv2PortTable },
     { "clap-ids", clapIdList },
+    { "clap-modulatable", clapModulatable },
     { "preset-values", presetValueTable },
     { "factory-preset-parameters", factoryPresetParameters },
     { "fuzz-parameter-ids", fuzzDictionaryIds },

@@ -152,6 +152,52 @@ TEST (HostParameters, WhereTheHostOwnsTheValuesOnlyItsValuesPlay)
     EXPECT_FLOAT_EQ (f.host.value (Param::width), 1.9f);
 }
 
+// The host's modulation: what the sound follows is the value plus its offset within the
+// range; the value itself (what the host reads, what the parameter objects and so a
+// saved state hold) stays as set, through later values; no offset, or an offset that is
+// no number or of a parameter that takes none, changes nothing.
+TEST (HostParameters, ModulationMovesTheSoundNotTheValue)
+{
+    Fixture f;
+    struct Case
+    {
+        Param p;
+        float value;
+        double offset;
+        float heard;
+    };
+    const Case cases[] = {
+        { Param::width, 1.0f, 0.5, 1.5f },
+        { Param::width, 1.5f, 3.0, 2.0f },
+        { Param::width, 0.25f, -std::numeric_limits<double>::infinity(), 0.0f },
+        { Param::air, 0.5f, -0.25, 0.25f },
+        { Param::output, -6.0f, 3.0, -3.0f },
+        { Param::monoFreq, 120.0f, 1000.0, 500.0f },
+        { Param::width, 1.2f, std::numeric_limits<double>::quiet_NaN(), 1.2f }, // the last offset (0) stays
+        { Param::slope, 1.0f, 1.0, 1.0f },
+        { Param::bypass, 0.0f, 1.0, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (params::id (c.p));
+        f.host.setModulationFromHost (Param::width, 0.0);
+        ASSERT_TRUE (f.host.setFromHost (c.p, c.value));
+        EXPECT_EQ (f.host.setModulationFromHost (c.p, c.offset), params::info (c.p).isModulatable && ! std::isnan (c.offset));
+        EXPECT_FLOAT_EQ (f.host.values()[c.p], c.heard);
+        EXPECT_FLOAT_EQ (f.host.value (c.p), c.value);
+        f.host.updateProcessor();
+        auto* parameter = f.processor.apvts.getParameter (params::id (c.p));
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValue()), c.value);
+        EXPECT_FALSE (f.host.hasChanges()); // the host's own, never reported back
+    }
+    // A new value keeps the offset on top; an offset of 0 gives the value exactly.
+    f.host.setModulationFromHost (Param::air, 0.25);
+    f.host.setFromHost (Param::air, 0.125f);
+    EXPECT_EQ (f.host.values()[Param::air], 0.375f);
+    f.host.setModulationFromHost (Param::air, 0.0);
+    EXPECT_EQ (f.host.values()[Param::air], f.host.value (Param::air));
+}
+
 // A host's value is what plays when the host holds it, or what the plug-in made of
 // it, or the processor's value written back through the normalised range (each a
 // float round trip off the other: 150 Hz plays as 149.99998 Hz); a value a host or a

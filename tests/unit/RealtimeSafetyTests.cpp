@@ -15,6 +15,8 @@
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
 
+#include "formats/clap/Clap12.h"
+
 using namespace VTX;
 using namespace VTX::test;
 
@@ -260,10 +262,11 @@ TEST (RealtimeSafety, Lv2RunNeitherAllocatesNorLocks)
 }
 
 // The CLAP edition's process, loaded from its library as a host loads it (a host
-// offering no extensions): parameter events for every parameter at their samples in
-// each block, the plug-in's own changes after a state load going out as events,
-// odd block sizes, in and out apart, in place and sharing buffers otherwise, a NaN
-// sample; and flush between blocks.
+// offering no extensions): parameter events for every parameter and modulation of
+// every modulatable one at their samples in each block, the plug-in's own changes after
+// a state load going out as events, odd block sizes, in and out apart, in place and
+// sharing buffers otherwise, a NaN sample, a stretch of silence long enough to sleep on
+// and the sound that wakes it, the tail asked for; and flush between blocks.
 TEST (RealtimeSafety, ClapProcessNeitherAllocatesNorLocks)
 {
     skipUnderAddressSanitizer();
@@ -287,14 +290,16 @@ TEST (RealtimeSafety, ClapProcessNeitherAllocatesNorLocks)
     // Fixed storage for the events both ways: nothing of the host allocates either.
     struct Events
     {
-        std::array<clap_event_param_value_t, 16> in {};
+        std::array<clap_event_param_value_t, numParams> values {};
+        std::array<clap_event_param_mod_t, numParams> mods {};
+        std::array<const clap_event_header_t*, 2 * numParams> in {};
         std::uint32_t count = 0;
         int pushed = 0;
     } events;
     const clap_input_events_t in { &events,
                                    [] (const clap_input_events_t* l) { return static_cast<Events*> (l->ctx)->count; },
                                    [] (const clap_input_events_t* l, std::uint32_t i) -> const clap_event_header_t* {
-                                       return &static_cast<Events*> (l->ctx)->in[i].header;
+                                       return static_cast<Events*> (l->ctx)->in[i];
                                    } };
     const clap_output_events_t out { &events, [] (const clap_output_events_t* l, const clap_event_header_t*) {
                                         ++static_cast<Events*> (l->ctx)->pushed;
@@ -310,7 +315,8 @@ TEST (RealtimeSafety, ClapProcessNeitherAllocatesNorLocks)
         ASSERT_TRUE (plugin->start_processing (plugin));
         const auto* params = static_cast<const clap_plugin_params_t*> (plugin->get_extension (plugin, CLAP_EXT_PARAMS));
         const auto* state = static_cast<const clap_plugin_state_t*> (plugin->get_extension (plugin, CLAP_EXT_STATE));
-        ASSERT_TRUE (params != nullptr && state != nullptr);
+        const auto* tail = static_cast<const clap12::clap_plugin_tail_t*> (plugin->get_extension (plugin, clap12::extTail));
+        ASSERT_TRUE (params != nullptr && state != nullptr && tail != nullptr);
 
         // A state to restore now and then, between blocks, as a host loads a project or
         // a preset while playing.
@@ -334,28 +340,44 @@ TEST (RealtimeSafety, ClapProcessNeitherAllocatesNorLocks)
         const std::uint32_t blockSizes[] = { 1, 7, 64, 255, 256, 257, 512, 1000, 4096 };
         allocations = 0;
         blockingCalls = 0;
-        for (int round = 0; round < 200; ++round)
+        int sleeps = 0;
+        for (int round = 0; round < 300; ++round)
         {
-            const auto n = blockSizes[round % (int) std::size (blockSizes)];
+            // Rounds 120 to 219: silence without events in blocks of 4096, over 4 s even
+            // at 96 kHz, which the plug-in sleeps on once Mono Maker's glide has come to
+            // rest; the round after it wakes it.
+            const bool silent = round >= 120 && round < 220;
+            const auto n = silent ? 4096u : blockSizes[round % (int) std::size (blockSizes)];
             events.count = 0;
-            for (size_t k = 0; k < numParams && events.count < events.in.size(); ++k)
+            for (size_t k = 0; k < numParams && ! silent; ++k)
             {
                 const auto& row = params::all()[k];
-                auto& e = events.in[events.count++];
+                const auto time = (std::uint32_t) random.nextInt ((int) n);
+                auto& e = events.values[k];
                 e = {};
-                e.header = { sizeof (e), (std::uint32_t) random.nextInt ((int) n), CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
+                e.header = { sizeof (e), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
                 e.param_id = row.clapId;
                 e.note_id = -1;
                 e.port_index = e.channel = e.key = -1;
                 e.value = row.minimum + (row.maximum - row.minimum) * random.nextDouble();
+                events.in[events.count++] = &e.header;
+                if (! row.isModulatable)
+                    continue;
+                auto& m = events.mods[k];
+                m = {};
+                m.header = { sizeof (m), (std::uint32_t) random.nextInt ((int) n), CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_MOD, 0 };
+                m.param_id = row.clapId;
+                m.note_id = -1;
+                m.port_index = m.channel = m.key = -1;
+                m.amount = (row.maximum - row.minimum) * (2.0 * random.nextDouble() - 1.0);
+                events.in[events.count++] = &m.header;
             }
-            std::sort (events.in.begin(), events.in.begin() + events.count,
-                       [] (auto& a, auto& b) { return a.header.time < b.header.time; });
+            std::sort (events.in.begin(), events.in.begin() + events.count, [] (auto* a, auto* b) { return a->time < b->time; });
             for (auto& s : buffers)
-                s = random.nextFloat() - 0.5f;
+                s = silent ? 0.0f : random.nextFloat() - 0.5f;
             if (round % 17 == 0)
                 channels[0][n / 2] = std::numeric_limits<float>::quiet_NaN();
-            if (round % 10 == 0)
+            if (round % 10 == 0 && ! silent)
             {
                 saved.read = 0;
                 ASSERT_TRUE (state->load (plugin, &source));
@@ -377,11 +399,15 @@ TEST (RealtimeSafety, ClapProcessNeitherAllocatesNorLocks)
             process.out_events = &out;
             {
                 CountingScope scope;
-                EXPECT_EQ (plugin->process (plugin, &process), CLAP_PROCESS_CONTINUE);
+                const auto status = plugin->process (plugin, &process);
+                EXPECT_TRUE (status == CLAP_PROCESS_CONTINUE || (silent && status == CLAP_PROCESS_SLEEP)) << round << ": " << status;
+                sleeps += status == CLAP_PROCESS_SLEEP ? 1 : 0;
+                EXPECT_EQ (tail->get (plugin), (std::uint32_t) std::ceil (rate / 10.0));
                 if (round % 7 == 0)
                     params->flush (plugin, &in, &out);
             }
         }
+        EXPECT_GT (sleeps, 0) << rate;
         // The host's own values and a restored state are nothing the plug-in reports back
         // (the host reads a restored state's values itself); the editor's changes, the
         // only ones it sends, are the window tests' part.

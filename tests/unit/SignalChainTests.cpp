@@ -74,3 +74,57 @@ TEST (SignalChain, UnusableRatesCountAs44100)
         EXPECT_GT (buffer.getRMSLevel (0, 0, 4096), 0.1f);
     }
 }
+
+// The chain comes to rest on silence only once nothing of its own still moves: each
+// change below keeps it moving for about as long as its glide or hold lasts, and on
+// silence every case ends at rest with silent output.
+TEST (SignalChain, ComesToRestOnlyOnceNothingMoves)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<Param, float>> from, to;
+        double movesAtLeastSeconds;
+    };
+    const Case cases[] = {
+        { "Width", {}, { { Param::width, 2.0f } }, 0.025 },
+        { "Mono Maker, 500 Hz to 20 Hz", { { Param::monoFreq, 500.0f } }, { { Param::monoFreq, 20.0f } }, 2.0 },
+        { "the slope", {}, { { Param::slope, 2.0f } }, 0.015 },
+        { "the Mono Guard switched on", {}, { { Param::monoGuard, 1.0f } }, 0.015 },
+        { "Bypass on", {}, { { Param::bypass, 1.0f } }, 0.004 },
+    };
+    const double rate = 48000.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        AnalysisFeed feed;
+        SignalChain chain (feed);
+        auto inputs = params::defaults();
+        for (auto [p, v] : c.from)
+            inputs[p] = v;
+        chain.prepare (rate, inputs);
+        auto sound = noise (2, 4800, 3);
+        chain.process (sound.getWritePointer (0), sound.getWritePointer (1), 4800, inputs);
+        for (auto [p, v] : c.to)
+            inputs[p] = v;
+
+        juce::AudioBuffer<float> silence (2, 64);
+        int movingSamples = 0, silentOutputs = 0;
+        for (int block = 0; block < (int) (6.0 * rate / 64); ++block)
+        {
+            silence.clear();
+            chain.process (silence.getWritePointer (0), silence.getWritePointer (1), 64, inputs);
+            if (chain.isAtRest())
+            {
+                silentOutputs += silence.getMagnitude (0, 64) == 0.0f ? 1 : 0;
+                continue;
+            }
+            EXPECT_EQ (silentOutputs, 0) << "moving again after rest";
+            movingSamples += 64;
+        }
+        EXPECT_TRUE (chain.isAtRest());
+        EXPECT_GE (movingSamples, c.movesAtLeastSeconds * rate);
+        EXPECT_GT (silentOutputs, 0);
+        EXPECT_EQ (silence.getMagnitude (0, 64), 0.0f);
+    }
+}

@@ -14,7 +14,13 @@ namespace art
 {
 // 150 x 19200 ARGB: 128 square frames of the knob, frame k turned to
 // 215 deg + k / 127 * 289.8 deg clockwise from twelve o'clock.
+constexpr int knobFrameCount = 128;
+constexpr int knobFrameSide = 150;
 juce::Image renderKnobStrip (int zoom);
+
+// Frame `frame` (0 to 127) of that strip alone, 150 x 150: the same pixels as the
+// strip's rows 150 * frame to 150 * frame + 149 (at zoom 2, 300 x 300 and twice that).
+juce::Image renderKnobFrame (int frame, int zoom);
 
 // 1344 x 768 RGB: dark brushed metal lit from the top centre.
 juce::Image renderPanelMetal (int zoom);

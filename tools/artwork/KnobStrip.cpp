@@ -7,9 +7,10 @@ namespace art
 {
 namespace
 {
-constexpr int frameSide = 150;
-constexpr int frameCount = 128;
+constexpr int frameSide = knobFrameSide;
+constexpr int frameCount = knobFrameCount;
 constexpr float centre = frameSide * 0.5f;
+constexpr uint32_t ditherSeed = 0x6b6e6f62u;
 
 // Radii in pixels of a 150-pixel frame. The look draws the frame into the knob's
 // body square and its gold ring just outside it, so the knob fills the frame.
@@ -124,12 +125,12 @@ float pointerDistance (float dx, float dy, float dirX, float dirY)
     return std::sqrt (px * px + py * py);
 }
 
-void renderFrame (Canvas& canvas, int frame, int zoom)
+// Draws frame `frame` into the canvas's rows from `top` on.
+void renderFrame (Canvas& canvas, int frame, int top, int zoom)
 {
     const auto angle = startAngle + sweep * (double) frame / (double) (frameCount - 1);
     const auto dirX = (float) std::sin (angle), dirY = (float) -std::cos (angle);
     const int side = frameSide * zoom;
-    const int top = frame * side;
 
     // Shading works in the 150-pixel frame's own units at every zoom, so each radius,
     // width and noise above keeps its meaning; a signed distance becomes output pixels
@@ -150,9 +151,13 @@ void renderFrame (Canvas& canvas, int frame, int zoom)
             const float theta = std::atan2 (dx, -dy);   // clockwise from twelve o'clock
             const float turned = theta - (float) angle;
 
+            // A layer of no coverage leaves the colour as it is (mix by exactly 0), so
+            // its shading is worked out only where it shows.
             auto c = skirtColour (dx, dy, r, turned);
-            c = mix (c, chamferColour (dx, dy, r), edgeCoverage (r - skirtTop));
-            c = mix (c, capColour (dy, r, theta), edgeCoverage (r - capRadius));
+            if (const float chamfer = edgeCoverage (r - skirtTop); chamfer > 0.0f)
+                c = mix (c, chamferColour (dx, dy, r), chamfer);
+            if (const float cap = edgeCoverage (r - capRadius); cap > 0.0f)
+                c = mix (c, capColour (dy, r, theta), cap);
 
             // Shadow lines where the chamfer meets the skirt and the cap, and a dark
             // lip at the very rim so the knob reads against the dark panel.
@@ -166,11 +171,14 @@ void renderFrame (Canvas& canvas, int frame, int zoom)
             c = mix (c, rgb (0xff050506), 0.75f * smoothstep (1.6f, -0.6f, groove));
 
             const float d = pointerDistance (dx, dy, dirX, dirY) - pointerHalfWidth;
-            const float along = juce::jlimit (0.0f, 1.0f, ((dx * dirX + dy * dirY) - pointerFrom) / (pointerTo - pointerFrom));
-            const float edge = clamp01 (-d / pointerHalfWidth);           // 0 at the rim, 1 on the centre line
-            auto pointer = mix (rgb (0xffb9bbc0), rgb (0xfff6f6f4), 0.55f + 0.45f * std::sqrt (edge));
-            pointer = scale (pointer, 0.9f + 0.1f * along);
-            c = mix (c, pointer, edgeCoverage (d));
+            if (const float line = edgeCoverage (d); line > 0.0f)
+            {
+                const float along = juce::jlimit (0.0f, 1.0f, ((dx * dirX + dy * dirY) - pointerFrom) / (pointerTo - pointerFrom));
+                const float edge = clamp01 (-d / pointerHalfWidth);           // 0 at the rim, 1 on the centre line
+                auto pointer = mix (rgb (0xffb9bbc0), rgb (0xfff6f6f4), 0.55f + 0.45f * std::sqrt (edge));
+                pointer = scale (pointer, 0.9f + 0.1f * along);
+                c = mix (c, pointer, line);
+            }
 
             canvas.over (x, top + y, c, alpha);
         }
@@ -184,8 +192,17 @@ juce::Image renderKnobStrip (int zoom)
     Canvas canvas (side, side * frameCount);
 
     for (int frame = 0; frame < frameCount; ++frame)
-        renderFrame (canvas, frame, zoom);
+        renderFrame (canvas, frame, frame * side, zoom);
 
-    return toArgbImage (canvas, 0x6b6e6f62u, side);
+    // The dither repeats with every frame, so each frame is what renderKnobFrame draws.
+    return toArgbImage (canvas, ditherSeed, side);
+}
+
+juce::Image renderKnobFrame (int frame, int zoom)
+{
+    const int side = frameSide * zoom;
+    Canvas canvas (side, side);
+    renderFrame (canvas, frame, 0, zoom);
+    return toArgbImage (canvas, ditherSeed, side);
 }
 } // namespace art

@@ -2,6 +2,7 @@
 #include "Raster.h"
 
 #include <cmath>
+#include <vector>
 
 namespace art
 {
@@ -63,15 +64,26 @@ Plane cloud (uint32_t seed)
     return p;
 }
 
-// A design row of the plane at the design position x along it, linearly
-// interpolated between pixel centres (at a centre it is that pixel's value exactly).
-float alongRow (const Plane& p, float x, int row)
+// Where a position along a design row is read from: linearly interpolated between
+// pixel centres (at a centre it is that pixel's value exactly), held flat before the
+// first centre and after the last. The grain planes are all the design's width.
+struct Tap
+{
+    int x0, x1;
+    float f;
+};
+
+Tap tapAt (float x)
 {
     const float u = x - 0.5f;
-    const int x0 = std::min (p.width - 1, std::max (0, (int) std::floor (u)));
-    const int x1 = std::min (p.width - 1, x0 + 1);
-    const float f = std::max (0.0f, u - (float) x0);   // held flat before the first centre
-    return p.at (x0, row) + (p.at (x1, row) - p.at (x0, row)) * f;
+    const int x0 = std::min (width - 1, std::max (0, (int) std::floor (u)));
+    const int x1 = std::min (width - 1, x0 + 1);
+    return { x0, x1, std::max (0.0f, u - (float) x0) };
+}
+
+float alongRow (const Plane& p, const Tap& t, int row)
+{
+    return p.at (t.x0, row) + (p.at (t.x1, row) - p.at (t.x0, row)) * t.f;
 }
 
 uint8_t quantise (float v, float dither)
@@ -98,37 +110,58 @@ juce::Image renderPanelMetal (int zoom)
 
     const float cx = width * 0.5f;
 
-    for (int y = 0; y < h; ++y)
+    // What depends on the column alone, or on the design row alone, is worked out once
+    // for it: the same operations on the same values, so the same pixels. A soft pool
+    // of light from above the top centre, and the vertical sheen that metal brushed
+    // along x throws across its brushing, are functions of both coordinates, but their
+    // terms in x are the same down each column.
+    std::vector<float> poolAcross ((size_t) w), sheenAcross ((size_t) w), grain ((size_t) w), sheetRow ((size_t) w);
+    std::vector<Tap> taps ((size_t) w);
+    for (int x = 0; x < w; ++x)
+    {
+        const float px = ((float) x + 0.5f) / s;
+        const float nx = (px - cx) / (float) width;
+        poolAcross[(size_t) x] = -(nx * nx) / (0.36f * 0.36f);
+        sheenAcross[(size_t) x] = std::exp (-(nx * nx) / (0.15f * 0.15f));
+        taps[(size_t) x] = tapAt (px);
+    }
+
+    for (int row = 0; row < height; ++row)
     {
         // Neighbouring rows share a little of each other's grain, as real brushing
-        // lines are a pixel or two wide, not exactly one.
-        const int row = y / zoom;
+        // lines are a pixel or two wide, not exactly one. Every output row of a design
+        // row has its grain.
         const int above = std::max (0, row - 1), below = std::min (height - 1, row + 1);
-        const float py = ((float) y + 0.5f) / s;
-
         for (int x = 0; x < w; ++x)
         {
-            const float px = ((float) x + 0.5f) / s;
-            const float nx = (px - cx) / (float) width;
-            const float ny = py / (float) height;
-
-            // A soft pool of light from above the top centre, and the vertical
-            // sheen that metal brushed along x throws across its brushing.
-            const float pool = std::exp (-(nx * nx) / (0.36f * 0.36f) - (ny + 0.1f) * (ny + 0.1f) / (0.72f * 0.72f));
-            const float sheen = std::exp (-(nx * nx) / (0.15f * 0.15f)) * std::exp (-ny * 1.6f);
-            const float lightness = pool + 0.55f * sheen;
-
-            auto along = [px] (const Plane& p, int r) { return alongRow (p, px, r); };
-            const float grain = 0.6f * (0.7f * along (longer, row) + 0.15f * (along (longer, above) + along (longer, below)))
+            const auto& tap = taps[(size_t) x];
+            auto along = [&tap] (const Plane& p, int r) { return alongRow (p, tap, r); };
+            grain[(size_t) x] = 0.6f * (0.7f * along (longer, row) + 0.15f * (along (longer, above) + along (longer, below)))
                               + 0.4f * (0.7f * along (fine, row) + 0.15f * (along (fine, above) + along (fine, below)));
+            sheetRow[(size_t) x] = along (sheet, row);
+        }
 
-            float v = 0.052f + 0.118f * lightness + 0.006f * along (sheet, row);
-            v *= 1.0f + (0.055f + 0.07f * lightness) * grain;
+        for (int y = row * zoom; y < (row + 1) * zoom; ++y)
+        {
+            const float py = ((float) y + 0.5f) / s;
+            const float ny = py / (float) height;
+            const float poolDown = (ny + 0.1f) * (ny + 0.1f) / (0.72f * 0.72f);
+            const float sheenDown = std::exp (-ny * 1.6f);
 
-            const float d = uniform ((uint32_t) x, (uint32_t) y, 14u) - uniform ((uint32_t) x, (uint32_t) y, 15u);
-            data.setPixelColour (x, y, juce::Colour (quantise (v * 0.97f, d),
-                                                     quantise (v * 0.99f, d),
-                                                     quantise (v * 1.05f, d)));
+            for (int x = 0; x < w; ++x)
+            {
+                const float pool = std::exp (poolAcross[(size_t) x] - poolDown);
+                const float sheen = sheenAcross[(size_t) x] * sheenDown;
+                const float lightness = pool + 0.55f * sheen;
+
+                float v = 0.052f + 0.118f * lightness + 0.006f * sheetRow[(size_t) x];
+                v *= 1.0f + (0.055f + 0.07f * lightness) * grain[(size_t) x];
+
+                // Opaque: what setPixelColour would store, written in place.
+                const float d = uniform ((uint32_t) x, (uint32_t) y, 14u) - uniform ((uint32_t) x, (uint32_t) y, 15u);
+                reinterpret_cast<juce::PixelRGB*> (data.getPixelPointer (x, y))
+                    ->setARGB (255, quantise (v * 0.97f, d), quantise (v * 0.99f, d), quantise (v * 1.05f, d));
+            }
         }
     }
 

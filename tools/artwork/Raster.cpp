@@ -5,47 +5,6 @@
 
 namespace art
 {
-Rgb rgb (uint32_t argb)
-{
-    return { (float) ((argb >> 16) & 0xff) / 255.0f,
-             (float) ((argb >> 8) & 0xff) / 255.0f,
-             (float) (argb & 0xff) / 255.0f };
-}
-
-Rgb mix (Rgb a, Rgb b, float t)
-{
-    return { a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t };
-}
-
-Rgb scale (Rgb c, float k) { return { c.r * k, c.g * k, c.b * k }; }
-Rgb add (Rgb a, Rgb b) { return { a.r + b.r, a.g + b.g, a.b + b.b }; }
-
-float clamp01 (float x) { return std::min (1.0f, std::max (0.0f, x)); }
-
-float smoothstep (float e0, float e1, float x)
-{
-    auto t = clamp01 ((x - e0) / (e1 - e0));
-    return t * t * (3.0f - 2.0f * t);
-}
-
-uint32_t hash (uint32_t x, uint32_t y, uint32_t seed)
-{
-    // Integer mixing in the style of a PCG output permutation: cheap, and no visible
-    // structure at the scales used here.
-    uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
-    h ^= h >> 16;
-    h *= 0x7feb352du;
-    h ^= h >> 15;
-    h *= 0x846ca68bu;
-    h ^= h >> 16;
-    return h;
-}
-
-float uniform (uint32_t x, uint32_t y, uint32_t seed)
-{
-    return (float) (hash (x, y, seed) >> 8) * (1.0f / 16777216.0f);
-}
-
 float gaussian (uint32_t x, uint32_t y, uint32_t seed)
 {
     // Sum of four uniforms (Irwin-Hall), rescaled to unit variance.
@@ -53,24 +12,6 @@ float gaussian (uint32_t x, uint32_t y, uint32_t seed)
     for (uint32_t i = 0; i < 4; ++i)
         s += uniform (x, y, seed * 4u + i);
     return (s - 2.0f) * 1.7320508f;
-}
-
-float Plane::clamped (int x, int y) const
-{
-    x = std::min (width - 1, std::max (0, x));
-    y = std::min (height - 1, std::max (0, y));
-    return at (x, y);
-}
-
-float Plane::sample (float x, float y) const
-{
-    x -= 0.5f;
-    y -= 0.5f;
-    auto x0 = (int) std::floor (x), y0 = (int) std::floor (y);
-    auto fx = x - (float) x0, fy = y - (float) y0;
-    auto top = clamped (x0, y0) + (clamped (x0 + 1, y0) - clamped (x0, y0)) * fx;
-    auto bottom = clamped (x0, y0 + 1) + (clamped (x0 + 1, y0 + 1) - clamped (x0, y0 + 1)) * fx;
-    return top + (bottom - top) * fy;
 }
 
 void boxBlurRows (Plane& p, int radius)
@@ -102,24 +43,25 @@ void boxBlurColumns (Plane& p, int radius)
     if (radius <= 0)
         return;
 
-    std::vector<float> col ((size_t) p.height);
+    // Every column's running sum, advanced a row at a time for all columns together
+    // (the plane is stored by rows); each column adds what it always added, in the
+    // same order, into a plane of its own, since the sums still read the rows above.
+    std::vector<double> sums ((size_t) p.width, 0.0);   // double: see boxBlurRows
     const auto n = (float) (2 * radius + 1);
+    for (int y = -radius; y <= radius; ++y)
+        for (int x = 0; x < p.width; ++x)
+            sums[(size_t) x] += p.clamped (x, y);
 
-    for (int x = 0; x < p.width; ++x)
+    Plane blurred (p.width, p.height);
+    for (int y = 0; y < p.height; ++y)
     {
-        double sum = 0.0;
-        for (int y = -radius; y <= radius; ++y)
-            sum += p.clamped (x, y);
-
-        for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
         {
-            col[(size_t) y] = (float) (sum / n);
-            sum += p.clamped (x, y + radius + 1) - p.clamped (x, y - radius);
+            blurred.at (x, y) = (float) (sums[(size_t) x] / n);
+            sums[(size_t) x] += p.clamped (x, y + radius + 1) - p.clamped (x, y - radius);
         }
-
-        for (int y = 0; y < p.height; ++y)
-            p.at (x, y) = col[(size_t) y];
     }
+    p.v.swap (blurred.v);
 }
 
 void gaussianBlur (Plane& p, float sigma)

@@ -41,7 +41,7 @@ std::string fileNameOf (const std::string& path)
     return slash == std::string::npos ? path : path.substr (slash + 1);
 }
 
-// "knob_strip_2x.png" -> "knob_strip_2x_png": every character that cannot stand in
+// "knob_frames_0.png" -> "knob_frames_0_png": every character that cannot stand in
 // an identifier becomes '_', and a leading digit gets one in front.
 std::string identifierOf (const std::string& fileName)
 {

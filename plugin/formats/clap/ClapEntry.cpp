@@ -1,5 +1,7 @@
-// The library's entry point: one plug-in in the plug-in factory.
+// The library's entry point: one plug-in in the plug-in factory, and its presets in
+// the preset discovery factory.
 #include "ClapPlugin.h"
+#include "ClapPresetDiscovery.h"
 
 #include <cstring>
 
@@ -57,6 +59,13 @@ extern "C" CLAP_EXPORT const clap_plugin_entry_t clap_entry {
     [] (const char*) { return true; },
     [] {},
     [] (const char* id) -> const void* {
-        return id != nullptr && std::strcmp (id, CLAP_PLUGIN_FACTORY_ID) == 0 ? &VTX::clap::factory : nullptr;
+        if (id == nullptr)
+            return nullptr;
+        if (std::strcmp (id, CLAP_PLUGIN_FACTORY_ID) == 0)
+            return &VTX::clap::factory;
+        if (std::strcmp (id, VTX::clap12::presetDiscoveryFactoryId) == 0
+            || std::strcmp (id, VTX::clap12::presetDiscoveryFactoryIdCompat) == 0)
+            return &VTX::clap::presetDiscoveryFactory();
+        return nullptr;
     },
 };

@@ -1,9 +1,12 @@
 #include "ClapPlugin.h"
 
 #include "ClapGui.h"
+#include "ClapRemoteControls.h"
 #include "PluginProcessor.h"
 #include "state/Parameters.h"
+#include "state/XmlInput.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -112,6 +115,9 @@ bool Plugin::init()
         find (extensions.gui, CLAP_EXT_GUI);
         find (extensions.timers, CLAP_EXT_TIMER_SUPPORT);
         find (extensions.threadCheck, CLAP_EXT_THREAD_CHECK);
+        find (extensions.presetLoad, clap12::extPresetLoad);
+        if (extensions.presetLoad == nullptr)
+            find (extensions.presetLoad, clap12::extPresetLoadCompat);
     }
     if (! isMainThread())
         return false;
@@ -156,6 +162,8 @@ bool Plugin::activate (double sampleRate, std::uint32_t maxFrames)
     if (instance == nullptr || active.load() || ! isMainThread() || ! std::isfinite (sampleRate) || sampleRate <= 0.0)
         return false;
     instance->prepare (sampleRate, (int) juce::jlimit<std::uint32_t> (1, (std::uint32_t) std::numeric_limits<int>::max(), maxFrames));
+    sleep.prepare (sampleRate);
+    activeRate.store (sampleRate, std::memory_order_release);
     active.store (true, std::memory_order_release);
     return true;
 }
@@ -185,30 +193,50 @@ void Plugin::stopProcessing()
 void Plugin::reset()
 {
     if (active.load (std::memory_order_acquire) && isAudioThread())
+    {
         instance->reset();
+        sleep.reset();
+    }
+}
+
+std::uint32_t Plugin::tailSamples() const noexcept
+{
+    // Before the first activation the rate the chain assumes then.
+    const double rate = activeRate.load (std::memory_order_acquire);
+    const double seconds = instance != nullptr ? instance->processor().getTailLengthSeconds() : 0.0;
+    return (std::uint32_t) std::ceil (seconds * (rate > 0.0 ? rate : 44100.0));
 }
 
 // The block runs in pieces between the host's events: each piece continues the chain
 // where the one before ended, as the next block would, and an event's value takes
-// effect at its own sample. Nothing here allocates, locks or waits.
+// effect at its own sample. After silence the answer lets the host stop calling
+// (SleepWatch). Nothing here allocates, locks or waits.
 clap_process_status Plugin::process (const clap_process_t* p) noexcept
 {
     if (p == nullptr || ! active.load (std::memory_order_acquire) || ! isAudioThread())
         return CLAP_PROCESS_ERROR;
 
+    const auto frames = juce::jmin (p->frames_count, (std::uint32_t) std::numeric_limits<int>::max());
     const float* in[2] {};
     float* out[2] {};
+    bool inputSilent = true;
     if (p->audio_inputs_count > 0 && p->audio_inputs != nullptr && p->audio_inputs[0].data32 != nullptr)
         for (std::uint32_t ch = 0; ch < 2 && ch < p->audio_inputs[0].channel_count; ++ch)
+        {
             in[ch] = p->audio_inputs[0].data32[ch];
+            inputSilent = inputSilent && isSilent (in[ch], frames, (p->audio_inputs[0].constant_mask & (1u << ch)) != 0);
+        }
+    clap_audio_buffer_t* output = nullptr;
     if (p->audio_outputs_count > 0 && p->audio_outputs != nullptr && p->audio_outputs[0].data32 != nullptr)
     {
-        for (std::uint32_t ch = 0; ch < 2 && ch < p->audio_outputs[0].channel_count; ++ch)
-            out[ch] = p->audio_outputs[0].data32[ch];
-        p->audio_outputs[0].constant_mask = 0;
+        output = &p->audio_outputs[0];
+        for (std::uint32_t ch = 0; ch < 2 && ch < output->channel_count; ++ch)
+            out[ch] = output->data32[ch];
+        output->constant_mask = 0;
     }
 
-    const auto frames = juce::jmin (p->frames_count, (std::uint32_t) std::numeric_limits<int>::max());
+    if (sleep.wakes (inputSilent))
+        instance->restartAfterSilence();
     const auto* events = p->in_events;
     const bool hasEvents = events != nullptr && events->size != nullptr && events->get != nullptr;
     const auto at = [] (auto* channel, std::uint32_t offset) { return channel != nullptr ? channel + offset : nullptr; };
@@ -231,6 +259,12 @@ clap_process_status Plugin::process (const clap_process_t* p) noexcept
     applyEvents (events, std::numeric_limits<std::uint32_t>::max(), next);
 
     sendChanges (p->out_events);
+
+    const bool outputSilent = isSilent (out[0], frames, false) && isSilent (out[1], frames, false);
+    if (outputSilent && output != nullptr)
+        output->constant_mask = output->channel_count >= 2 ? 3 : 1; // all zeros: constant
+    if (sleep.sleepsAfter (inputSilent && outputSilent && instance->isAtRest(), frames))
+        return CLAP_PROCESS_SLEEP;
     return CLAP_PROCESS_CONTINUE;
 }
 
@@ -250,12 +284,24 @@ void Plugin::applyEvents (const clap_input_events_t* in, std::uint32_t upTo, std
 
 void Plugin::apply (const clap_event_header_t& event) noexcept
 {
-    if (event.space_id != CLAP_CORE_EVENT_SPACE_ID || event.type != CLAP_EVENT_PARAM_VALUE
-        || event.size < sizeof (clap_event_param_value_t))
+    if (event.space_id != CLAP_CORE_EVENT_SPACE_ID)
         return;
-    const auto& change = reinterpret_cast<const clap_event_param_value_t&> (event);
-    if (const auto p = params::findClapId (change.param_id))
-        instance->parameters().setFromHost (*p, plainValueFromHost (*p, change.value));
+    if (event.type == CLAP_EVENT_PARAM_VALUE && event.size >= sizeof (clap_event_param_value_t))
+    {
+        const auto& change = reinterpret_cast<const clap_event_param_value_t&> (event);
+        if (const auto p = params::findClapId (change.param_id))
+            instance->parameters().setFromHost (*p, plainValueFromHost (*p, change.value));
+    }
+    else if (event.type == CLAP_EVENT_PARAM_MOD && event.size >= sizeof (clap_event_param_mod_t))
+    {
+        // The plug-in has no voices: modulation of one note, key, channel or port (which
+        // no flag offers) addresses nothing of it.
+        const auto& mod = reinterpret_cast<const clap_event_param_mod_t&> (event);
+        if (mod.note_id != -1 || mod.port_index != -1 || mod.channel != -1 || mod.key != -1)
+            return;
+        if (const auto p = params::findClapId (mod.param_id))
+            instance->parameters().setModulationFromHost (*p, mod.amount);
+    }
 }
 
 void Plugin::sendChanges (const clap_output_events_t* out) noexcept
@@ -343,6 +389,11 @@ bool Plugin::parameterInfo (std::uint32_t index, clap_param_info_t* info) const
     info->flags = CLAP_PARAM_IS_AUTOMATABLE;
     if (row.type != ParameterType::continuous)
         info->flags |= CLAP_PARAM_IS_STEPPED;
+    // A choice is an enumeration, each position shown by its text.
+    if (row.type == ParameterType::choice)
+        info->flags |= clap12::paramIsEnum;
+    if (row.isModulatable)
+        info->flags |= CLAP_PARAM_IS_MODULATABLE;
     if (row.kind == ParameterKind::bypass)
         info->flags |= CLAP_PARAM_IS_BYPASS;
     info->cookie = nullptr;
@@ -438,6 +489,65 @@ bool Plugin::load (const clap_istream_t* stream)
     return restored;
 }
 
+bool Plugin::loadPreset (std::uint32_t kind, const char* location, const char* loadKey)
+{
+    if (instance == nullptr || ! isMainThread())
+        return false;
+
+    auto& presets = instance->processor().presetManager;
+    juce::String failure;
+    int osError = 0;
+    {
+        // What a preset the host applies changes is the host's doing, as a state is:
+        // no change of the plug-in's own to send back or to mark the project with.
+        const juce::ScopedValueSetter<bool> restoring (loading, true);
+        const HostParameters::ScopedRestore fromTheHost (instance->parameters());
+        if (kind == clap12::locationPlugin)
+        {
+            const auto index = loadKey != nullptr ? presets.factoryPresetNames().indexOf (juce::String::fromUTF8 (loadKey)) : -1;
+            if (index >= 0)
+                presets.applyFactoryPreset (index);
+            else
+                failure = loadKey == nullptr ? juce::String ("No load key: a factory preset is loaded by its name")
+                                             : "No factory preset is named \"" + juce::String::fromUTF8 (loadKey) + "\"";
+        }
+        else if (kind == clap12::locationFile)
+        {
+            const auto bytes = location != nullptr ? std::strlen (location) : 0;
+            if (bytes == 0 || location[0] != '/' || ! isWellFormedUtf8 (location, bytes))
+                failure = "Not the absolute path of a preset file";
+            else if (const juce::File file (juce::String::fromUTF8 (location, (int) bytes)); PresetManager::listedNameOf (file).isEmpty())
+                failure = file.getFileName() + " is not a Halcyra preset: a preset's file name is its name, then .hlcp";
+            else if (! file.exists())
+            {
+                osError = ENOENT;
+                failure = "The preset file " + file.getFullPathName() + " does not exist";
+            }
+            else if (! presets.loadUserPresetFile (file))
+                failure = "The preset file " + file.getFullPathName() + " cannot be read (not a file of well-formed XML of at most "
+                          + juce::String ((int) (maxXmlDocumentBytes / 1024)) + " KiB)";
+        }
+        else
+        {
+            failure = "Unknown preset location kind " + juce::String (kind);
+        }
+    }
+
+    const auto* hostPresets = extensions.presetLoad;
+    if (failure.isNotEmpty())
+    {
+        if (hostPresets != nullptr && hostPresets->on_error != nullptr)
+            hostPresets->on_error (hostPointer, kind, location, loadKey, osError, failure.toRawUTF8());
+        return false;
+    }
+    if (const auto* params = extensions.params; params != nullptr && params->rescan != nullptr)
+        params->rescan (hostPointer, CLAP_PARAM_RESCAN_VALUES);
+    // The plug-in is the factory presets' container, so only they have a load key.
+    if (hostPresets != nullptr && hostPresets->loaded != nullptr)
+        hostPresets->loaded (hostPointer, kind, location, kind == clap12::locationPlugin ? loadKey : nullptr);
+    return true;
+}
+
 //==============================================================================
 namespace
 {
@@ -478,6 +588,14 @@ const clap_plugin_audio_ports_t audioPortsExtension {
 
 const clap_plugin_latency_t latencyExtension { [] (const clap_plugin_t*) -> std::uint32_t { return 0; } };
 
+const clap12::clap_plugin_tail_t tailExtension { [] (const clap_plugin_t* p) { return Plugin::from (p)->tailSamples(); } };
+
+const clap12::clap_plugin_preset_load_t presetLoadExtension {
+    [] (const clap_plugin_t* p, std::uint32_t kind, const char* location, const char* loadKey) {
+        return Plugin::from (p)->loadPreset (kind, location, loadKey);
+    },
+};
+
 // No note ports: the plug-in takes no MIDI.
 const clap_plugin_note_ports_t notePortsExtension {
     [] (const clap_plugin_t*, bool) -> std::uint32_t { return 0; },
@@ -497,6 +615,11 @@ const void* Plugin::extension (const char* id) const
         { CLAP_EXT_NOTE_PORTS, &notePortsExtension },
         { CLAP_EXT_GUI, &Gui::extension },
         { CLAP_EXT_TIMER_SUPPORT, &Gui::timerExtension },
+        { clap12::extTail, &tailExtension },
+        { clap12::extPresetLoad, &presetLoadExtension },
+        { clap12::extPresetLoadCompat, &presetLoadExtension },
+        { clap12::extRemoteControls, &remoteControlsExtension },
+        { clap12::extRemoteControlsCompat, &remoteControlsExtension },
     };
     for (const auto& [name, pointer] : offered)
         if (std::strcmp (id, name) == 0)

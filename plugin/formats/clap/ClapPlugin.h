@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Clap12.h"
 #include "ClapHeaders.h"
+#include "ClapSleep.h"
 #include "formats/ClientProcessor.h"
 
 #include <atomic>
@@ -26,6 +28,7 @@ struct HostExtensions
     const clap_host_gui_t* gui = nullptr;
     const clap_host_timer_support_t* timers = nullptr;
     const clap_host_thread_check_t* threadCheck = nullptr;
+    const clap12::clap_host_preset_load_t* presetLoad = nullptr;
 };
 
 // One CLAP instance: the clap_plugin the host holds, the processor's life cycle
@@ -33,7 +36,8 @@ struct HostExtensions
 // state, the audio ports and, through Gui, the editor.
 //
 // Parameters: the host's values (events in process and flush) go to
-// HostParameters::setFromHost at their sample; the plug-in's own changes (the editor,
+// HostParameters::setFromHost at their sample, and its modulation of the modulatable
+// ones to HostParameters::setModulationFromHost; the plug-in's own changes (the editor,
 // a preset, a restored state) go back to the host as gesture and value events from
 // the next process, or, while the plug-in does not process, from a flush it asks the
 // host for. Changes a saved state keeps mark the host's project as changed.
@@ -71,6 +75,17 @@ public:
     bool save (const clap_ostream_t* stream);
     bool load (const clap_istream_t* stream);
 
+    // clap_plugin_preset_load: a factory preset by its name (locationPlugin, the name as
+    // load key) or a user preset file by its path (locationFile), applied as the
+    // editor's preset box applies it; what a restore changes, so the host reads the
+    // values again (rescan) and hears of the load, or of the failure, through its
+    // preset-load extension.
+    bool loadPreset (std::uint32_t kind, const char* location, const char* loadKey);
+
+    // clap_plugin_tail: the tail in samples at the rate of the last activation. Main
+    // and audio thread.
+    std::uint32_t tailSamples() const noexcept;
+
     // For the editor (Gui), on the host's main thread.
     const clap_host_t* host() const noexcept { return hostPointer; }
     const HostExtensions& hostExtensions() const noexcept { return extensions; }
@@ -102,6 +117,8 @@ private:
     std::unique_ptr<Gui> window;
 
     std::atomic<bool> active { false }, processing { false };
+    std::atomic<double> activeRate { 0.0 }; // the rate of the last activation, 0 before one
+    SleepWatch sleep;                       // audio thread
     std::atomic<bool> stateChanged { false }; // for mark_dirty, on the main thread
     bool loading = false;                     // main thread: a state is being restored
     int changesWaited = 0;                    // main thread: passChangesToHost calls that found changes waiting

@@ -1,0 +1,27 @@
+#include "KnobFrames.h"
+
+namespace VTX
+{
+KnobFrames::KnobFrames (const juce::Image& image)
+    : frames (image.isValid() ? juce::jmax (image.getHeight() / image.getWidth(), 1) : 0),
+      frameSide (image.isValid() ? image.getWidth() : 0),
+      strip (image)
+{
+}
+
+KnobFrames::KnobFrames (int count, int side, Source s)
+    : frames (s != nullptr && side > 0 ? juce::jmax (count, 0) : 0), frameSide (side), source (std::move (s))
+{
+}
+
+juce::Image KnobFrames::frame (int index) const
+{
+    if (index < 0 || index >= frames)
+        return {};
+    if (source != nullptr)
+        return source (index);
+    // A strip shorter than one frame is that frame, as short as it is: the look draws
+    // the square (0, 0, side, side) of whatever it gets.
+    return strip.getClippedImage ({ 0, index * frameSide, frameSide, frameSide });
+}
+} // namespace VTX

@@ -13,6 +13,14 @@
 # posted restart tells every other host to read them again. It is a restart, not an
 # edit: no performEdit, nothing a host records as automation.
 #
+# The edit controller keeps a value the host sets as the host gave it, while the
+# processor plays it on the parameter's step (a normalised Width between two
+# hundredths plays as the nearer one, and the saved state holds that): the controller
+# then reports to the host a value that does not play. The mended controller puts the
+# host's value on the parameter's step as it takes it, so getParamNormalized answers
+# what plays and what a saved state restores; a value on a step stays exactly as the
+# host sent it.
+#
 # And the wrapper starts JUCE's plug-in message thread with its first instance, which
 # connected to the X server whether or not an editor ever opened: the copy includes
 # the mended thread of cmake/MessageThread.cmake instead.
@@ -20,9 +28,10 @@
 # Mechanism: JUCE hands the wrapper to Halcyra_VST3 as a source of the interface
 # target juce_audio_plugin_client_VST3 (its INTERFACE_SOURCES hold
 # juce_audio_plugin_client_VST3.cpp, which includes VST3/juce_VST3_Wrapper.cpp). At
-# configure time the wrapper is copied into the build tree with three texts replaced
-# (the synchronous restart, the controller's members gaining the posted one, and the
-# message thread's include), and the interface target lists the copy in place of the
+# configure time the wrapper is copied into the build tree with four texts replaced
+# (the synchronous restart, the controller's members gaining the posted one, the
+# controller's parameters taking the step, and the message thread's include), and the
+# interface target lists the copy in place of the
 # original. Only Halcyra_VST3 links that target. Each replacement is of text that
 # occurs exactly once: when the installed JUCE differs there, configuration stops
 # instead of building an unmended wrapper. Included after cmake/MessageThread.cmake.
@@ -95,6 +104,18 @@ _halcyra_replace_once("controller's component restarter"
     };
 
     ValuesRestart valuesRestart { *this };
+")
+
+_halcyra_replace_once("limit of a host's value in the controller's parameter"
+    "            v = jlimit (0.0, 1.0, v);\n"
+    "            v = jlimit (0.0, 1.0, v);
+
+            // Halcyra: on the parameter's step, as the processor plays it and a state
+            // saves it (cmake/Vst3Client.cmake); a value on a step stays as it came.
+            if (auto* ranged = dynamic_cast<RangedAudioParameter*> (&param))
+                if (const auto plays = ranged->convertFrom0to1 ((float) v);
+                    plays != ranged->getNormalisableRange().convertFrom0to1 ((float) v))
+                    v = (Vst::ParamValue) ranged->convertTo0to1 (plays);
 ")
 
 # The plug-in message thread the wrapper starts with its first instance: the copy

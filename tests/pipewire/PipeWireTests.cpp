@@ -260,6 +260,55 @@ TEST_F (PipeWire, RunsTheProgramAsPwJackStartsIt)
     EXPECT_EQ (*code, 0) << program.output();
 }
 
+// The program's own output patched into its own input, as a user may patch a feedback
+// loop: PipeWire's JACK then hands that input the output's very buffer. With the probe
+// playing into in_left and out_left patched into in_right, in_right holds what out_left
+// played a period before, so the two outputs differ (before, in_right played in_left's
+// samples: both outputs the same, sample for sample), each 1 kHz sine at the probe's
+// level (the chain passes it on at its defaults), and the loop stays bounded.
+TEST_F (PipeWire, TheProgramPatchedIntoItselfPlaysAsSeparateBuffers)
+{
+    startDaemon (false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    Child program ({ HALCYRA_STANDALONE, "--headless" }, {}, folder.getChildFile ("halcyra.log"));
+    probe = std::make_unique<Probe> (daemonName, sideSines);
+    ASSERT_TRUE (probe->opened());
+    const bool portsUp = eventually ([&] { return jack_port_by_name (probe->jack(), "Halcyra:out_right") != nullptr; });
+    ASSERT_TRUE (portsUp) << program.output();
+    const auto wire = [&] (const std::string& from, const std::string& to) {
+        return eventually ([&] {
+            const auto result = jack_connect (probe->jack(), from.c_str(), to.c_str());
+            return result == 0 || result == EEXIST;
+        });
+    };
+    ASSERT_TRUE (wire ("probe:send_left", "Halcyra:in_left"));
+    ASSERT_TRUE (wire ("Halcyra:out_left", "Halcyra:in_right"));
+    ASSERT_TRUE (wire ("Halcyra:out_left", "probe:return_left"));
+    ASSERT_TRUE (wire ("Halcyra:out_right", "probe:return_right"));
+
+    const auto heard = probe->record (24000);
+    ASSERT_FALSE (heard[0].empty()) << program.output();
+    float peak = 0.0f, difference = 0.0f;
+    for (size_t i = 0; i < heard[0].size(); ++i)
+    {
+        ASSERT_TRUE (std::isfinite (heard[0][i]) && std::isfinite (heard[1][i])) << i;
+        peak = std::max ({ peak, std::abs (heard[0][i]), std::abs (heard[1][i]) });
+        difference = std::max (difference, std::abs (heard[0][i] - heard[1][i]));
+    }
+    EXPECT_GT (difference, 0.05f) << "in_right played in_left";
+    EXPECT_LT (peak, 1.0f);
+    EXPECT_NEAR (amplitudeAt (heard[0], 1000.0) / sideLevel, 1.0, 0.02);
+    EXPECT_NEAR (amplitudeAt (heard[1], 1000.0) / sideLevel, 1.0, 0.02);
+
+    probe.reset();
+    program.signal (SIGTERM);
+    const auto code = program.waitFor (std::chrono::seconds (5));
+    ASSERT_TRUE (code.has_value()) << "still running after SIGTERM";
+    EXPECT_EQ (*code, 0) << program.output();
+}
+
 // 77 when nothing failed but something was skipped, so ctest (SKIP_RETURN_CODE) lists
 // the run as skipped instead of passed.
 int main (int argc, char** argv)

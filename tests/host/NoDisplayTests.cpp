@@ -77,7 +77,7 @@ protected:
     std::optional<std::string> displayBefore;
 };
 
-// Made, run, saved, restored and ended, twice (the second after the first ended, as a
+// Made, run, saved, restored, given a preset, run again and ended, twice (the second after the first ended, as a
 // host that scans first makes them): nothing connected.
 TEST_F (NoDisplay, Lv2InstancesThroughLilvNeverConnect)
 {
@@ -92,6 +92,10 @@ TEST_F (NoDisplay, Lv2InstancesThroughLilvNeverConnect)
         lv2.process (sound, 512);
         const auto state = lv2.saveState();
         EXPECT_TRUE (lv2.restoreState (state));
+        const auto presets = lv2.presets();
+        ASSERT_FALSE (presets.empty());
+        EXPECT_TRUE (lv2.applyPreset (presets.begin()->second));
+        lv2.process (sound, 512);
         EXPECT_EQ (connections(), 0) << "instance " << instance + 1 << " connected to " << display.name();
     }
     EXPECT_EQ (connections(), 0);
@@ -111,6 +115,8 @@ TEST_F (NoDisplay, ClapInstancesNeverConnect)
         const auto state = clap.saveState();
         ASSERT_TRUE (state.has_value());
         EXPECT_TRUE (clap.loadState (*state));
+        EXPECT_TRUE (clap.loadPreset (clap12::locationPlugin, nullptr, "Master Gentle Width"));
+        clap.processInBlocks (sound, 512);
         clap.runTimers();
         clap.runMainThreadCallbacks();
         clap.deactivate();
@@ -130,6 +136,8 @@ TEST_F (NoDisplay, Vst3InstancesNeverConnect)
         juce::MemoryBlock state;
         vst3->getStateInformation (state);
         vst3->setStateInformation (state.getData(), (int) state.getSize());
+        vst3->setCurrentProgram (0);
+        host::processInBlocks (*vst3, sound, 512);
         vst3.reset();
         EXPECT_EQ (connections(), 0) << "instance " << instance + 1 << " connected to " << display.name();
     }

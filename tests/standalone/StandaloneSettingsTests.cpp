@@ -120,7 +120,7 @@ TEST_F (StandaloneSettings, AFailedWriteKeepsTheGoodFileAndSaysSo)
               mount.emplace (ScopedMount::readOnly (settingsFolder()));
               return mount->ok();
           },
-          asRoot ? "is read-only" : "could not create a file in" },
+          asRoot ? "is read-only" : "no file can be created in" },
         { "a full disk", {},
           [&] {
               mount.emplace (ScopedMount::tmpfs (settingsFolder(), 64));

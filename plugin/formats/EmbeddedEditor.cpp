@@ -14,8 +14,11 @@ class EmbeddedEditor::Holder : public juce::Component,
                                private juce::ComponentListener
 {
 public:
-    Holder (juce::AudioProcessor& p, std::function<bool (int, int)> ask)
-        : processor (p), askHostToResize (std::move (ask)), editorWindow (p.createEditorIfNeeded())
+    Holder (juce::AudioProcessor& p, std::function<bool (int, int)> ask, bool followHostWindow)
+        : processor (p),
+          askHostToResize (std::move (ask)),
+          followsHostWindow (followHostWindow),
+          editorWindow (p.createEditorIfNeeded())
     {
         setOpaque (true);
         if (editorWindow == nullptr)
@@ -43,6 +46,11 @@ public:
         // that is not, it writes its present size as both the smallest and the largest).
         addToDesktop (juce::ComponentPeer::windowIsResizable, reinterpret_cast<void*> (parent));
         parentWindow = parent;
+        // A host whose window is smaller than the size this one opens at is about to be
+        // asked for it (LV2's ui:resize, right after): its window is not followed down
+        // to what it has now.
+        if (followsHostWindow)
+            awaitHostSize();
         setVisible (true);
         writeSizeHints();
         return true;
@@ -50,15 +58,33 @@ public:
 
     void settle()
     {
-        if (growingTo.isEmpty())
-            return;
-        // The host's window has grown to the size asked for, or will not: from now on
-        // the user may make it smaller again, down to 100 %.
-        if (parentSize().contains (growingTo.getBottomRight() - juce::Point<int> (1, 1)) || --settleCalls <= 0)
+        if (! growingTo.isEmpty())
         {
-            growingTo = {};
-            writeSizeHints();
+            // The host's window has grown to the size asked for, or will not: from now on
+            // the user may make it smaller again, down to 100 %, and the window takes
+            // whatever size the host's has.
+            const auto parent = parentSize();
+            const bool grown = parent.contains (growingTo.getBottomRight() - juce::Point<int> (1, 1));
+            if (grown || --settleCalls <= 0)
+            {
+                growingTo = {};
+                followedParent = {};
+                // A host that would not grow its window is followed: the window wants no
+                // more than 100 % of it now, and a GTK host, which lays its window out again
+                // only when asked, is asked once more. jalv's, tiled by i3, had made the
+                // plug-in's area as tall as the larger smallest size, past the bottom of
+                // its window; it now fits the window, and the window follows it.
+                const bool refused = ! grown && followsHostWindow && ! parent.isEmpty();
+                if (refused)
+                    wanted = smallestSize();
+                writeSizeHints();
+                if (refused && askHostToResize != nullptr)
+                    askHostToResize (wanted.getWidth(), wanted.getHeight());
+            }
+            return;
         }
+        if (followsHostWindow)
+            followHostWindow();
     }
 
     unsigned long windowId() const
@@ -68,6 +94,10 @@ public:
 
     void setSizeFromHost (int width, int height)
     {
+        // A size the host says counts from the host's window as it is now: only a later
+        // change of that window is followed.
+        if (followsHostWindow)
+            followedParent = parentSize();
         wanted = { juce::jmax (1, width), juce::jmax (1, height) };
         setSize (juce::jmax (1, width), juce::jmax (1, height));
     }
@@ -130,11 +160,7 @@ public:
     void resized() override
     {
         if (editorWindow != nullptr && ! followingEditor)
-        {
-            const juce::ScopedValueSetter<bool> following (followingHost, true);
-            const auto area = editorWindow->getLocalArea (this, getLocalBounds());
-            editorWindow->setBoundsConstrained ({ area.getWidth(), area.getHeight() });
-        }
+            fitEditorToHost();
         writeSizeHints();
     }
 
@@ -144,10 +170,52 @@ private:
         return editorWindow != nullptr ? editorWindow->getConstrainer() : nullptr;
     }
 
+    // The host's size for the editor as it is, both edges, whichever of them changed:
+    // the editor draws any size letterboxed. Only its limits apply, edge by edge, and an
+    // editor held at its largest size stands in the middle of a larger window. (The
+    // editor's constrainer would take a change of one edge for a drag and keep the
+    // design's proportions: a host that sets its width and then its height, as GTK's
+    // layout passes in suil's wrapper do, got the design scaled to the height and
+    // cropped at the right.)
+    void fitEditorToHost()
+    {
+        const juce::ScopedValueSetter<bool> following (followingHost, true);
+        const auto area = editorWindow->getLocalArea (this, getLocalBounds()); // in the editor's units
+        int w = area.getWidth(), h = area.getHeight();
+        if (const auto* limits = constrainer())
+        {
+            w = juce::jlimit (limits->getMinimumWidth(), limits->getMaximumWidth(), w);
+            h = juce::jlimit (limits->getMinimumHeight(), limits->getMaximumHeight(), h);
+        }
+        editorWindow->setBounds (juce::jmax (0, (area.getWidth() - w) / 2), juce::jmax (0, (area.getHeight() - h) / 2), w, h);
+    }
+
+    // The host's window has a new size: the window takes it, within the sizes it tells
+    // the X server it accepts (JUCE's LV2 host leaves its window at 1 x 1 pixel and
+    // sizes the plug-in's through ui:resize). Asked of the X server each time the host
+    // gives the window time: the host's window is not a window of the framework's, so
+    // its events never reach it.
+    void followHostWindow()
+    {
+        const auto parent = parentSize();
+        if (parent.isEmpty() || parent == followedParent)
+            return;
+        followedParent = parent;
+        const auto smallest = smallestSize();
+        const int w = juce::jmax (parent.getWidth(), smallest.getWidth());
+        const int h = juce::jmax (parent.getHeight(), smallest.getHeight());
+        if (w != getWidth() || h != getHeight())
+        {
+            wanted = { w, h };
+            setSize (w, h);
+        }
+    }
+
     // The holder's size: the editor's, with the host's scale on it.
     void fitToEditor()
     {
         const juce::ScopedValueSetter<bool> following (followingEditor, true);
+        editorWindow->setTopLeftPosition (0, 0);
         const auto b = getLocalArea (editorWindow.get(), editorWindow->getLocalBounds());
         wanted = { b.getWidth(), b.getHeight() };
         setSize (b.getWidth(), b.getHeight());
@@ -156,15 +224,21 @@ private:
     // Whether the host agreed to the holder's present size.
     bool askHost()
     {
-        // Hosts that embed through GTK (suil: jalv, Ardour) grow their window only to a
-        // larger smallest size, never to a larger preferred one: while the host's
-        // window is smaller than the size asked for, that size is the smallest.
+        awaitHostSize();
+        writeSizeHints();
+        return askHostToResize == nullptr || askHostToResize (getWidth(), getHeight());
+    }
+
+    // Hosts that embed through GTK (suil: jalv, Ardour) grow their window only to a
+    // larger smallest size, never to a larger preferred one: while the host's window is
+    // smaller than the holder's size, that size is the smallest, for up to 30 of the
+    // host's idle calls (about a second).
+    void awaitHostSize()
+    {
         const auto parent = parentSize();
         growingTo = parent.getWidth() < getWidth() || parent.getHeight() < getHeight() ? getLocalBounds()
                                                                                         : juce::Rectangle<int>();
         settleCalls = 30;
-        writeSizeHints();
-        return askHostToResize == nullptr || askHostToResize (getWidth(), getHeight());
     }
 
     void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
@@ -183,8 +257,7 @@ private:
         const juce::ScopedValueSetter<bool> following (followingHost, true);
         setSize (before.getWidth(), before.getHeight());
         wanted = before;
-        const auto area = editorWindow->getLocalArea (this, getLocalBounds());
-        editorWindow->setBounds ({ area.getWidth(), area.getHeight() });
+        fitEditorToHost();
         writeSizeHints();
     }
 
@@ -224,12 +297,13 @@ private:
             return;
 
         const auto hostPixels = [this] (int designPixels) { return (int) std::ceil ((double) designPixels * scale); };
+        const auto smallest = smallestSize();
         juce::XWindowSystemUtilities::ScopedXLock xLock;
         if (auto* hints = x11->xAllocSizeHints())
         {
             hints->flags = PMinSize | PMaxSize | PBaseSize;
-            hints->min_width = growingTo.isEmpty() ? hostPixels (limits->getMinimumWidth()) : growingTo.getWidth();
-            hints->min_height = growingTo.isEmpty() ? hostPixels (limits->getMinimumHeight()) : growingTo.getHeight();
+            hints->min_width = growingTo.isEmpty() ? smallest.getWidth() : growingTo.getWidth();
+            hints->min_height = growingTo.isEmpty() ? smallest.getHeight() : growingTo.getHeight();
             hints->max_width = hostPixels (limits->getMaximumWidth());
             hints->max_height = hostPixels (limits->getMaximumHeight());
             hints->base_width = wanted.getWidth();
@@ -239,12 +313,24 @@ private:
         }
     }
 
+    // 100 % of the design at the host's scale, in the host's pixels.
+    juce::Rectangle<int> smallestSize() const
+    {
+        const auto* limits = constrainer();
+        if (limits == nullptr)
+            return {};
+        return { (int) std::ceil ((double) limits->getMinimumWidth() * scale),
+                 (int) std::ceil ((double) limits->getMinimumHeight() * scale) };
+    }
+
     juce::AudioProcessor& processor;
     std::function<bool (int, int)> askHostToResize;
+    const bool followsHostWindow;
     std::unique_ptr<juce::AudioProcessorEditor> editorWindow;
     float scale = 1.0f;
     juce::Rectangle<int> wanted;    // the size last asked of the host, or set by it
     juce::Rectangle<int> growingTo; // a larger size asked of the host, not yet given
+    juce::Rectangle<int> followedParent; // the host's window's size when last followed or told
     int settleCalls = 0;
     unsigned long parentWindow = 0;
     bool followingHost = false;   // resized() is passing the host's size to the editor
@@ -254,8 +340,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Holder)
 };
 
-EmbeddedEditor::EmbeddedEditor (juce::AudioProcessor& processor, std::function<bool (int, int)> askHostToResize)
-    : holder (std::make_unique<Holder> (processor, std::move (askHostToResize)))
+EmbeddedEditor::EmbeddedEditor (juce::AudioProcessor& processor, std::function<bool (int, int)> askHostToResize,
+                                HostSize hostSize)
+    : holder (std::make_unique<Holder> (processor, std::move (askHostToResize), hostSize == HostSize::followsHostWindow))
 {
 }
 

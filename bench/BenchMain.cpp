@@ -93,13 +93,29 @@ enum class Material
     safe
 };
 
-void runProcessor (benchmark::State& state, Load load, bool guard = false, Material material = Material::noise)
+// The width bands' cases: the signal case's noise with the low band at 0.60 and the high
+// band at 1.30 (the split runs), also with the guard on, and with Low/Mid moved before
+// every block (a triangle between 300 Hz and 1.2 kHz: the split's edges never land).
+enum class Bands
+{
+    neutral,
+    active,
+    moving
+};
+
+void runProcessor (benchmark::State& state, Load load, bool guard = false, Material material = Material::noise,
+                   Bands bands = Bands::neutral)
 {
     const int slope = (int) state.range (0);
     WidenerProcessor p;
     setParam (p, "slope", (float) slope);
     setParam (p, "monoGuard", guard ? 1.0f : 0.0f);
     setParam (p, "width", material == Material::noise ? 1.0f : 2.0f);
+    if (bands != Bands::neutral)
+    {
+        setParam (p, "lowWidth", 0.6f);
+        setParam (p, "highWidth", 1.3f);
+    }
     p.prepareToPlay (rate, blockSize);
 
     const auto input = material == Material::safe ? safeBlock (1) : noiseBlock (1);
@@ -113,9 +129,15 @@ void runProcessor (benchmark::State& state, Load load, bool guard = false, Mater
     // lands and it takes fresh coefficients every 16 samples.
     auto* monoFreq = p.apvts.getRawParameterValue (VTX::params::id (VTX::Param::monoFreq));
     auto* slopeValue = p.apvts.getRawParameterValue (VTX::params::id (VTX::Param::slope));
+    auto* lowMid = p.apvts.getRawParameterValue (VTX::params::id (VTX::Param::lowMidFreq));
     int block = 0;
     for (auto _ : state)
     {
+        if (bands == Bands::moving)
+        {
+            const int phase = block % 200;
+            lowMid->store (300.0f + 9.0f * (float) (phase < 100 ? phase : 200 - phase));
+        }
         if (load == Load::automated)
         {
             const int phase = block % 200;
@@ -143,6 +165,9 @@ void processBlockWide (benchmark::State& state) { runProcessor (state, Load::sig
 void processBlockWideGuarded (benchmark::State& state) { runProcessor (state, Load::signal, true, Material::wide); }
 void processBlockSafe (benchmark::State& state) { runProcessor (state, Load::signal, false, Material::safe); }
 void processBlockSafeGuarded (benchmark::State& state) { runProcessor (state, Load::signal, true, Material::safe); }
+void processBlockBands (benchmark::State& state) { runProcessor (state, Load::signal, false, Material::noise, Bands::active); }
+void processBlockBandsGuarded (benchmark::State& state) { runProcessor (state, Load::signal, true, Material::noise, Bands::active); }
+void processBlockBandsMoving (benchmark::State& state) { runProcessor (state, Load::signal, false, Material::noise, Bands::moving); }
 
 // A settled bypass: the blocks pass untouched, no filter runs; what it costs is the
 // chain's copy of the input into its history.
@@ -263,6 +288,11 @@ BENCHMARK (processBlockWide)->ArgName ("slope")->Arg (2);
 BENCHMARK (processBlockWideGuarded)->ArgName ("slope")->Arg (2);
 BENCHMARK (processBlockSafe)->ArgName ("slope")->Arg (2);
 BENCHMARK (processBlockSafeGuarded)->ArgName ("slope")->Arg (2);
+// The width bands at every slope against the settled case (their split off); the guard
+// on them, and their edges moving, at 48 dB/oct.
+BENCHMARK (processBlockBands)->Apply (slopeArgs);
+BENCHMARK (processBlockBandsGuarded)->ArgName ("slope")->Arg (2);
+BENCHMARK (processBlockBandsMoving)->ArgName ("slope")->Arg (2);
 
 namespace
 {
@@ -323,6 +353,21 @@ public:
             std::printf ("  Width 2 (acting) %.2fx", wideGuarded / wide);
         if (safe > 0.0 && safeGuarded > 0.0)
             std::printf ("  safe, Width 2 (gain 1) %.2fx", safeGuarded / safe);
+        std::printf ("\n");
+        std::printf ("  width bands active/settled:");
+        for (int slope = 0; slope < 3; ++slope)
+        {
+            const std::string arg = "/slope:" + std::to_string (slope);
+            const double active = get ("processBlockBands" + arg), plain = get ("processBlockSettled" + arg);
+            if (active > 0.0 && plain > 0.0)
+                std::printf ("  %s %.2fx", slopeNames[slope], active / plain);
+        }
+        const double bands = get ("processBlockBands/slope:2");
+        const double bandsGuarded = get ("processBlockBandsGuarded/slope:2"), bandsMoving = get ("processBlockBandsMoving/slope:2");
+        if (bands > 0.0 && bandsGuarded > 0.0)
+            std::printf ("  48dB  guard on the bands/bands %.2fx", bandsGuarded / bands);
+        if (bands > 0.0 && bandsMoving > 0.0)
+            std::printf ("  edges moving/bands %.2fx", bandsMoving / bands);
         std::printf ("\n");
     }
 

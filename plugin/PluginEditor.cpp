@@ -1,7 +1,7 @@
 #include "PluginEditor.h"
 
 #include "state/Parameters.h"
-#include "state/XmlInput.h"
+#include "ui/KnobTexts.h"
 #include "ui/PanelPainting.h"
 #include "ui/Palette.h"
 #include "ui/WindowSizeMenu.h"
@@ -21,7 +21,20 @@ constexpr int graphRowHeight = 196;
 constexpr int scopePanelWidth = 236;
 constexpr int knobPanelHeight = 184;
 constexpr int captionHeight = 18;
+// The knob row: Mono Maker's column, then six knobs (WIDTH, the three band widths under
+// their caption, AIR, OUTPUT), the band group set off by the space left over.
+constexpr int monoColumnWidth = 124;
+constexpr int knobColumnWidth = 78;
+constexpr int bandRuleGap = 6;   // between the band group's caption and the rules beside it
+constexpr int knobRowBottom = 10; // the six knobs' value boxes stand this far above the panel's inner edge
+// The value boxes under the knobs: Mono Maker's, and the six knobs', which leave a gap
+// between neighbours.
+constexpr int monoValueBoxWidth = 90, knobValueBoxWidth = 66, valueBoxHeight = 18;
 constexpr int fallbackLogoWidth = 46;
+// The A/B and undo row, in the header between the wordmark and the title.
+constexpr int compareRowX = 301;
+constexpr int compareRowY = 21;
+constexpr int compareRowHeight = 26;
 
 // The rotary sweep of every knob: 270 degrees from 5π/4 to 11π/4.
 constexpr float rotaryStart = 3.9269908f;
@@ -29,46 +42,6 @@ constexpr float rotaryEnd = 8.6393798f;
 
 // The one timer of the window: graph, scope and the preset bar's timed texts.
 constexpr int timerHz = 30;
-
-// The knobs' own texts, each one rule that shows, reads and says whether a text holds
-// a value, like the parameters' own (state/Parameters.h).
-
-// WIDTH and AIR in percent: 1.15 shows "115 %" (halves round to the even neighbour); a
-// typed text's leading number in percent ("85 %" or "85" is 0.85).
-juce::String showPercent (const ParameterInfo&, float value)
-{
-    return juce::String ((int) std::nearbyint ((double) value * 100.0)) + " %";
-}
-
-float readPercent (const ParameterInfo&, const juce::String& text)
-{
-    return (float) (leadingNumber (text) / 100.0);
-}
-
-bool holdsNumber (const ParameterInfo&, const juce::String& text)
-{
-    return startsWithNumber (text);
-}
-
-constexpr ValueText percentText { showPercent, readPercent, holdsNumber };
-
-// OUTPUT with its sign and unit ("+1.5 dB"), read as the host's texts are.
-juce::String showSignedDecibels (const ParameterInfo&, float value)
-{
-    return ((double) value > 0.05 ? "+" : "") + juce::String ((double) value, 1) + " dB";
-}
-
-float readAsTheHost (const ParameterInfo& row, const juce::String& text)
-{
-    return params::textToValue (row.param, text);
-}
-
-bool holdsAsTheHost (const ParameterInfo& row, const juce::String& text)
-{
-    return params::readsAsValue (row.param, text);
-}
-
-constexpr ValueText signedDecibelText { showSignedDecibels, readAsTheHost, holdsAsTheHost };
 
 // Replaces the texts the knob's attachment gave it (the parameter's) with `rule`'s.
 void showAndRead (juce::Slider& knob, Param p, const ValueText& rule)
@@ -85,7 +58,9 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
       apvts (p.apvts),
       feed (p.analysisFeed()),
       scopeView (feed),
-      presetBar (p.presetManager)
+      presetBar (p.presetManager),
+      edits (p.edits),
+      compareBar (p.edits)
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -105,36 +80,62 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
     bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         apvts, params::id (Param::bypass), bypassButton);
 
-    monoFreqValue = apvts.getRawParameterValue (params::id (Param::monoFreq));
-    slopeValue = apvts.getRawParameterValue (params::id (Param::slope));
+    const auto raw = [this] (Param param) { return apvts.getRawParameterValue (params::id (param)); };
+    graphValues = { raw (Param::monoFreq), raw (Param::slope), raw (Param::lowMidFreq), raw (Param::midHighFreq),
+                    { raw (Param::lowWidth), raw (Param::midWidth), raw (Param::highWidth) } };
 
-    // The graph's drags become one host gesture each on monoFreq; the callback keeps
-    // the picture on the parameter's value however it changes.
-    freqAttachment = std::make_unique<juce::ParameterAttachment> (
-        *apvts.getParameter (params::id (Param::monoFreq)), [this] (float f) { updateGraph (f); }, nullptr);
-    freqGraph.onDragStart = [this] { freqAttachment->beginGesture(); };
-    freqGraph.onFreqChange = [this] (float f) { freqAttachment->setValueAsPartOfGesture (f); };
-    freqGraph.onDragEnd = [this] { freqAttachment->endGesture(); };
+    // Each of the graph's drags becomes one host gesture on its handle's parameter, a
+    // typed readout one complete gesture; the callback keeps the picture on the
+    // parameter's value however it changes.
+    for (int i = 0; i < FreqGraph::numHandles; ++i)
+    {
+        const auto h = (FreqGraph::Handle) i;
+        handleAttachments[(size_t) i] = std::make_unique<juce::ParameterAttachment> (
+            *apvts.getParameter (params::id (FreqGraph::parameterOf (h))),
+            // The parameter tells its attachment before the raw value the rest is read
+            // from has heard of it: the attachment's value is the newer.
+            [this, h] (float f) { freqGraph.setSettings (graphSettings().withFrequency (h, f)); }, nullptr);
+    }
+    const auto attachmentOf = [this] (FreqGraph::Handle h) -> juce::ParameterAttachment& {
+        return *handleAttachments[(size_t) h];
+    };
+    freqGraph.onDragStart = [attachmentOf] (FreqGraph::Handle h) { attachmentOf (h).beginGesture(); };
+    freqGraph.onFreqChange = [attachmentOf] (FreqGraph::Handle h, float f) { attachmentOf (h).setValueAsPartOfGesture (f); };
+    freqGraph.onDragEnd = [attachmentOf] (FreqGraph::Handle h) { attachmentOf (h).endGesture(); };
+    freqGraph.onFreqTyped = [attachmentOf] (FreqGraph::Handle h, float f) { attachmentOf (h).setValueAsCompleteGesture (f); };
 
     canvas.addAndMakeVisible (freqGraph);
     canvas.addAndMakeVisible (scopeView);
 
-    setupKnob (monoKnob, monoLabel, "MONO MAKER");
-    setupKnob (widthKnob, widthLabel, "WIDTH");
-    setupKnob (airKnob, airLabel, "AIR");
-    setupKnob (outputKnob, outputLabel, "OUTPUT");
+    setupKnob (monoKnob, monoLabel, "MONO MAKER", monoValueBoxWidth);
+    setupKnob (widthKnob, widthLabel, "WIDTH", knobValueBoxWidth);
+    setupKnob (airKnob, airLabel, "AIR", knobValueBoxWidth);
+    setupKnob (outputKnob, outputLabel, "OUTPUT", knobValueBoxWidth);
+    setupKnob (lowWidthKnob, lowWidthLabel, "LOW", knobValueBoxWidth);
+    setupKnob (midWidthKnob, midWidthLabel, "MID", knobValueBoxWidth);
+    setupKnob (highWidthKnob, highWidthLabel, "HIGH", knobValueBoxWidth);
+    bandsLabel.setText ("BAND WIDTH", juce::dontSendNotification);
+    bandsLabel.setJustificationType (juce::Justification::centred);
+    bandsLabel.setColour (juce::Label::textColourId, Col::metalDark);
+    canvas.addAndMakeVisible (bandsLabel);
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     monoAttachment = std::make_unique<SliderAttachment> (apvts, params::id (Param::monoFreq), monoKnob);
     widthAttachment = std::make_unique<SliderAttachment> (apvts, params::id (Param::width), widthKnob);
     airAttachment = std::make_unique<SliderAttachment> (apvts, params::id (Param::air), airKnob);
     outputAttachment = std::make_unique<SliderAttachment> (apvts, params::id (Param::output), outputKnob);
+    lowWidthAttachment = std::make_unique<SliderAttachment> (apvts, params::id (Param::lowWidth), lowWidthKnob);
+    midWidthAttachment = std::make_unique<SliderAttachment> (apvts, params::id (Param::midWidth), midWidthKnob);
+    highWidthAttachment = std::make_unique<SliderAttachment> (apvts, params::id (Param::highWidth), highWidthKnob);
 
     // The attachments installed the parameters' own texts (Mono Maker keeps them); these
     // knobs show their own.
-    showAndRead (widthKnob, Param::width, percentText);
-    showAndRead (airKnob, Param::air, percentText);
-    showAndRead (outputKnob, Param::output, signedDecibelText);
+    showAndRead (widthKnob, Param::width, knobTexts::percent);
+    showAndRead (airKnob, Param::air, knobTexts::percent);
+    showAndRead (outputKnob, Param::output, knobTexts::signedDecibels);
+    showAndRead (lowWidthKnob, Param::lowWidth, knobTexts::percent);
+    showAndRead (midWidthKnob, Param::midWidth, knobTexts::percent);
+    showAndRead (highWidthKnob, Param::highWidth, knobTexts::percent);
     monoKnob.updateText();
 
     slopeBox.addItemList (params::slopeChoices(), 1);
@@ -164,6 +165,7 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
     monoGuardAttachment = std::make_unique<ButtonAttachment> (apvts, params::id (Param::monoGuard), monoGuardButton);
 
     canvas.addAndMakeVisible (presetBar);
+    canvas.addAndMakeVisible (compareBar);
 
     const std::pair<juce::Component*, const char*> ids[] = {
         { &bypassButton, "bypassButton" }, { &freqGraph, "freqGraph" },     { &scopeView, "scopeView" },
@@ -172,7 +174,10 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
         { &airLabel, "airLabel" },         { &outputLabel, "outputLabel" }, { &slopeBox, "slopeBox" },
         { &slopeLabel, "slopeLabel" },     { &monoCheckButton, "monoCheckButton" },
         { &deltaButton, "deltaButton" },   { &presetBar, "presetBar" },        { &canvas, "canvas" },
-        { &monoGuardButton, "monoGuardButton" },
+        { &monoGuardButton, "monoGuardButton" }, { &compareBar, "compareBar" }, { &lowWidthKnob, "lowWidthKnob" },
+        { &midWidthKnob, "midWidthKnob" },       { &highWidthKnob, "highWidthKnob" },
+        { &lowWidthLabel, "lowWidthLabel" },     { &midWidthLabel, "midWidthLabel" },
+        { &highWidthLabel, "highWidthLabel" },   { &bandsLabel, "bandsLabel" },
     };
     for (auto [component, id] : ids)
         component->setComponentID (id);
@@ -180,9 +185,11 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
     // Captions and the scope take no clicks: a right-click there is one on the
     // background, which opens the size menu.
     for (auto* passive : std::initializer_list<juce::Component*> { &monoLabel, &widthLabel, &airLabel, &outputLabel,
-                                                                   &slopeLabel, &scopeView })
+                                                                   &lowWidthLabel, &midWidthLabel, &highWidthLabel,
+                                                                   &bandsLabel, &slopeLabel, &scopeView })
         passive->setInterceptsMouseClicks (false, false);
 
+    updateGraph();
     canvas.setSize (editorWidth, editorHeight); // lays the controls out, once
 
     setResizable (true, false);
@@ -197,13 +204,14 @@ WidenerEditor::WidenerEditor (WidenerProcessor& p)
 // member and so dies before the Component base that still points at it.
 WidenerEditor::~WidenerEditor()
 {
+    edits.editorClosed();
     setLookAndFeel (nullptr);
 }
 
-void WidenerEditor::setupKnob (juce::Slider& slider, juce::Label& label, const juce::String& text)
+void WidenerEditor::setupKnob (juce::Slider& slider, juce::Label& label, const juce::String& text, int valueBoxWidth)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 18);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, valueBoxWidth, valueBoxHeight);
     slider.setRotaryParameters (rotaryStart, rotaryEnd, true);
     canvas.addAndMakeVisible (slider);
 
@@ -282,6 +290,22 @@ void WidenerEditor::mouseDown (const juce::MouseEvent& e)
                                         .withDeletionCheck (*this));
 }
 
+bool WidenerEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (! mods.isCommandDown() || mods.isAltDown())
+        return false;
+    const auto code = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+    if (code == 'z' && ! mods.isShiftDown())
+        edits.undo();
+    else if ((code == 'z' && mods.isShiftDown()) || (code == 'y' && ! mods.isShiftDown()))
+        edits.redo();
+    else
+        return false;
+    compareBar.refresh();
+    return true;
+}
+
 juce::PopupMenu WidenerEditor::windowSizeMenu()
 {
     return WindowSizeMenu::build (scaler.canvasScale(), [safe = juce::Component::SafePointer<WidenerEditor> (this)] (float s) {
@@ -307,6 +331,8 @@ void WidenerEditor::layoutCanvas()
 {
     auto b = canvas.getLocalBounds();
     headerArea = b.removeFromTop (headerHeight);
+    compareArea = { compareRowX, compareRowY, CompareBar::width, compareRowHeight };
+    compareBar.setBounds (compareArea);
     footerArea = b.removeFromBottom (footerHeight);
     b.removeFromTop (12);
     b = b.reduced (contentMargin, 0);
@@ -330,21 +356,29 @@ void WidenerEditor::layoutCanvas()
     auto k = knobPanel.reduced (18, 12);
     auto c = k.removeFromRight (118);
     k.removeFromRight (10);
-    auto m = k.removeFromLeft (186);
+    auto m = k.removeFromLeft (monoColumnWidth);
     monoLabel.setBounds (m.removeFromTop (captionHeight));
     monoKnob.setBounds (m);
 
-    k = k.reduced (0, 14);
-    const int w3 = k.getWidth() / 3;
-    const std::pair<juce::Label*, juce::Slider*> smallKnobs[] = {
-        { &widthLabel, &widthKnob }, { &airLabel, &airKnob }, { &outputLabel, &outputKnob }
+    // The six knobs' captions on the second caption row, the band group's on the first,
+    // with Mono Maker's and SLOPE.
+    const auto groupCaption = k.removeFromTop (captionHeight);
+    k.removeFromBottom (knobRowBottom);
+    const int groupGap = juce::jmax (k.getWidth() - 6 * knobColumnWidth, 0) / 2;
+    const auto column = [&k] (juce::Label& label, juce::Slider& knob) {
+        auto col = k.removeFromLeft (knobColumnWidth);
+        label.setBounds (col.removeFromTop (captionHeight));
+        knob.setBounds (col);
     };
-    for (auto [label, knob] : smallKnobs)
-    {
-        auto col = k.removeFromLeft (w3);
-        label->setBounds (col.removeFromTop (captionHeight));
-        knob->setBounds (col);
-    }
+    column (widthLabel, widthKnob);
+    k.removeFromLeft (groupGap);
+    bandsLabel.setBounds (groupCaption.withX (k.getX()).withWidth (3 * knobColumnWidth));
+    column (lowWidthLabel, lowWidthKnob);
+    column (midWidthLabel, midWidthKnob);
+    column (highWidthLabel, highWidthKnob);
+    k.removeFromLeft (groupGap);
+    column (airLabel, airKnob);
+    column (outputLabel, outputKnob);
 
     slopeLabel.setBounds (c.removeFromTop (captionHeight));
     slopeBox.setBounds (c.removeFromTop (30));
@@ -444,6 +478,21 @@ void WidenerEditor::paintCanvas (juce::Graphics& g)
     for (auto panel : { graphPanel, scopePanel, knobPanel })
         paintPanel (g, panel.toFloat(), 8.0f);
 
+    // Rules beside the band group's caption, out to the group's edges.
+    {
+        const auto caption = bandsLabel.getBounds().toFloat();
+        const float textWidth = lookAndFeel.getLabelFont (bandsLabel).getStringWidthFloat (bandsLabel.getText());
+        const float ruleY = caption.getCentreY();
+        const float innerLeft = caption.getCentreX() - 0.5f * textWidth - (float) bandRuleGap;
+        const float innerRight = caption.getCentreX() + 0.5f * textWidth + (float) bandRuleGap;
+        g.setColour (Col::metalDark.withAlpha (0.35f));
+        if (innerLeft > caption.getX() + 8.0f)
+        {
+            g.fillRect (caption.getX() + 8.0f, ruleY, innerLeft - caption.getX() - 8.0f, 1.0f);
+            g.fillRect (innerRight, ruleY, caption.getRight() - 8.0f - innerRight, 1.0f);
+        }
+    }
+
     g.setColour (Col::metalDark.withAlpha (0.6f));
     g.setFont (makeFont (11.0f, true, 0.2f));
     g.drawText ("VELTRAX  |  HALCYRA  v1.2",
@@ -453,22 +502,30 @@ void WidenerEditor::paintCanvas (juce::Graphics& g)
 }
 
 //==============================================================================
-void WidenerEditor::updateGraph (float frequency)
+void WidenerEditor::updateGraph()
 {
-    const int s = juce::jlimit (0, 2, (int) slopeValue->load());
-    if (! (frequency == freqGraph.freq) || s != freqGraph.slopeIndex)
-    {
-        freqGraph.freq = frequency;
-        freqGraph.slopeIndex = s;
-        freqGraph.repaint();
-    }
+    freqGraph.setSettings (graphSettings());
+}
+
+FreqGraph::Settings WidenerEditor::graphSettings() const
+{
+    FreqGraph::Settings s;
+    s.monoFreq = graphValues.monoFreq->load();
+    s.slopeIndex = juce::jlimit (0, 2, (int) graphValues.slope->load());
+    s.lowMidFreq = graphValues.lowMidFreq->load();
+    s.midHighFreq = graphValues.midHighFreq->load();
+    for (size_t b = 0; b < s.bandWidths.size(); ++b)
+        s.bandWidths[b] = graphValues.bandWidths[b]->load();
+    return s;
 }
 
 void WidenerEditor::timerCallback()
 {
+    edits.tick();
     presetBar.tick();
+    compareBar.refresh();
 
-    updateGraph (monoFreqValue->load());
+    updateGraph();
 
     bool scopeChanged = updateAnalysis();
     const int counter = feed.scopeUpdateCounter.load();
@@ -483,17 +540,24 @@ void WidenerEditor::timerCallback()
 
 bool WidenerEditor::updateAnalysis()
 {
+    // The readout speaks of the width bands as they stand now.
+    const auto& g = freqGraph.settings();
+    stereoAnalysis.setBandEdges (g.monoFreq, g.lowMidFreq, g.midHighFreq);
     if (! stereoAnalysis.update())
         return false;
 
     // The readouts change the picture only where their texts change.
-    const auto monoLoss = stereoAnalysis.monoLossDb();
+    const auto mono = stereoAnalysis.monoReading();
     const float guardDb = stereoAnalysis.guardDb();
-    const bool readoutsChanged = StereoAnalysis::monoText (monoLoss) != StereoAnalysis::monoText (scopeView.monoLossDb)
-                                 || StereoAnalysis::monoColour (monoLoss) != StereoAnalysis::monoColour (scopeView.monoLossDb)
-                                 || StereoAnalysis::guardText (guardDb) != StereoAnalysis::guardText (scopeView.guardDb);
-    scopeView.monoLossDb = monoLoss;
+    const bool readoutsChanged = StereoAnalysis::monoText (mono.lossDb) != StereoAnalysis::monoText (scopeView.monoLossDb)
+                                 || mono.band != scopeView.monoBand
+                                 || StereoAnalysis::monoColour (mono.lossDb) != StereoAnalysis::monoColour (scopeView.monoLossDb)
+                                 || StereoAnalysis::guardText (guardDb) != StereoAnalysis::guardText (scopeView.guardDb)
+                                 || stereoAnalysis.guardBand() != scopeView.guardBand;
+    scopeView.monoLossDb = mono.lossDb;
+    scopeView.monoBand = mono.band;
     scopeView.guardDb = guardDb;
+    scopeView.guardBand = stereoAnalysis.guardBand();
 
     if (stereoAnalysis.sideShare() != freqGraph.sideShare)
     {

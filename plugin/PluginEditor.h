@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "state/WindowSettings.h"
+#include "ui/CompareBar.h"
 #include "ui/EditorPictures.h"
 #include "ui/FreqGraph.h"
 #include "ui/LogoBypassButton.h"
@@ -14,6 +15,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -41,6 +43,9 @@ public:
     void resized() override;
     void timerCallback() override;
     void mouseDown (const juce::MouseEvent& e) override;
+    // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, wherever the window has the
+    // keyboard; a text field being edited (SAVE's name, a knob's value) keeps them.
+    bool keyPressed (const juce::KeyPress& key) override;
     void setScaleFactor (float newScale) override;
     void parentHierarchyChanged() override;
 
@@ -63,8 +68,10 @@ private:
     // bypass button and the background; nothing happens while it stays the same.
     void updatePictures();
     void usePictures (EditorPictures::Resolution resolution);
-    void setupKnob (juce::Slider& slider, juce::Label& label, const juce::String& text);
-    void updateGraph (float frequency);
+    void setupKnob (juce::Slider& slider, juce::Label& label, const juce::String& text, int valueBoxWidth);
+    // The graph's settings from the parameters' values; it repaints when they changed.
+    void updateGraph();
+    FreqGraph::Settings graphSettings() const;
     // The editor's analysis of the newest output, into the scope's readouts and the
     // graph's trace: the graph is repainted when its trace changes; answers whether
     // the scope's readouts did.
@@ -94,14 +101,25 @@ private:
 
     FreqGraph freqGraph;
     ScopeView scopeView;
-    std::unique_ptr<juce::ParameterAttachment> freqAttachment;
-    std::atomic<float>* monoFreqValue = nullptr;
-    std::atomic<float>* slopeValue = nullptr;
+    // The graph's handles, in the order of FreqGraph::Handle: each drag one host gesture.
+    std::array<std::unique_ptr<juce::ParameterAttachment>, FreqGraph::numHandles> handleAttachments;
+    // What the graph draws, read on every tick.
+    struct GraphValues
+    {
+        std::atomic<float>*monoFreq, *slope, *lowMidFreq, *midHighFreq;
+        std::array<std::atomic<float>*, numWidthBands> bandWidths;
+    };
+    GraphValues graphValues {};
 
     juce::Slider monoKnob, widthKnob, airKnob, outputKnob;
     juce::Label monoLabel, widthLabel, airLabel, outputLabel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> monoAttachment, widthAttachment,
         airAttachment, outputAttachment;
+    // The width bands' knobs, under their group's caption.
+    juce::Slider lowWidthKnob, midWidthKnob, highWidthKnob;
+    juce::Label lowWidthLabel, midWidthLabel, highWidthLabel, bandsLabel;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> lowWidthAttachment, midWidthAttachment,
+        highWidthAttachment;
 
     juce::ComboBox slopeBox;
     juce::Label slopeLabel;
@@ -113,11 +131,14 @@ private:
         monoGuardAttachment;
 
     PresetBar presetBar;
+    // The instance's A/B slots and undo history, which the window only shows.
+    EditSession& edits;
+    CompareBar compareBar;
 
     int lastScopeCounter = 0;
 
     // Computed by layoutCanvas, used by paintCanvas, in design pixels.
-    juce::Rectangle<int> headerArea, presetArea, graphPanel, scopePanel, knobPanel, footerArea;
+    juce::Rectangle<int> headerArea, compareArea, presetArea, graphPanel, scopePanel, knobPanel, footerArea;
 
     // The editor tests read the layout rectangles and lastScopeCounter, which belong
     // to no component, through this peer (read-only); everything else they reach

@@ -16,6 +16,9 @@ WidenerProcessor::WidenerProcessor()
         rawValues[(size_t) row.param] = apvts.getRawParameterValue (row.id);
 
     presetManager.applyFactoryPreset (0);
+    edits.start();
+    // The slots are kept in the state, though no parameter shows them.
+    edits.onSlotsChanged = [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); };
 }
 
 WidenerProcessor::~WidenerProcessor() = default;
@@ -103,7 +106,7 @@ void WidenerProcessor::changeProgramName (int, const juce::String&) {}
 
 void WidenerProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    hostState::save (apvts, destination);
+    hostState::save (apvts, edits.savedComparison(), destination);
 }
 
 void WidenerProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -113,7 +116,12 @@ void WidenerProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 bool WidenerProcessor::restoreState (const void* data, int sizeInBytes, hostState::Take take)
 {
-    return hostState::restore (apvts, data, sizeInBytes, take);
+    const EditSession::ScopedRestore oneStep (edits);
+    hostState::Comparison restored;
+    if (! hostState::restore (apvts, data, sizeInBytes, restored, take))
+        return false;
+    edits.takeRestored (restored);
+    return true;
 }
 
 juce::AudioProcessorParameter* WidenerProcessor::getBypassParameter() const

@@ -3,6 +3,7 @@
 #include "dsp/AnalysisFeed.h"
 #include "dsp/ChainControls.h"
 #include "dsp/SignalChain.h"
+#include "state/EditSession.h"
 #include "state/HostState.h"
 #include "state/PresetManager.h"
 
@@ -73,6 +74,8 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
     PresetManager presetManager;
+    // The A/B slots and the undo history (message thread).
+    EditSession edits { apvts, presetManager };
 
 private:
     // The parameters' values as the audio thread reads them, once per block.

@@ -31,6 +31,8 @@ void AnalysisFeed::prepare (double rate) noexcept
 {
     sampleRate.store (rate, std::memory_order_relaxed);
     guardGain.store (1.0f, std::memory_order_relaxed);
+    for (auto& g : bandGuardGain)
+        g.store (1.0f, std::memory_order_relaxed);
     scopeSampleCounter = 0;
     scopeIndex = 0;
     corrLL = corrRR = corrLR = 0.0f;

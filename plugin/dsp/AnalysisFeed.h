@@ -14,7 +14,8 @@ namespace VTX
 // every output sample of both channels in two longer rings with a count of the samples
 // written, for the editor's own analysis (the MONO readout and the width trace, which
 // the editor computes from them: the audio thread only hands the samples on); the rate;
-// and the Mono Guard's smallest side gain of the last block.
+// the Mono Guard's smallest side gain of the last block, per width band and overall;
+// and where the width bands' splits stand.
 //
 // One writer, the audio thread (prepare, startBlock, writeBlock), and any number of
 // readers on the message thread, which get a const reference, without locks on either
@@ -47,6 +48,14 @@ public:
     std::atomic<std::uint32_t> fullCount { 0 };
     std::atomic<double> sampleRate { 0.0 };
     std::atomic<float> guardGain { 1.0f };
+
+    // The width bands, stored once per processed block: each band's smallest side gain
+    // of the Mono Guard in the block (low, mid, high; 1: it did nothing there; guardGain
+    // is the smallest of them), and where the splits stand as they glide, in hertz (0
+    // while the split does not run: every band then plays at width 1 and the guard is
+    // off). Low/Mid here is the lower of Low/Mid and Mid/High, as the split has it.
+    std::array<std::atomic<float>, 3> bandGuardGain { { 1.0f, 1.0f, 1.0f } };
+    std::atomic<float> lowMidEdgeHz { 0.0f }, midHighEdgeHz { 0.0f };
 
     // Writer side: audio thread only (prepare never overlaps a block).
 

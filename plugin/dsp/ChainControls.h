@@ -20,6 +20,11 @@ enum class Param
     monoCheck,
     delta,
     monoGuard, // 0 or 1: the Mono Guard (MonoGuard), after the chain's mix
+    lowWidth,    // the width bands' widths, factors on Width within each band
+    midWidth,
+    highWidth,
+    lowMidFreq,  // Hz: the split between the low and the mid band
+    midHighFreq, // Hz: the split between the mid and the high band
     count
 };
 
@@ -43,6 +48,9 @@ enum class Control
     gain,      // g, linear
     delta,     // d
     monoCheck, // m
+    lowWidth,  // the width bands' widths
+    midWidth,
+    highWidth,
     count
 };
 

@@ -35,8 +35,9 @@ void runAvx (LaneState& state, float* left, float* right, int numSamples, const 
     renderAnySlope<AvxLanes> (state, left, right, numSamples, controls, taps);
 }
 
-void warmAvx (LaneState& state, const float* left, const float* right, int numSamples, bool withAir) noexcept
+void warmAvx (LaneState& state, const float* left, const float* right, int numSamples, bool withAir,
+              const SampleControls* treeControls) noexcept
 {
-    warmAnySlope<AvxLanes> (state, left, right, numSamples, withAir);
+    warmAnySlope<AvxLanes> (state, left, right, numSamples, withAir, treeControls);
 }
 } // namespace VTX

@@ -172,20 +172,95 @@ inline Quad highBandSign (bool invertHigh) noexcept
     return invertHigh ? quadSetr (0.0f, -0.0f, 0.0f, -0.0f) : quadZero();
 }
 
+// The width bands of one sample: the split's input from the mix's mid and side, and its
+// outputs into the mix: from the f2 pair's second position (mid band of the side, high
+// band of the side, mid band of the mid, high band of the mid) and the all-pass
+// position (low band of the side, -, low band of the mid, -).
+inline Quad treeInput (const float* bands, const float* split, float w, float a) noexcept
+{
+    float M, S;
+    midAndSide (bands, split, w, a, M, S);
+    return quadSetr (S, S, M, M);
+}
+
+// The bands of a sample as the mix takes them: the side's and the mid's, the sides at
+// their widths.
+inline void bandsOf (const float* pair2Out, const float* allpassOut, const SampleControls& c, float (&midBands)[3],
+                     float (&sides)[3]) noexcept
+{
+    const float sideBands[3] = { allpassOut[0], pair2Out[0], pair2Out[1] };
+    midBands[0] = allpassOut[2];
+    midBands[1] = pair2Out[2];
+    midBands[2] = pair2Out[3];
+    bandSides (sideBands, c, sides);
+}
+
+inline void bandsMix (const float* pair2Out, const float* allpassOut, const SampleControls& c, const BandRun& run,
+                      int index, float& M, float& S) noexcept
+{
+    const float sideBands[3] = { allpassOut[0], pair2Out[0], pair2Out[1] };
+    const float midBands[3] = { allpassOut[2], pair2Out[2], pair2Out[3] };
+    float sides[3];
+    bandSides (sideBands, c, sides);
+    float gains[3];
+    const float* guard = nullptr;
+    if (run.guard != nullptr)
+    {
+        guardBands (*run.guard, midBands, sides, c.values[(std::size_t) Control::delta], gains);
+        guard = gains;
+    }
+    mixBands (midBands, sides, guard, run.amount[index], M, S);
+}
+
+// A gliding split's coefficient switches, as a position meets them: the set in effect at
+// sample `first` of the run (a run handed over halfway has passed some), then each at
+// its sample.
+struct TreeSwitches
+{
+    int index = 0, next = -1;
+
+    void start (const LaneState& state, int first) noexcept
+    {
+        index = 0;
+        next = state.treeSwitches > 0 ? state.treeFirst : -1;
+        while (index < state.treeSwitches && next <= first)
+        {
+            ++index;
+            next += glideStepSamples;
+        }
+        if (index >= state.treeSwitches)
+            next = -1;
+    }
+
+    // The set a position of the tree takes ([0] the f1 pair's, [1] the f2 pair's, [2]
+    // the f2 all-pass's).
+    static int pairOf (int treePosition) noexcept { return treePosition < 2 ? 0 : (treePosition < 4 ? 1 : 2); }
+
+    void advance (const LaneState& state) noexcept
+    {
+        ++index;
+        next = index < state.treeSwitches ? next + glideStepSamples : -1;
+    }
+};
+
 // One sample at a time through every section: the general path, which handles samples
 // that skip the filters (bypass at bypassSettled or more), runs after a guard hit and
 // runs a slope fade. With fadeStages > 0 the previous slope's crossover (fadeFrom,
 // that many sections per cascade) runs beside the new one while the fade lasts, and
 // the bands move linearly from its output to the new one's: on the k-th filtered
-// sample of the fade, t = k / fadeLength and bands = (1 - t) x old + t x new.
-template <typename V, int numStages, int fadeStages>
+// sample of the fade, t = k / fadeLength and bands = (1 - t) x old + t x new. With
+// `bands` the width bands' split runs on the mix's mid and side, and its bands are
+// mixed (bandsMix) before the mix's end (finishSample).
+template <typename V, int numStages, int fadeStages, bool bands>
 void renderPerSample (LaneState& state, float* left, float* right, int numSamples,
                       const ControlRun& ctl, int first, ChainTaps& taps) noexcept
 {
     constexpr int oldStages = fadeStages > 0 ? fadeStages : 1;
+    constexpr int treeCount = bands ? treeStages : 1;
     StageRegs<V> xo[(std::size_t) numStages];
     StageRegs<V> old[(std::size_t) oldStages];
     StageRegs<V> air[2];
+    StageRegs<V> tree[(std::size_t) treeCount];
     for (int s = 0; s < numStages; ++s)
         xo[s].loadFrom (state.crossover[s]);
     if (fadeStages > 0)
@@ -193,6 +268,9 @@ void renderPerSample (LaneState& state, float* left, float* right, int numSample
             old[s].loadFrom (state.fadeFrom[s]);
     for (int s = 0; s < 2; ++s)
         air[s].loadFrom (state.air[s]);
+    if (bands)
+        for (int s = 0; s < treeStages; ++s)
+            tree[s].loadFrom (state.tree[s]);
 
     const Quad highSign = highBandSign (state.invertHigh);
     const Quad oldHighSign = highBandSign (state.fadeInvertHigh);
@@ -217,6 +295,15 @@ void renderPerSample (LaneState& state, float* left, float* right, int numSample
     if (switchIndex >= state.glideSwitches)
         nextSwitch = -1;
 
+    TreeSwitches treeSwitch;
+    if (bands)
+    {
+        treeSwitch.start (state, first);
+        if (treeSwitch.index > 0)
+            for (int s = 0; s < treeStages; ++s)
+                tree[s].takeCoefficients (state.treeSets[treeSwitch.index - 1][TreeSwitches::pairOf (s)]);
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float dryL = left[i];
@@ -231,6 +318,12 @@ void renderPerSample (LaneState& state, float* left, float* right, int numSample
             ++switchIndex;
             nextSwitch = switchIndex < state.glideSwitches ? nextSwitch + glideStepSamples : -1;
         }
+        if (bands && first + i == treeSwitch.next)
+        {
+            for (int s = 0; s < treeStages; ++s)
+                tree[s].takeCoefficients (state.treeSets[treeSwitch.index][TreeSwitches::pairOf (s)]);
+            treeSwitch.advance (state);
+        }
 
         if (controls.values[(std::size_t) Control::bypass] >= bypassSettled)
         {
@@ -240,34 +333,55 @@ void renderPerSample (LaneState& state, float* left, float* right, int numSample
         }
         else
         {
-            Quad bands = crossoverBands<V, numStages> (xo, state.crossover, highSign, dryL, dryR);
+            Quad xbands = crossoverBands<V, numStages> (xo, state.crossover, highSign, dryL, dryR);
             if (fadeStages > 0 && fadePos < fadeLength)
             {
                 const Quad before = crossoverBands<V, oldStages> (old, state.fadeFrom, oldHighSign, dryL, dryR);
                 ++fadePos;
                 const float t = (float) fadePos / (float) fadeLength;
-                bands = quadAdd (quadMul (quadSplat (1.0f - t), before), quadMul (quadSplat (t), bands));
+                xbands = quadAdd (quadMul (quadSplat (1.0f - t), before), quadMul (quadSplat (t), xbands));
             }
 
             // (highL, highL, highR, highR) into (low-pass L, high-pass L, low-pass R, high-pass R).
-            V u = V::fromFloat4 (quadOdds (bands));
+            V u = V::fromFloat4 (quadOdds (xbands));
             u = V::fromFloat4 (V::toFloat4 (air[0].process (state.air[0], u)));
             const Quad split = V::toFloat4 (air[1].process (state.air[1], u));
 
             alignas (16) float bandv[4], splitv[4];
-            quadStore (bandv, bands);
+            quadStore (bandv, xbands);
             quadStore (splitv, split);
-            mixSample (bandv, splitv, dryL, dryR, controls, outL, outR);
+            if (bands)
+            {
+                float M, S;
+                midAndSide (bandv, splitv, controls, M, S);
+                const Quad t1 = V::toFloat4 (tree[0].process (state.tree[0], V::fromFloat4 (quadSetr (S, S, M, M))));
+                const Quad t2 = V::toFloat4 (tree[1].process (state.tree[1], V::fromFloat4 (t1)));
+                const Quad t3 = V::toFloat4 (tree[2].process (state.tree[2], V::fromFloat4 (quadOdds (t2))));
+                const Quad t4 = V::toFloat4 (tree[3].process (state.tree[3], V::fromFloat4 (t3)));
+                const Quad t5 = V::toFloat4 (tree[4].process (state.tree[4], V::fromFloat4 (t2)));
+                alignas (16) float pair2Out[4], allpassOut[4];
+                quadStore (pair2Out, t4);
+                quadStore (allpassOut, t5);
+                bandsMix (pair2Out, allpassOut, controls, *state.bandRun, first + i, M, S);
+                finishSample (M, S, dryL, dryR, controls, outL, outR);
+            }
+            else
+            {
+                mixSample (bandv, splitv, dryL, dryR, controls, outL, outR);
+            }
         }
 
         if (! (isFinite (outL) && isFinite (outR)))
         {
-            // The guard clears the crossover and the air split; a fade in progress ends
-            // there, its old sections are of no more use.
+            // The guard clears the crossover, the air split and the width bands' split; a
+            // fade in progress ends there, its old sections are of no more use.
             for (int s = 0; s < numStages; ++s)
                 xo[s].clear();
             air[0].clear();
             air[1].clear();
+            if (bands)
+                for (int s = 0; s < treeStages; ++s)
+                    tree[s].clear();
             fadePos = fadeLength;
             guardHit = true;
             outL = 0.0f;
@@ -290,6 +404,9 @@ void renderPerSample (LaneState& state, float* left, float* right, int numSample
             old[s].storeTo (state.fadeFrom[s]);
     for (int s = 0; s < 2; ++s)
         air[s].storeTo (state.air[s]);
+    if (bands)
+        for (int s = 0; s < treeStages; ++s)
+            tree[s].storeTo (state.tree[s]);
 
     state.fadePos = fadePos;
     state.guardHit = guardHit;
@@ -319,6 +436,37 @@ inline void clearAfter (LaneStage& stage, int rampPosAtStart, int index) noexcep
     stage.rampPos = stage.rampLength = 0;
 }
 
+// Positions from, from + 1 ... from + count - 1 over a run, staggered: in one step
+// position from + k works on sample t - k.
+template <int from, int count, typename Step>
+__attribute__ ((always_inline)) inline void staggerPositions (Step& step, int numSamples) noexcept
+{
+    const int lastStep = numSamples + count - 1;
+    // Filling: only the first positions have samples yet.
+    for (int t = 0; t < count - 1 && t < lastStep; ++t)
+    {
+#pragma GCC unroll 8
+        for (int k = 0; k < count; ++k)
+            if (t - k >= 0 && t - k < numSamples)
+                step (from + k, t - k);
+    }
+    // Every position busy.
+    for (int t = count - 1; t < numSamples; ++t)
+    {
+#pragma GCC unroll 8
+        for (int k = 0; k < count; ++k)
+            step (from + k, t - k);
+    }
+    // Draining: the last positions finish the run.
+    for (int t = numSamples > count - 1 ? numSamples : count - 1; t < lastStep; ++t)
+    {
+#pragma GCC unroll 8
+        for (int k = 0; k < count; ++k)
+            if (t - k >= 0 && t - k < numSamples)
+                step (from + k, t - k);
+    }
+}
+
 // The common case, a run in which every sample goes through the filters. The section
 // positions are staggered by one sample each: in one step position k works on sample
 // t - k, so the positions of one step are independent of each other and their
@@ -326,17 +474,23 @@ inline void clearAfter (LaneStage& stage, int rampPosAtStart, int index) noexcep
 // section still sees its samples in order and computes exactly what renderPerSample
 // computes. The mixing pass then runs over the filtered run; a non-finite output there
 // puts the sections into the state the guard would have left and hands the rest of the
-// run to renderPerSample.
-template <typename V, int numStages, bool gliding>
+// run to renderPerSample. With `bands` the width bands' split's six positions follow
+// the air split's: the first takes the mix's mid and side of its sample, the next
+// the branches of the one before.
+template <typename V, int numStages, bool gliding, bool bands>
 void renderStaggered (LaneState& state, float* left, float* right, int numSamples,
                       const ControlRun& ctl, int first, ChainTaps& taps) noexcept
 {
-    constexpr int positions = numStages + 2;
+    constexpr int airFirst = numStages, treeFirst = numStages + 2;
+    constexpr int positions = treeFirst + (bands ? treeStages : 0);
     LaneStage* stages[(std::size_t) positions];
     for (int s = 0; s < numStages; ++s)
         stages[s] = &state.crossover[s];
-    stages[numStages] = &state.air[0];
-    stages[numStages + 1] = &state.air[1];
+    stages[airFirst] = &state.air[0];
+    stages[airFirst + 1] = &state.air[1];
+    if constexpr (bands)
+        for (int s = 0; s < treeStages; ++s)
+            stages[treeFirst + s] = &state.tree[s];
 
     StageRegs<V> regs[(std::size_t) positions];
     int rampPosAtStart[(std::size_t) positions];
@@ -348,23 +502,35 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
 
     const Quad highSign = highBandSign (state.invertHigh);
     auto& out = state.sectionOut;
+    const float* width = ctl.values[(std::size_t) Control::width];
+    const float* air = ctl.values[(std::size_t) Control::air];
 
     // A gliding crossover's coefficient switches, followed by each crossover position
-    // on its own, as each reaches the sample of the next one. The coefficients the run
-    // starts on are kept for a guard hit, after which the rest of the run starts again
-    // from them (renderPerSample then takes the switches already passed).
-    int switchIndex[(std::size_t) numStages], nextSwitch[(std::size_t) numStages];
-    LaneCoefficients startCoefficients[(std::size_t) numStages];
-    for (int s = 0; s < numStages; ++s)
+    // on its own, as each reaches the sample of the next one; a gliding split's alike.
+    // The coefficients the run starts on are kept for a guard hit, after which the rest
+    // of the run starts again from them (renderPerSample then takes the switches already
+    // passed).
+    int switchIndex[(std::size_t) positions], nextSwitch[(std::size_t) positions];
+    LaneCoefficients startCoefficients[(std::size_t) positions];
+    const bool treeGliding = bands && state.treeSwitches > 0;
+    for (int s = 0; s < positions; ++s)
     {
         switchIndex[s] = 0;
-        nextSwitch[s] = gliding ? state.glideFirst : -1;
-        if (gliding)
+        nextSwitch[s] = -1;
+        if (gliding && s < numStages)
+        {
+            nextSwitch[s] = state.glideFirst;
             startCoefficients[s] = coefficientsOf (state.crossover[s]);
+        }
+        if (treeGliding && s >= treeFirst)
+        {
+            nextSwitch[s] = state.treeFirst;
+            startCoefficients[s] = coefficientsOf (*stages[s]);
+        }
     }
 
     // Position k on sample i.
-    const auto step = [&] (int k, int i) noexcept
+    const auto step = [&] (int k, int i) __attribute__ ((always_inline))
     {
         if (gliding && k < numStages && i == nextSwitch[k])
         {
@@ -372,14 +538,28 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
             ++switchIndex[k];
             nextSwitch[k] = switchIndex[k] < state.glideSwitches ? nextSwitch[k] + glideStepSamples : -1;
         }
+        if (bands && k >= treeFirst && i == nextSwitch[k])
+        {
+            regs[k].takeCoefficients (state.treeSets[switchIndex[k]][TreeSwitches::pairOf (k - treeFirst)]);
+            ++switchIndex[k];
+            nextSwitch[k] = switchIndex[k] < state.treeSwitches ? nextSwitch[k] + glideStepSamples : -1;
+        }
         V x;
         if (k == 0)
             x = V::fromFloat4 (quadSetr (left[i], left[i], right[i], right[i]));
-        else if (k == numStages)
+        else if (k == airFirst)
+            x = V::fromFloat4 (quadOdds (quadLoad (out[numStages - 1][i])));
+        else if (bands && k == treeFirst)
         {
-            const Quad bands = quadLoad (out[numStages - 1][i]);
-            x = V::fromFloat4 (quadOdds (bands));
+            // The mix's mid and side of the sample, kept for the mixing pass.
+            const Quad in = treeInput (out[numStages - 1][i], out[airFirst + 1][i], width[first + i], air[first + i]);
+            quadStore (out[positions][i], in);
+            x = V::fromFloat4 (in);
         }
+        else if (bands && k == treeFirst + 2)
+            x = V::fromFloat4 (quadOdds (quadLoad (out[treeFirst + 1][i])));
+        else if (bands && k == treeFirst + 4)
+            x = V::fromFloat4 (quadLoad (out[treeFirst + 1][i]));
         else
             x = V::fromFloat4 (quadLoad (out[k - 1][i]));
 
@@ -389,41 +569,45 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
         quadStore (out[k][i], y);
     };
 
-    const int lastStep = numSamples + positions - 1;
-    // Filling: only the first positions have samples yet.
-    for (int t = 0; t < positions - 1 && t < lastStep; ++t)
-    {
-#pragma GCC unroll 8
-        for (int k = 0; k < positions; ++k)
-            if (t - k >= 0 && t - k < numSamples)
-                step (k, t - k);
-    }
-    // Every position busy.
-    for (int t = positions - 1; t < numSamples; ++t)
-    {
-#pragma GCC unroll 8
-        for (int k = 0; k < positions; ++k)
-            step (k, t - k);
-    }
-    // Draining: the last positions finish the run.
-    for (int t = numSamples > positions - 1 ? numSamples : positions - 1; t < lastStep; ++t)
-    {
-#pragma GCC unroll 8
-        for (int k = 0; k < positions; ++k)
-            if (t - k >= 0 && t - k < numSamples)
-                step (k, t - k);
-    }
+    // The crossover's and the air split's positions over the run, then the width bands'
+    // split's over it: two passes, each with fewer sections live at once.
+    staggerPositions<0, treeFirst> (step, numSamples);
+    if constexpr (bands)
+        staggerPositions<treeFirst, positions - treeFirst> (step, numSamples);
 
     for (int s = 0; s < positions; ++s)
         regs[s].storeTo (*stages[s]);
+
+    // The guard's pass over the run's bands, before the mix.
+    const bool guarded = bands && state.bandRun->guard != nullptr;
+    if (guarded)
+    {
+        guardBandsCopy (*state.bandRun->guard, *state.bandRun->before);
+        for (int i = 0; i < numSamples; ++i)
+            bandsOf (out[treeFirst + 3][i], out[treeFirst + 4][i], controlsAt (ctl, first + i), state.bandMid[i], state.bandSide[i]);
+        guardBandsRun (*state.bandRun->guard, state.bandMid, state.bandSide, ctl.values[(std::size_t) Control::delta] + first,
+                       numSamples, state.bandGain);
+    }
 
     TapState tap (taps);
     for (int i = 0; i < numSamples; ++i)
     {
         const float dryL = left[i];
         const float dryR = right[i];
+        const auto controls = controlsAt (ctl, first + i);
         float outL, outR;
-        mixSample (out[numStages - 1][i], out[numStages + 1][i], dryL, dryR, controlsAt (ctl, first + i), outL, outR);
+        if (bands)
+        {
+            float M = out[positions][i][2], S = out[positions][i][0];
+            float midBands[3], sides[3];
+            bandsOf (out[treeFirst + 3][i], out[treeFirst + 4][i], controls, midBands, sides);
+            mixBands (midBands, sides, guarded ? state.bandGain[i] : nullptr, state.bandRun->amount[first + i], M, S);
+            finishSample (M, S, dryL, dryR, controls, outL, outR);
+        }
+        else
+        {
+            mixSample (out[numStages - 1][i], out[airFirst + 1][i], dryL, dryR, controls, outL, outR);
+        }
 
         if (! (isFinite (outL) && isFinite (outR)))
         {
@@ -432,15 +616,22 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
             tap.add (0.0f, 0.0f);
             tap.storeTo (taps);
 
-            if (gliding)
-                for (int s = 0; s < numStages; ++s)
-                    setCoefficients (state.crossover[s], startCoefficients[s]);
+            for (int s = 0; s < positions; ++s)
+                if ((gliding && s < numStages) || (treeGliding && s >= treeFirst))
+                    setCoefficients (*stages[s], startCoefficients[s]);
             for (int s = 0; s < positions; ++s)
                 clearAfter (*stages[s], rampPosAtStart[s], i);
             state.guardHit = true;
+            // The guard as it stood after this sample.
+            if (guarded)
+            {
+                guardBandsCopy (*state.bandRun->before, *state.bandRun->guard);
+                guardBandsRun (*state.bandRun->guard, state.bandMid, state.bandSide,
+                               ctl.values[(std::size_t) Control::delta] + first, i + 1, state.bandGain);
+            }
 
             const int next = i + 1;
-            renderPerSample<V, numStages, 0> (state, left + next, right + next, numSamples - next, ctl, first + next, taps);
+            renderPerSample<V, numStages, 0, bands> (state, left + next, right + next, numSamples - next, ctl, first + next, taps);
             return;
         }
 
@@ -452,16 +643,16 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
     tap.storeTo (taps);
 }
 
-template <typename V, int numStages>
-void renderRun (LaneState& state, float* left, float* right, int numSamples, const ControlRun& ctl, ChainTaps& taps) noexcept
+template <typename V, int numStages, bool bands>
+void renderRunOf (LaneState& state, float* left, float* right, int numSamples, const ControlRun& ctl, ChainTaps& taps) noexcept
 {
     if (state.fadePos < state.fadeLength)
     {
         switch (state.fadeStages)
         {
-            case 1: renderPerSample<V, numStages, 1> (state, left, right, numSamples, ctl, 0, taps); return;
-            case 2: renderPerSample<V, numStages, 2> (state, left, right, numSamples, ctl, 0, taps); return;
-            default: renderPerSample<V, numStages, 4> (state, left, right, numSamples, ctl, 0, taps); return;
+            case 1: renderPerSample<V, numStages, 1, bands> (state, left, right, numSamples, ctl, 0, taps); return;
+            case 2: renderPerSample<V, numStages, 2, bands> (state, left, right, numSamples, ctl, 0, taps); return;
+            default: renderPerSample<V, numStages, 4, bands> (state, left, right, numSamples, ctl, 0, taps); return;
         }
     }
 
@@ -472,32 +663,48 @@ void renderRun (LaneState& state, float* left, float* right, int numSamples, con
 
     // A settled crossover's runs check for no coefficient switch.
     if (allFiltered && state.glideSwitches > 0)
-        renderStaggered<V, numStages, true> (state, left, right, numSamples, ctl, 0, taps);
+        renderStaggered<V, numStages, true, bands> (state, left, right, numSamples, ctl, 0, taps);
     else if (allFiltered)
-        renderStaggered<V, numStages, false> (state, left, right, numSamples, ctl, 0, taps);
+        renderStaggered<V, numStages, false, bands> (state, left, right, numSamples, ctl, 0, taps);
     else
-        renderPerSample<V, numStages, 0> (state, left, right, numSamples, ctl, 0, taps);
+        renderPerSample<V, numStages, 0, bands> (state, left, right, numSamples, ctl, 0, taps);
+}
+
+template <typename V, int numStages>
+void renderRun (LaneState& state, float* left, float* right, int numSamples, const ControlRun& ctl, ChainTaps& taps) noexcept
+{
+    if (state.bands)
+        renderRunOf<V, numStages, true> (state, left, right, numSamples, ctl, taps);
+    else
+        renderRunOf<V, numStages, false> (state, left, right, numSamples, ctl, taps);
 }
 
 // The sections alone over samples that have passed, their outputs thrown away, so
 // that they stand in the state that processing those samples gives: the crossover's
-// positions in use, and with `withAir` the air split's two after them (fed the high
-// bands, as in a run). Staggered as renderStaggered is, at most maxRun samples; each
-// section computes exactly what renderPerSample would. No coefficient switch, no mix,
-// no guard: a non-finite input leaves non-finite states, and the first output after
-// them trips the guard as any would.
-template <typename V, int numStages, bool withAir>
-void warmStaggered (LaneState& state, const float* left, const float* right, int numSamples) noexcept
+// positions in use, with `withAir` the air split's two after them (fed the high
+// bands, as in a run), and with `withTree` the width bands' split after those, on the
+// mix's mid and side at `treeControls`. Staggered as renderStaggered is, at most
+// maxRun samples; each section computes exactly what renderPerSample would. No
+// coefficient switch, no mix, no guard: a non-finite input leaves non-finite states,
+// and the first output after them trips the guard as any would.
+template <typename V, int numStages, bool withAir, bool withTree>
+void warmStaggered (LaneState& state, const float* left, const float* right, int numSamples,
+                    const SampleControls* treeControls) noexcept
 {
-    constexpr int positions = numStages + (withAir ? 2 : 0);
+    static_assert (withAir || ! withTree, "the split takes the mix's mid and side, which need the air split");
+    constexpr int airFirst = numStages, treeFirst = numStages + 2;
+    constexpr int positions = numStages + (withAir ? 2 : 0) + (withTree ? treeStages : 0);
     LaneStage* stages[(std::size_t) positions];
     for (int s = 0; s < numStages; ++s)
         stages[s] = &state.crossover[s];
-    if (withAir)
+    if constexpr (withAir)
     {
-        stages[numStages] = &state.air[0];
-        stages[positions - 1] = &state.air[1];
+        stages[airFirst] = &state.air[0];
+        stages[airFirst + 1] = &state.air[1];
     }
+    if constexpr (withTree)
+        for (int s = 0; s < treeStages; ++s)
+            stages[treeFirst + s] = &state.tree[s];
 
     StageRegs<V> regs[(std::size_t) positions];
     for (int s = 0; s < positions; ++s)
@@ -511,8 +718,16 @@ void warmStaggered (LaneState& state, const float* left, const float* right, int
         V x;
         if (k == 0)
             x = V::fromFloat4 (quadSetr (left[i], left[i], right[i], right[i]));
-        else if (k == numStages)
+        else if (withAir && k == airFirst)
             x = V::fromFloat4 (quadOdds (quadLoad (out[numStages - 1][i])));
+        else if (withTree && k == treeFirst)
+            x = V::fromFloat4 (treeInput (out[numStages - 1][i], out[airFirst + 1][i],
+                                          treeControls->values[(std::size_t) Control::width],
+                                          treeControls->values[(std::size_t) Control::air]));
+        else if (withTree && k == treeFirst + 2)
+            x = V::fromFloat4 (quadOdds (quadLoad (out[treeFirst + 1][i])));
+        else if (withTree && k == treeFirst + 4)
+            x = V::fromFloat4 (quadLoad (out[treeFirst + 1][i]));
         else
             x = V::fromFloat4 (quadLoad (out[k - 1][i]));
 
@@ -525,20 +740,20 @@ void warmStaggered (LaneState& state, const float* left, const float* right, int
     const int lastStep = numSamples + positions - 1;
     for (int t = 0; t < positions - 1 && t < lastStep; ++t)
     {
-#pragma GCC unroll 8
+#pragma GCC unroll 16
         for (int k = 0; k < positions; ++k)
             if (t - k >= 0 && t - k < numSamples)
                 step (k, t - k);
     }
     for (int t = positions - 1; t < numSamples; ++t)
     {
-#pragma GCC unroll 8
+#pragma GCC unroll 16
         for (int k = 0; k < positions; ++k)
             step (k, t - k);
     }
     for (int t = numSamples > positions - 1 ? numSamples : positions - 1; t < lastStep; ++t)
     {
-#pragma GCC unroll 8
+#pragma GCC unroll 16
         for (int k = 0; k < positions; ++k)
             if (t - k >= 0 && t - k < numSamples)
                 step (k, t - k);
@@ -548,20 +763,27 @@ void warmStaggered (LaneState& state, const float* left, const float* right, int
         regs[s].storeTo (*stages[s]);
 }
 
+template <typename V, int numStages>
+void warmSlope (LaneState& state, const float* left, const float* right, int numSamples, bool withAir,
+                const SampleControls* treeControls) noexcept
+{
+    if (treeControls != nullptr)
+        warmStaggered<V, numStages, true, true> (state, left, right, numSamples, treeControls);
+    else if (withAir)
+        warmStaggered<V, numStages, true, false> (state, left, right, numSamples, nullptr);
+    else
+        warmStaggered<V, numStages, false, false> (state, left, right, numSamples, nullptr);
+}
+
 template <typename V>
-void warmAnySlope (LaneState& state, const float* left, const float* right, int numSamples, bool withAir) noexcept
+void warmAnySlope (LaneState& state, const float* left, const float* right, int numSamples, bool withAir,
+                   const SampleControls* treeControls) noexcept
 {
     switch (state.numStages)
     {
-        case 1:
-            withAir ? warmStaggered<V, 1, true> (state, left, right, numSamples) : warmStaggered<V, 1, false> (state, left, right, numSamples);
-            break;
-        case 2:
-            withAir ? warmStaggered<V, 2, true> (state, left, right, numSamples) : warmStaggered<V, 2, false> (state, left, right, numSamples);
-            break;
-        default:
-            withAir ? warmStaggered<V, 4, true> (state, left, right, numSamples) : warmStaggered<V, 4, false> (state, left, right, numSamples);
-            break;
+        case 1: warmSlope<V, 1> (state, left, right, numSamples, withAir, treeControls); break;
+        case 2: warmSlope<V, 2> (state, left, right, numSamples, withAir, treeControls); break;
+        default: warmSlope<V, 4> (state, left, right, numSamples, withAir, treeControls); break;
     }
 }
 

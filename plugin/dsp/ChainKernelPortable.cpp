@@ -80,8 +80,9 @@ void runPortable (LaneState& state, float* left, float* right, int numSamples, c
     renderAnySlope<PortableLanes> (state, left, right, numSamples, controls, taps);
 }
 
-void warmPortable (LaneState& state, const float* left, const float* right, int numSamples, bool withAir) noexcept
+void warmPortable (LaneState& state, const float* left, const float* right, int numSamples, bool withAir,
+                   const SampleControls* treeControls) noexcept
 {
-    warmAnySlope<PortableLanes> (state, left, right, numSamples, withAir);
+    warmAnySlope<PortableLanes> (state, left, right, numSamples, withAir, treeControls);
 }
 } // namespace VTX

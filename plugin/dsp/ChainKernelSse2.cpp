@@ -38,8 +38,9 @@ void runSse2 (LaneState& state, float* left, float* right, int numSamples, const
     renderAnySlope<Sse2Lanes> (state, left, right, numSamples, controls, taps);
 }
 
-void warmSse2 (LaneState& state, const float* left, const float* right, int numSamples, bool withAir) noexcept
+void warmSse2 (LaneState& state, const float* left, const float* right, int numSamples, bool withAir,
+               const SampleControls* treeControls) noexcept
 {
-    warmAnySlope<Sse2Lanes> (state, left, right, numSamples, withAir);
+    warmAnySlope<Sse2Lanes> (state, left, right, numSamples, withAir, treeControls);
 }
 } // namespace VTX

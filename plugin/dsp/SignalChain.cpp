@@ -13,6 +13,7 @@ namespace VTX
 namespace
 {
 static_assert (CrossoverGlide::stepSamples == glideStepSamples, "the kernel switches coefficients on the glide's grid");
+static_assert (BandEdges::stepSamples == CrossoverGlide::stepSamples, "the width bands' edges step on Mono Maker's grid");
 
 // The lowest frequency Mono Maker's crossover stands at: the history holds the
 // warm-up of this one.
@@ -32,6 +33,8 @@ struct ControlRule
     float (*target) (float raw) noexcept;
 };
 
+// The band widths' targets are the rows' raw values only where their bands are not
+// empty and the split has landed (setBandTargets).
 constexpr ControlRule controlRules[] = {
     { Control::bypass, Param::bypass, 0.005, plainTarget },
     { Control::width, Param::width, 0.03, plainTarget },
@@ -39,7 +42,17 @@ constexpr ControlRule controlRules[] = {
     { Control::gain, Param::output, 0.03, gainTarget },
     { Control::delta, Param::delta, 0.02, switchTarget },
     { Control::monoCheck, Param::monoCheck, 0.02, switchTarget },
+    { Control::lowWidth, Param::lowWidth, 0.03, plainTarget },
+    { Control::midWidth, Param::midWidth, 0.03, plainTarget },
+    { Control::highWidth, Param::highWidth, 0.03, plainTarget },
 };
+
+constexpr Control bandWidthControls[numWidthBands] = { Control::lowWidth, Control::midWidth, Control::highWidth };
+
+bool isBandWidth (Control c) noexcept
+{
+    return c == Control::lowWidth || c == Control::midWidth || c == Control::highWidth;
+}
 
 static_assert (oneRowPerControl (controlRules), "one rule per control, in the order of Control");
 
@@ -57,6 +70,14 @@ int slopeIndexOf (float raw) noexcept
 bool guardOn (const ChainInputs& inputs) noexcept
 {
     return inputs[Param::monoGuard] > 0.5f;
+}
+
+// The widths the bands play at for these settings (an empty band at the width of the
+// band above it).
+std::array<float, numWidthBands> playedWidths (const ChainInputs& inputs) noexcept
+{
+    return bandWidthTargets ({ inputs[Param::lowWidth], inputs[Param::midWidth], inputs[Param::highWidth] },
+                             emptyBands (inputs[Param::monoFreq], inputs[Param::lowMidFreq], inputs[Param::midHighFreq]));
 }
 
 // Steps are taken on a local copy, which the compiler keeps in registers; stepping the
@@ -78,6 +99,7 @@ void fillSmoothed (juce::SmoothedValue<float>& smoother, float* out, int numSamp
 SignalChain::SignalChain (AnalysisFeed& analysisFeed)
     : feed (analysisFeed), kernel (std::make_unique<ChainKernel>())
 {
+    bandRun.before = &guardBefore;
 }
 
 SignalChain::~SignalChain() = default;
@@ -91,7 +113,7 @@ void SignalChain::prepare (double newSampleRate, const ChainInputs& inputs) noex
 
     for (const auto& rule : controlRules)
         smooth[(std::size_t) rule.control].reset (sampleRate, rule.rampSeconds);
-    monoGuard.prepare (sampleRate, guardOn (inputs));
+    guard.prepare (sampleRate, false);
     history.prepare ((int) std::ceil (warmUpPeriods * sampleRate / lowestCrossoverHz));
 
     reset (inputs);
@@ -101,6 +123,7 @@ void SignalChain::reset (const ChainInputs& inputs) noexcept
 {
     restartSound (inputs);
     feed.prepare (sampleRate);
+    publishBands();
 }
 
 void SignalChain::restartSound (const ChainInputs& inputs) noexcept
@@ -108,6 +131,17 @@ void SignalChain::restartSound (const ChainInputs& inputs) noexcept
     glide.reset (sampleRate, inputs[Param::monoFreq]);
     for (const auto& rule : controlRules)
         smooth[(std::size_t) rule.control].setCurrentAndTargetValue (targetOf (rule, inputs));
+
+    // The split settled on its settings where a band plays at another width than 1 or
+    // the guard is on, else stopped.
+    const auto widths = playedWidths (inputs);
+    const bool needed = guardOn (inputs) || widths[0] != 1.0f || widths[1] != 1.0f || widths[2] != 1.0f;
+    edges.reset (sampleRate, inputs[Param::lowMidFreq], inputs[Param::midHighFreq], needed);
+    split.reset();
+    split.setup (edges.lowMidOmega(), edges.midHighOmega());
+    setBandTargets (inputs, true);
+    guard.reset (guardOn (inputs) && edges.landed());
+    targetsLanded = edges.landed();
 
     for (auto* bank : { &airLowpass, &airHighpass })
         for (auto& section : *bank)
@@ -119,7 +153,6 @@ void SignalChain::restartSound (const ChainInputs& inputs) noexcept
     filtersIdle = false;
     history.clear();
     fade = {};
-    monoGuard.reset (guardOn (inputs));
 }
 
 bool SignalChain::isAtRest() const noexcept
@@ -130,7 +163,56 @@ bool SignalChain::isAtRest() const noexcept
     for (const auto& smoother : smooth)
         if (smoother.isSmoothing())
             return false;
-    return ! glide.isGliding() && ! fade.running() && monoGuard.isAtRest();
+    // A split that landed during the last block has the widths and the guard set going
+    // with the next one.
+    return ! glide.isGliding() && ! fade.running() && edges.isSettled() && edges.landed() == targetsLanded
+        && guard.isAtRest();
+}
+
+bool SignalChain::bandsNeeded (const ChainInputs& inputs) const noexcept
+{
+    if (guardOn (inputs) || ! guard.isIdle())
+        return true;
+    const auto widths = playedWidths (inputs);
+    for (int k = 0; k < numWidthBands; ++k)
+    {
+        const auto& smoother = smooth[(std::size_t) bandWidthControls[k]];
+        if (widths[(std::size_t) k] != 1.0f || smoother.isSmoothing() || smoother.getCurrentValue() != 1.0f)
+            return true;
+    }
+    return false;
+}
+
+// The bands' widths glide to the widths they play at once the split has landed on its
+// settings, and wait at 1 until then.
+void SignalChain::setBandTargets (const ChainInputs& inputs, bool snap) noexcept
+{
+    const auto widths = playedWidths (inputs);
+    for (int k = 0; k < numWidthBands; ++k)
+    {
+        auto& smoother = smooth[(std::size_t) bandWidthControls[k]];
+        const float target = edges.landed() ? widths[(std::size_t) k] : 1.0f;
+        if (snap)
+            smoother.setCurrentAndTargetValue (target);
+        else
+            setSmoothedTarget (smoother, target);
+    }
+}
+
+void SignalChain::publishBands() noexcept
+{
+    float lowest = 1.0f;
+    for (int k = 0; k < numWidthBands; ++k)
+    {
+        const float g = guard.takeLowestGain (k);
+        feed.bandGuardGain[(std::size_t) k].store (g, std::memory_order_relaxed);
+        lowest = std::min (lowest, g);
+    }
+    feed.guardGain.store (lowest, std::memory_order_relaxed);
+    // Where the splits stand, in hertz, from their prewarped frequencies.
+    const auto hertz = [this] (double omega) { return (float) (std::atan (omega) * sampleRate / 3.141592653589793); };
+    feed.lowMidEdgeHz.store (edges.running() ? hertz (edges.lowMidOmega()) : 0.0f, std::memory_order_relaxed);
+    feed.midHighEdgeHz.store (edges.running() ? hertz (edges.midHighOmega()) : 0.0f, std::memory_order_relaxed);
 }
 
 // A slope change (or the first block) sets the crossover up at once on cleared state,
@@ -155,16 +237,22 @@ void SignalChain::updateSlope (int slopeIndex) noexcept
     crossover.setup (sampleRate, glide.getFrequency(), lastSlopeIndex);
 }
 
-int SignalChain::warmUpSamples() const noexcept
+int SignalChain::warmUpSamples (double lowestHz) const noexcept
 {
-    const double wanted = std::ceil (warmUpPeriods * sampleRate / glide.getFrequency());
+    const double wanted = std::ceil (warmUpPeriods * sampleRate / lowestHz);
     return (int) std::min (wanted, (double) history.available());
 }
 
-void SignalChain::warmFromHistory (bool withAir) noexcept
+// With the width bands' split running, it warms too (on the controls of the sample the
+// filters restart on), over as many periods of the lower of Mono Maker and Low/Mid
+// (rate x omega / pi, which is its frequency or above it).
+void SignalChain::warmFromHistory (bool withAir, const SampleControls* treeControls) noexcept
 {
-    history.visitNewest (warmUpSamples(), [this, withAir] (const float* l, const float* r, int n)
-                         { kernel->warm (l, r, n, withAir); });
+    double lowest = glide.getFrequency();
+    if (treeControls != nullptr)
+        lowest = std::min (lowest, sampleRate * edges.lowMidOmega() / 3.141592653589793);
+    history.visitNewest (warmUpSamples (lowest), [this, withAir, treeControls] (const float* l, const float* r, int n)
+                         { kernel->warm (l, r, n, withAir, treeControls); });
 }
 
 void SignalChain::process (float* left, float* right, int numSamples, const ChainInputs& inputs) noexcept
@@ -173,23 +261,35 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
 
     auto& bypass = smooth[(std::size_t) Control::bypass];
     setSmoothedTarget (bypass, targetOf (controlRules[(std::size_t) Control::bypass], inputs));
-    monoGuard.setOn (guardOn (inputs));
+    guard.setOn (guardOn (inputs) && edges.landed());
     if (! bypass.isSmoothing() && bypass.getCurrentValue() >= bypassSettled)
     {
         history.write (left, right, numSamples);
         filtersIdle = true;
-        monoGuard.pause();
+        guard.pause();
         return; // settled bypass: untouched audio, idle filters, analysis unchanged
     }
 
     glide.setTarget (inputs[Param::monoFreq]);
     for (const auto& rule : controlRules)
-        setSmoothedTarget (smooth[(std::size_t) rule.control], targetOf (rule, inputs));
+        if (! isBandWidth (rule.control))
+            setSmoothedTarget (smooth[(std::size_t) rule.control], targetOf (rule, inputs));
+
+    // The width bands: whether the split runs, where it goes, what the widths glide to.
+    if (edges.setTargets (inputs[Param::lowMidFreq], inputs[Param::midHighFreq], bandsNeeded (inputs)))
+    {
+        split.reset();
+        split.setup (edges.lowMidOmega(), edges.midHighOmega());
+    }
+    guard.setOn (guardOn (inputs) && edges.landed());
+    setBandTargets (inputs, false);
+    targetsLanded = edges.landed();
+    const bool bandsRun = edges.running();
 
     updateSlope (slopeIndexOf (inputs[Param::slope]));
 
     auto taps = feed.startBlock();
-    kernel->load (crossover, fade, airLowpass, airHighpass);
+    kernel->load (crossover, fade, airLowpass, airHighpass, bandsRun ? &split : nullptr);
     if (warmNewSlope)
     {
         warmFromHistory (false);
@@ -198,6 +298,7 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
     for (int start = 0; start < numSamples;)
     {
         int n = std::min (maxRun, numSamples - start);
+        bool restart = false;
         if (filtersIdle)
         {
             // The samples that still skip the filters make a run of their own; on the
@@ -207,51 +308,70 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
             while (skipped < n && probe.getNextValue() >= bypassSettled)
                 ++skipped;
             if (skipped == 0)
-            {
-                kernel->clearFilters();
-                warmFromHistory (true);
-                filtersIdle = false;
-            }
+                restart = true;
             else
-            {
                 n = skipped;
-            }
         }
-
-        // The glide steps on its grid, bypassed samples or not: at each grid point of
-        // the run, while it moves, the crossover takes the coefficients of its new
-        // frequency from that sample on.
-        int done = 0; // samples of the run the glide's grid has passed
-        for (int at = glide.atGridPoint() ? 0 : glide.samplesToGridPoint(); at < n && glide.isGliding();
-             at += CrossoverGlide::stepSamples)
-        {
-            glide.advance (at - done);
-            done = at;
-            glide.step();
-            crossover.setup (sampleRate, glide.getFrequency(), lastSlopeIndex);
-            kernel->addCoefficientSwitch (crossover, at);
-        }
-        glide.advance (n - done);
 
         // Every smoother steps once per sample, bypassed or not.
         for (std::size_t c = 0; c < numControls; ++c)
             fillSmoothed (smooth[c], controlRun.values[c], n);
-        ChainTaps guarded = taps;
+        if (restart)
+        {
+            // Before this run's grid steps: the warm-up takes the frequencies and
+            // coefficients of the sample before, and the split the run's first controls.
+            kernel->clearFilters();
+            SampleControls first;
+            for (std::size_t c = 0; c < numControls; ++c)
+                first.values[c] = controlRun.values[c][0];
+            warmFromHistory (true, bandsRun ? &first : nullptr);
+            filtersIdle = false;
+        }
+
+        // The glide steps on its grid, bypassed samples or not: at each grid point of
+        // the run, while it moves, the crossover takes the coefficients of its new
+        // frequency from that sample on, and so does the width bands' split while its
+        // edges move. The split's weight against the plain sound moves on every sample,
+        // after the sample's grid step.
+        int done = 0;   // samples of the run the glide's grid has passed
+        int faded = 0;  // samples of the run given the split's weight
+        const auto fadeUpTo = [this, &faded, bandsRun] (int end) noexcept
+        {
+            for (; faded < end; ++faded)
+                bandRun.amount[faded] = bandsRun ? (float) edges.advanceFade() : 0.0f;
+        };
+        for (int at = glide.atGridPoint() ? 0 : glide.samplesToGridPoint(); at < n && (glide.isGliding() || edges.mayStep());
+             at += CrossoverGlide::stepSamples)
+        {
+            glide.advance (at - done);
+            done = at;
+            if (glide.step())
+            {
+                crossover.setup (sampleRate, glide.getFrequency(), lastSlopeIndex);
+                kernel->addCoefficientSwitch (crossover, at);
+            }
+            fadeUpTo (at);
+            if (edges.step())
+            {
+                split.setup (edges.lowMidOmega(), edges.midHighOmega());
+                kernel->addTreeSwitch (split, at);
+            }
+        }
+        glide.advance (n - done);
+        fadeUpTo (n);
+
         history.write (left + start, right + start, n);
-        kernel->run (left + start, right + start, n, controlRun, taps);
+        bandRun.guard = bandsRun && ! guard.isIdle() ? &guard : nullptr;
+        kernel->run (left + start, right + start, n, controlRun, taps, bandsRun ? &bandRun : nullptr);
         // Within a block the bypass weight only rises or only falls: skipped samples
         // end a run, or (handled above) begin one.
         if (controlRun.values[(std::size_t) Control::bypass][n - 1] >= bypassSettled)
             filtersIdle = true;
-        if (! monoGuard.isIdle()
-            && monoGuard.process (left + start, right + start, n, controlRun.values[(std::size_t) Control::bypass],
-                                  controlRun.values[(std::size_t) Control::delta], &guarded))
-            taps = guarded;
         start += n;
     }
-    kernel->store (crossover, fade, airLowpass, airHighpass);
+    kernel->store (crossover, fade, airLowpass, airHighpass, bandsRun ? &split : nullptr);
 
     feed.writeBlock (left, right, numSamples, taps);
-    feed.guardGain.store (monoGuard.takeLowestGain(), std::memory_order_relaxed);
+    publishBands();
 }
 } // namespace VTX

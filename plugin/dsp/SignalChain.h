@@ -1,10 +1,13 @@
 #pragma once
 
 #include "AirSplit.h"
+#include "BandEdges.h"
+#include "MonoGuard.h"
+#include "BandSplit.h"
 #include "ChainControls.h"
+#include "ChainKernel.h"
 #include "CrossoverGlide.h"
 #include "InputHistory.h"
-#include "MonoGuard.h"
 #include "StereoCrossover.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -19,9 +22,10 @@ class ChainKernel;
 
 // Everything that happens to the audio, in place on two channels: the crossover at
 // the Mono Maker frequency, the mono fold of the low band, the 5 kHz air split,
-// mid/side with Width and Air, Delta, the output gain, Mono Check, the bypass
-// crossfade, the non-finite guard and the tiny-value flush, then the Mono Guard
-// (MonoGuard, when it is on); and the analysis feed it writes from the output.
+// mid/side with Width and Air, the width bands (BandSplit, BandEdges: their widths and
+// the Mono Guard per band, MonoGuard), Delta, the output gain, Mono Check, the bypass
+// crossfade, the non-finite guard and the tiny-value flush; and the analysis feed it
+// writes from the output.
 //
 // Rules it owns:
 // - Every control glides, with its target taken once per block from the inputs: one
@@ -39,10 +43,12 @@ class ChainKernel;
 //   only the input goes into the history. On the first sample through the filters
 //   after samples that skipped them, the crossover and the air split start again,
 //   cleared and run over the newest input, so leaving bypass never bursts.
-// - The Mono Guard runs on each run of the kernel's output, weighted by the run's
-//   bypass and delta controls; off and settled it is not called at all, so the output
-//   is the kernel's, bit for bit. Where it changed samples, the run's analysis
-//   accumulators (peak, correlation) are taken again from the guarded output.
+// - The width bands' split runs only while a band's width is not settled at exactly 1
+//   or the Mono Guard is on or fading (BandEdges): otherwise the kernel runs without it
+//   and the output is exactly that of the chain before the bands. Its edges step on
+//   the glide's grid; the bands' widths wait at 1 until the split has landed on its
+//   settings, and so does the guard, which acts per band in the kernel's mix, before
+//   Delta and the bypass crossfade, on the bands' mid and side.
 //
 // Audio thread only, apart from prepare (called while no block runs). Nothing here
 // allocates, locks or waits once constructed.
@@ -89,8 +95,8 @@ private:
 
     // The samples restarting filters run over at the crossover's present frequency: the
     // newest of the history, as many as warmUpPeriods periods hold.
-    int warmUpSamples() const noexcept;
-    void warmFromHistory (bool withAir) noexcept;
+    int warmUpSamples (double lowestHz) const noexcept;
+    void warmFromHistory (bool withAir, const SampleControls* treeControls = nullptr) noexcept;
 
     // Length of a slope fade.
     static constexpr double slopeFadeSeconds = 0.02;
@@ -103,6 +109,7 @@ private:
     int lastSlopeIndex = -1; // -1: the next block sets the crossover up on cleared state
     bool warmNewSlope = false; // the sections of a new slope run over the history first
     bool filtersIdle = false;  // samples skipped the filters since they last ran
+    bool targetsLanded = false; // whether the split had landed when the widths' and the guard's targets were set
     InputHistory history;      // the input, every sample, processed or skipped
     CrossoverFade fade;      // from the previous slope's crossover, while it runs
     AirSections airLowpass;  // low-pass: left first, left second, right first, right second
@@ -110,9 +117,17 @@ private:
 
     std::array<juce::SmoothedValue<float>, numControls> smooth; // the per-sample controls
 
-    MonoGuard monoGuard;
+    BandSplit split;  // the width bands' split, its sections (while it runs)
+    BandEdges edges;  // where its two splits stand, and whether it runs
+    MonoGuard guard;  // the Mono Guard, per band
+    MonoGuard guardBefore; // the kernel's copy of it before a run
 
     std::unique_ptr<ChainKernel> kernel; // the sample loop, with its SIMD lanes and scratch
     ControlRun controlRun {};            // the per-sample control values of one run
+    BandRun bandRun {};                  // the split's weights and the guard of one run
+
+    void setBandTargets (const ChainInputs& inputs, bool snap) noexcept;
+    bool bandsNeeded (const ChainInputs& inputs) const noexcept;
+    void publishBands() noexcept;
 };
 } // namespace VTX

@@ -43,6 +43,24 @@ bool HostParameters::setFromHost (Param p, float plainValue) noexcept
     return true;
 }
 
+void HostParameters::setHostGesture (Param p, bool begins) noexcept
+{
+    if (hostGestureOpen[(size_t) p].exchange (begins, std::memory_order_acq_rel) == begins)
+        return; // a second begin, or an end without its begin
+    if (! begins)
+        hostGesturesEnded.fetch_add (1, std::memory_order_acq_rel);
+}
+
+HostParameters::HostGestures HostParameters::hostGestures() const noexcept
+{
+    HostGestures g;
+    // The count first: a gesture that ends while the flags are read is counted as ended.
+    g.ended = hostGesturesEnded.load (std::memory_order_acquire);
+    for (const auto& open : hostGestureOpen)
+        g.open += open.load (std::memory_order_acquire) ? 1 : 0;
+    return g;
+}
+
 bool HostParameters::setModulationFromHost (Param p, double offset) noexcept
 {
     if (std::isnan (offset) || ! params::info (p).isModulatable)

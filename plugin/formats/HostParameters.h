@@ -56,6 +56,18 @@ public:
     // taken (not ignored).
     bool setFromHost (Param p, float plainValue) noexcept;
 
+    // The host's own gestures (CLAP's gesture events from the host: the user at the
+    // host's controls), balanced per parameter. Any thread; lock-free, allocation-free.
+    void setHostGesture (Param p, bool begins) noexcept;
+    // How many of them are open now, and how many have ended so far: a client shows the
+    // plug-in's undo history where a gesture of the host's begins and ends.
+    struct HostGestures
+    {
+        int open = 0;
+        std::uint32_t ended = 0;
+    };
+    HostGestures hostGestures() const noexcept;
+
     // The host's modulation of a modulatable parameter (CLAP's non-destructive
     // modulation): an offset in the parameter's own units that the sound adds to the
     // value, limited to the range, until the host sends another; the value itself (what
@@ -185,6 +197,8 @@ private:
     std::array<std::atomic<float>, numParams> modulation {}; // the host's offsets, 0 for none
     std::array<std::atomic<bool>, numParams> hostValueWaits {};  // for updateProcessor
     std::array<std::atomic<bool>, numParams> editorGesture {};   // the plug-in's own gesture is open
+    std::array<std::atomic<bool>, numParams> hostGestureOpen {}; // one of the host's is
+    std::atomic<std::uint32_t> hostGesturesEnded { 0 };
     bool updatingProcessor = false; // message thread only
     bool restoring = false;         // message thread only
     bool hostOwnsValues = false;    // set once, before any change

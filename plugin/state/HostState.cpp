@@ -9,7 +9,7 @@ namespace VTX
 {
 namespace hostState
 {
-void save (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destination)
+void save (juce::AudioProcessorValueTreeState& apvts, const Comparison& comparison, juce::MemoryBlock& destination)
 {
     auto state = apvts.copyState();
 
@@ -18,7 +18,15 @@ void save (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destina
             child.setProperty ("value", 0.0, nullptr);
 
     if (auto xml = state.createXml())
+    {
+        // After every PARAM, where no reader of an earlier release looks: they read the
+        // root's children that carry an "id", and these carry none.
+        SlotSettings live { SoundValues::of (apvts), state.getProperty (PresetManager::presetNameProperty).toString(),
+                            comparison.presetValues };
+        live.writePresetValues (*xml);
+        comparison.slots.writeTo (*xml);
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+    }
 }
 
 // xmlFromStateBlock reads the container as the framework's getXmlFromBinary does, and
@@ -32,7 +40,8 @@ void save (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destina
 // keeps the framework's own readers away from the text: ValueTree::fromXml would
 // size a binary property from an unchecked "base64:" attribute, and replaceState
 // would read each value with a number parser that overflows on a long exponent.
-bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes, Take take)
+bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes, Comparison& comparison,
+              Take take)
 {
     const auto xml = xmlFromStateBlock (data, sizeInBytes);
 
@@ -82,6 +91,10 @@ bool restore (juce::AudioProcessorValueTreeState& apvts, const void* data, int s
         if (const auto p = params::find (child.getProperty ("id").toString()))
             child.setProperty ("value", (double) apvts.getRawParameterValue (params::id (*p))->load(), nullptr);
 
+    const auto restored = SoundValues::of (apvts);
+    comparison.presetValues = SlotSettings::readPresetValues (
+        *xml, apvts.state.getProperty (PresetManager::presetNameProperty).toString(), restored);
+    comparison.slots = CompareSlots::readFrom (*xml, restored);
     return true;
 }
 } // namespace hostState

@@ -40,6 +40,10 @@ public:
     // the state has no such property.
     virtual juce::String currentPresetName() const = 0;
 
+    // Whether a sound parameter differs from what the current preset set when it was
+    // loaded: the box then marks its name. False while no preset is current.
+    virtual bool currentPresetIsModified() const = 0;
+
     // Applies the factory preset at `index` (0-based) and makes it current; an index
     // outside the table does nothing.
     virtual void applyFactoryPreset (int index) = 0;

@@ -54,6 +54,11 @@ const std::vector<FactoryPreset>& PresetManager::factory()
         { "Hats Wide",             { { P::monoFreq, 400.0f }, { P::width, 1.80f }, { P::air, 0.80f }, { P::output, -1.0f } } },
         { "Airy Hats (Extreme)",   { { P::monoFreq, 200.0f }, { P::width, 2.00f }, { P::air, 1.00f }, { P::output, -2.0f } } },
         { "Trance Pluck Wide",     { { P::monoFreq, 250.0f }, { P::width, 1.40f }, { P::air, 0.60f }, { P::output, -1.0f } } },
+        // The width bands'.
+        { "Master Tight Low Open Top", { { P::monoFreq, 150.0f }, { P::lowWidth, 0.60f }, { P::highWidth, 1.30f }, { P::air, 0.20f } } },
+        { "Vocal Focus",           { { P::midWidth, 0.70f }, { P::highWidth, 1.25f }, { P::lowMidFreq, 1000.0f }, { P::midHighFreq, 5000.0f } } },
+        { "Wide Mix Guarded",      { { P::width, 1.40f }, { P::lowWidth, 0.80f }, { P::midHighFreq, 6000.0f }, { P::monoGuard, 1.0f } } },
+        { "Tame Wide Cymbals",     { { P::highWidth, 0.60f }, { P::midHighFreq, 7000.0f } } },
     };
     return table;
 }
@@ -75,6 +80,7 @@ void PresetManager::applyFactoryPreset (int index)
         return;
 
     const auto& preset = table[(size_t) index];
+    const ChangeGroups::Scoped oneChange (loadGroups);
     // The bypass and the monitoring switches stay as they are.
     for (const auto& row : params::all())
         if (row.kind == ParameterKind::sound)
@@ -82,6 +88,34 @@ void PresetManager::applyFactoryPreset (int index)
                 setParameterWithGesture (*parameter, preset.valueOf (row.param));
 
     apvts.state.setProperty (presetNameProperty, juce::String (preset.name), nullptr);
+    rememberPresetValues();
+}
+
+void PresetManager::rememberPresetValues()
+{
+    presetValues.emplace (currentPresetName(), SoundValues::of (apvts));
+}
+
+std::optional<SoundValues> PresetManager::currentPresetValues() const
+{
+    const auto name = currentPresetName();
+    if (name.isEmpty() || ! presetValues.has_value() || presetValues->first != name)
+        return std::nullopt;
+    return presetValues->second;
+}
+
+void PresetManager::setCurrentPresetValues (const std::optional<SoundValues>& values)
+{
+    if (values.has_value())
+        presetValues.emplace (currentPresetName(), *values);
+    else
+        presetValues.reset();
+}
+
+bool PresetManager::currentPresetIsModified() const
+{
+    const auto values = currentPresetValues();
+    return values.has_value() && ! values->sameAs (SoundValues::of (apvts));
 }
 
 juce::StringArray PresetManager::factoryPresetNames() const

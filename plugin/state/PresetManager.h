@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ChangeGroups.h"
 #include "PresetFrontEnd.h"
+#include "SoundValues.h"
 #include "dsp/ChainControls.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,7 +41,7 @@ public:
     // The same with another folder.
     PresetManager (juce::AudioProcessorValueTreeState& state, const juce::File& folder);
 
-    // The sixteen factory presets, in the preset box's order. Built on first use
+    // The twenty factory presets, in the preset box's order. Built on first use
     // (thread-safe), immutable afterwards.
     static const std::vector<FactoryPreset>& factory();
 
@@ -55,6 +58,26 @@ public:
     juce::StringArray factoryPresetNames() const override;
     juce::String currentPresetName() const override;
     juce::String nameToOfferForSaving() const override;
+
+    //==============================================================================
+    // The modified mark: what the current preset set when it was loaded (a factory
+    // preset: its row of the table; a user preset: what its file gave, and the values
+    // it left as they were) or saved, compared with the live sound parameters.
+
+    // Whether a sound parameter now differs from what the current preset set. False
+    // while no preset is current, and for a current preset whose values are not known
+    // (its name set by other means than a load, a save or a restore).
+    bool currentPresetIsModified() const override;
+
+    // What the current preset set, while they are known.
+    std::optional<SoundValues> currentPresetValues() const;
+    // Makes `values` what the current preset set (a restored state, an A/B slot), or
+    // forgets them (none).
+    void setCurrentPresetValues (const std::optional<SoundValues>& values);
+
+    // Every preset load (applyFactoryPreset, a user preset file) runs inside a group of
+    // `groups` (the undo history's), or of none.
+    void groupLoadsWith (ChangeGroups* groups) noexcept { loadGroups = groups; }
 
     //==============================================================================
     // User preset files: "<name>.hlcp" directly in presetDir.
@@ -159,6 +182,12 @@ private:
     // Begin gesture, set through the parameter's own range, end gesture.
     void setParameterWithGesture (juce::RangedAudioParameter& parameter, float denormalised);
 
+    // The current preset's values as it set them, and the name they belong to: they
+    // count only while that name is current.
+    void rememberPresetValues();
+    std::optional<std::pair<juce::String, SoundValues>> presetValues;
+
+    ChangeGroups* loadGroups = nullptr;
     mutable int listings = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)

@@ -195,6 +195,7 @@ PresetSaveResult PresetManager::saveUserPreset (const juce::String& typedName)
         return { Outcome::writeFailed, name };
 
     apvts.state.setProperty (presetNameProperty, name, nullptr);
+    rememberPresetValues();
     return { Outcome::saved, name };
 }
 
@@ -226,6 +227,7 @@ int PresetManager::loadFirstReadableUserPreset (const juce::StringArray& names)
 
 void PresetManager::applyPreset (const juce::XmlElement& xml, const juce::String& name)
 {
+    const ChangeGroups::Scoped oneChange (loadGroups);
     // The tag names play no part: any root, any child with "id" and "value".
     std::array<bool, numParams> named {};
     for (const auto* child : xml.getChildIterator())
@@ -254,6 +256,7 @@ void PresetManager::applyPreset (const juce::XmlElement& xml, const juce::String
                 setParameterWithGesture (*parameter, row.defaultValue);
 
     apvts.state.setProperty (presetNameProperty, name, nullptr);
+    rememberPresetValues();
 }
 
 bool PresetManager::deleteUserPreset (const juce::String& name)

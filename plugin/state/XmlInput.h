@@ -23,10 +23,11 @@
 //   maxXmlDocumentBytes.
 namespace VTX
 {
-// Far above anything the plug-in writes (2 levels), far below any thread's stack limit.
+// Far above anything the plug-in writes (5 levels: a slot's preset values in a host
+// state), far below any thread's stack limit.
 constexpr int maxXmlDepth = 64;
 
-// The plug-in writes one attribute on the root and two on each child.
+// The plug-in writes at most two attributes on an element.
 constexpr int maxXmlAttributesPerElement = 16;
 
 // A saved state or preset file is a few hundred bytes. This size holds at most about

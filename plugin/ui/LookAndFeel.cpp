@@ -46,6 +46,10 @@ LookAndFeel::LookAndFeel()
 
     setColour (juce::BubbleComponent::backgroundColourId, Col::panel);
     setColour (juce::BubbleComponent::outlineColourId, Col::gold);
+
+    setColour (juce::TooltipWindow::backgroundColourId, Col::panel);
+    setColour (juce::TooltipWindow::textColourId, Col::text);
+    setColour (juce::TooltipWindow::outlineColourId, Col::gold);
 }
 
 LookAndFeel::~LookAndFeel() = default;
@@ -109,6 +113,28 @@ void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, 
 juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&)
 {
     return makeFont (14.0f, true, 0.0f);
+}
+
+void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    const auto* box = dynamic_cast<juce::ComboBox*> (label.getParentComponent());
+    const auto suffix = box != nullptr ? box->getProperties()[textSuffixProperty].toString() : juce::String();
+    if (suffix.isEmpty() || label.isBeingEdited())
+    {
+        juce::LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+
+    // The framework's drawing of a label, with the suffix after its text.
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    const auto font = getLabelFont (label);
+    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
+    g.setFont (font);
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    g.drawFittedText (label.getText() + suffix, area, label.getJustificationType(),
+                      juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
+    g.setColour (label.findColour (juce::Label::outlineColourId));
+    g.drawRect (label.getLocalBounds());
 }
 
 juce::Font LookAndFeel::getLabelFont (juce::Label&)

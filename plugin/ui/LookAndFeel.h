@@ -23,6 +23,10 @@ public:
                        int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox& box) override;
     juce::Font getComboBoxFont (juce::ComboBox& box) override;
     juce::Font getLabelFont (juce::Label& label) override;
+    // A combo box's text (its child label) with the box's textSuffix property drawn
+    // after it: a mark beside the item's name that is no part of the item.
+    void drawLabel (juce::Graphics& g, juce::Label& label) override;
+    static constexpr const char* textSuffixProperty = "textSuffix";
     void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
                            float sliderPos, float minSliderPos, float maxSliderPos,
                            juce::Slider::SliderStyle style, juce::Slider& slider) override;

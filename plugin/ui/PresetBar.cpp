@@ -1,5 +1,6 @@
 #include "PresetBar.h"
 
+#include "LookAndFeel.h"
 #include "Palette.h"
 #include "state/PresetNames.h"
 
@@ -132,6 +133,24 @@ void PresetBar::tick()
             refreshPresetList();
         shownName = name; // a name no file has is not looked for again
     }
+    showMark (presets.currentPresetIsModified());
+}
+
+void PresetBar::showMark (bool modified)
+{
+    const bool mark = modified && presetBox.getSelectedId() != 0;
+    if (mark == marked)
+        return;
+    marked = mark;
+    presetBox.getProperties().set (LookAndFeel::textSuffixProperty, mark ? modifiedMark : "");
+    presetBox.repaint();
+}
+
+juce::String PresetBar::shownText() const
+{
+    if (presetBox.getSelectedId() == 0)
+        return presetBox.getTextWhenNothingSelected();
+    return presetBox.getText() + (marked ? modifiedMark : "");
 }
 
 //==============================================================================
@@ -165,10 +184,12 @@ void PresetBar::selectCurrentPresetInBox()
         if (item.text == name)
         {
             presetBox.setSelectedId (item.id, juce::dontSendNotification);
+            showMark (presets.currentPresetIsModified());
             return;
         }
     }
     presetBox.setSelectedId (0, juce::dontSendNotification);
+    showMark (false);
 }
 
 void PresetBar::onPresetBoxChanged()
@@ -181,16 +202,16 @@ void PresetBar::onPresetBoxChanged()
     {
         if (id - 1 < presets.factoryPresetNames().size())
             presets.applyFactoryPreset (id - 1);
-        followChoiceWithPendingDelete();
-        return;
     }
-
     // A file that cannot be read leaves the current preset as it was; the box then
     // goes back to the preset that is really current, so it never shows one preset
     // while DELETE and SAVE act on another.
-    if (! presets.loadUserPreset (presetBox.getText()))
+    else if (! presets.loadUserPreset (presetBox.getText()))
+    {
         selectCurrentPresetInBox();
+    }
     followChoiceWithPendingDelete();
+    showMark (presets.currentPresetIsModified());
 }
 
 // A pending "SURE?" follows what the user picks in the box, so the confirming click
@@ -240,6 +261,7 @@ void PresetBar::stepPreset (int delta)
     {
         presetBox.setSelectedId (items[(size_t) wrap (next + direction * loaded)].id, juce::dontSendNotification);
         followChoiceWithPendingDelete();
+        showMark (presets.currentPresetIsModified());
     }
     else if (userRun.size() < n)
     {

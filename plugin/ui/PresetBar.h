@@ -36,6 +36,11 @@ public:
     void refreshPresetList();
     // Selects the item whose text equals the current preset's name, or nothing.
     void selectCurrentPresetInBox();
+    // What the box shows: the current item's text, with modifiedMark after it while a
+    // sound parameter differs from what that preset set; "Custom" (never marked) while
+    // no item is current.
+    juce::String shownText() const;
+    static constexpr const char* modifiedMark = " *";
     // Selects and applies the previous (delta < 1) or next item, wrapping around.
     // User presets whose files do not load are passed over, all of them tried against
     // one reading of the folder; when any were, the skipped note tells how many for
@@ -75,6 +80,9 @@ private:
     void followChoiceWithPendingDelete();
     void showSkippedNote (int count);
     void placeSkippedNote();
+    // The mark after the box's text, when `modified` and an item is current.
+    void showMark (bool modified);
+    bool marked = false;
 
     PresetFrontEnd& presets;
 

@@ -195,18 +195,20 @@ void ScopeView::paint (juce::Graphics& g)
 
     // Each readout's name on the upper line, its value on the lower.
     g.setFont (makeFont (10.0f, true, 0.05f));
-    const auto twoLines = [&g] (const juce::String& text, juce::Rectangle<float> box, juce::Justification justification) {
+    const auto twoLines = [&g] (const juce::String& name, const juce::String& text, juce::Rectangle<float> box,
+                                juce::Justification justification) {
         auto lines = box;
         const auto upper = lines.removeFromTop (box.getHeight() * 0.5f);
-        g.drawText (text.upToFirstOccurrenceOf (" ", false, false), upper, justification, true);
+        g.drawText (name, upper, justification, true);
         g.drawText (text.fromFirstOccurrenceOf (" ", false, false), lines, justification, true);
     };
     g.setColour (StereoAnalysis::monoColour (monoLossDb));
-    twoLines (StereoAnalysis::monoText (monoLossDb), lay.monoBox, juce::Justification::centredLeft);
+    twoLines (StereoAnalysis::monoName (monoBand), StereoAnalysis::monoText (monoLossDb), lay.monoBox,
+              juce::Justification::centredLeft);
     if (const auto guardText = StereoAnalysis::guardText (guardDb); guardText.isNotEmpty())
     {
         g.setColour (Col::gold);
-        twoLines (guardText, lay.guardBox, juce::Justification::centredRight);
+        twoLines (StereoAnalysis::guardName (guardBand), guardText, lay.guardBox, juce::Justification::centredRight);
     }
 }
 } // namespace VTX

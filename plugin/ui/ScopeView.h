@@ -13,8 +13,9 @@ namespace VTX
 // the newest 360 output points as fading gold dots, and under it the correlation
 // meter from -1 to +1; beside the correlation readout, in the corners below the
 // circle, the MONO readout (left) and, while the Mono Guard acts, by how much it holds
-// the side down (right), both pushed in by the editor from its StereoAnalysis. Reads only the audio thread's analysis feed, without a lock: the
-// write position and the correlation once per paint, then the ring slots behind it
+// the side down (right), each naming the width band it speaks of where it names one,
+// both pushed in by the editor from its StereoAnalysis. Reads only the audio thread's
+// analysis feed, without a lock: the write position and the correlation once per paint, then the ring slots behind it
 // (a slot overwritten meanwhile only shows a newer point). Message thread only; the
 // editor repaints it when the feed's update counter moves.
 class ScopeView : public juce::Component
@@ -44,7 +45,9 @@ public:
 
     // What the two readouts show; the editor sets them and repaints when they change.
     std::optional<float> monoLossDb; // none: silence
+    std::optional<int> monoBand;     // the width band MONO names, none for the whole output
     float guardDb = 0.0f;            // 0: the guard does not act
+    std::optional<int> guardBand;    // the width band GUARD names
 
     const AnalysisFeed& feed;
     float displayCorrelation = 0.0f; // smoothed by 0.3 of the distance on every paint

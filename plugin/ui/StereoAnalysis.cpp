@@ -1,6 +1,8 @@
 #include "StereoAnalysis.h"
 
 #include "Palette.h"
+#include "WidthBands.h"
+#include "state/Parameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,14 @@ namespace
 constexpr double silentEnergy = 1.0e-10; // -100 dB: the readout shows a dash
 constexpr float lowestShown = -20.0f;    // below this: "< -20 dB"
 constexpr float guardShownBelow = -0.1f; // the guard's narrowing is shown from 0.1 dB
+
+// A width band counts for the readout when it holds this share of the output's energy
+// (-40 dB): a band of hiss under a mix says nothing of how the mix folds.
+constexpr double countingShare = 1.0e-4;
+// How much more than the whole output a band must lose to be named, to stay named, and
+// another band more than the named one to take its place (dB): the readout's text never
+// flickers between bands that lose alike.
+constexpr float nameBelowWholeDb = 1.0f, keepBelowWholeDb = 0.5f, replaceBelowNamedDb = 0.5f;
 } // namespace
 
 StereoAnalysis::StereoAnalysis (const AnalysisFeed& f)
@@ -29,6 +39,38 @@ StereoAnalysis::StereoAnalysis (const AnalysisFeed& f)
     }
     share.fill (-1.0f);
     lastCount = feed.fullCount.load (std::memory_order_acquire);
+    setBandEdges (params::info (Param::monoFreq).defaultValue, params::info (Param::lowMidFreq).defaultValue,
+                  params::info (Param::midHighFreq).defaultValue);
+}
+
+void StereoAnalysis::setBandEdges (float monoHz, float lowMidHz, float midHighHz) noexcept
+{
+    monoEdge = monoHz;
+    lowMidEdge = lowMidHz;
+    midHighEdge = midHighHz;
+}
+
+std::optional<float> StereoAnalysis::bandLossDb (int band) const noexcept
+{
+    const auto b = (size_t) band;
+    if (band < 0 || band >= numWidthBands
+        || WidthBands::of (monoEdge, lowMidEdge, midHighEdge, { 1.0f, 1.0f, 1.0f }).empty[b]
+        || ! (widthMid[b] + widthSide[b] >= countingShare * spectrumEnergy) || ! (spectrumEnergy > 0.0))
+        return std::nullopt;
+    // Back from the FFT's units towards a mean square (within the window's constant), for
+    // the silence threshold.
+    const double scale = (double) fftSize * (double) fftSize;
+    return monoLossOf (widthMid[b] / scale, widthSide[b] / scale);
+}
+
+juce::String StereoAnalysis::guardName (std::optional<int> band)
+{
+    return band ? juce::String ("GUARD ") + WidthBands::name (*band) : juce::String ("GUARD");
+}
+
+juce::String StereoAnalysis::monoName (std::optional<int> band)
+{
+    return band ? juce::String ("MONO ") + WidthBands::name (*band) : juce::String ("MONO");
 }
 
 float StereoAnalysis::bandCentre (int band) noexcept
@@ -76,10 +118,25 @@ juce::String StereoAnalysis::guardText (float db)
 
 bool StereoAnalysis::update()
 {
-    const float gain = feed.guardGain.load (std::memory_order_relaxed);
-    const float newGuard = gain > 0.0f && gain < 1.0f ? (float) (20.0 * std::log10 ((double) gain)) : (gain <= 0.0f ? -100.0f : 0.0f);
-    bool changed = newGuard != guard;
+    const auto toDb = [] (float gain) {
+        return gain > 0.0f && gain < 1.0f ? (float) (20.0 * std::log10 ((double) gain)) : (gain <= 0.0f ? -100.0f : 0.0f);
+    };
+    const float newGuard = toDb (feed.guardGain.load (std::memory_order_relaxed));
+    std::optional<int> newBand;
+    if (guardText (newGuard).isNotEmpty())
+    {
+        // The band the guard held most, by its own readout (the smallest gain).
+        float lowest = 2.0f;
+        for (int b = 0; b < numWidthBands; ++b)
+            if (const float g = feed.bandGuardGain[(size_t) b].load (std::memory_order_relaxed); g < lowest)
+            {
+                lowest = g;
+                newBand = b;
+            }
+    }
+    bool changed = newGuard != guard || newBand != guardIn;
     guard = newGuard;
+    guardIn = newBand;
 
     const double rate = feed.sampleRate.load (std::memory_order_relaxed);
     const std::uint32_t count = feed.fullCount.load (std::memory_order_acquire);
@@ -94,6 +151,7 @@ bool StereoAnalysis::update()
         newestChunk = -1;
         bandMid.fill (0.0);
         bandSide.fill (0.0);
+        shownBand.reset();
         lastRate = rate;
     }
     lastCount = count;
@@ -102,7 +160,42 @@ bool StereoAnalysis::update()
 
     readMonoWindow (count, std::min (fresh, (std::uint32_t) AnalysisFeed::fullSize), rate);
     analyseSpectrum (count, fresh, rate);
+    chooseReading();
     return true;
+}
+
+std::optional<int> StereoAnalysis::bandToName (float wholeDb, const std::array<std::optional<float>, numWidthBands>& bandsDb,
+                                               std::optional<int> named) noexcept
+{
+    std::optional<int> worst;
+    for (int b = 0; b < numWidthBands; ++b)
+        if (bandsDb[(size_t) b] && (! worst || *bandsDb[(size_t) b] < *bandsDb[(size_t) *worst]))
+            worst = b;
+    const auto lossOf = [&bandsDb] (int b) { return *bandsDb[(size_t) b]; };
+    if (named && (*named < 0 || *named >= numWidthBands || ! bandsDb[(size_t) *named]))
+        named.reset();
+
+    if (named && lossOf (*named) < wholeDb - keepBelowWholeDb)
+        return lossOf (*worst) < lossOf (*named) - replaceBelowNamedDb ? worst : named;
+    if (worst && lossOf (*worst) < wholeDb - nameBelowWholeDb)
+        return worst;
+    return std::nullopt;
+}
+
+void StereoAnalysis::chooseReading()
+{
+    reading = { monoLoss, std::nullopt };
+    if (! monoLoss)
+    {
+        shownBand.reset();
+        return;
+    }
+    std::array<std::optional<float>, numWidthBands> losses;
+    for (int b = 0; b < numWidthBands; ++b)
+        losses[(size_t) b] = bandLossDb (b);
+    shownBand = bandToName (*monoLoss, losses, shownBand);
+    if (shownBand)
+        reading = { losses[(size_t) *shownBand], shownBand };
 }
 
 void StereoAnalysis::readMonoWindow (std::uint32_t end, std::uint32_t n, double rate)
@@ -209,6 +302,72 @@ void StereoAnalysis::analyseSpectrum (std::uint32_t end, std::uint32_t fresh, do
         bandSide[(size_t) band] = smoothing * bandSide[(size_t) band] + (1.0 - smoothing) * side / bins;
         const double total = bandMid[(size_t) band] + bandSide[(size_t) band];
         share[(size_t) band] = total > floor ? (float) (bandSide[(size_t) band] / total) : -1.0f;
+    }
+    readBands();
+}
+
+void StereoAnalysis::readBands()
+{
+    // Each width band's bins of this update's transform, from its lower edge up to (not
+    // with) its upper one, the high band up to the rate's half, into the update's chunk
+    // (weighted by the samples it stands for); then the sums over the chunks of the
+    // MONO window.
+    const double binHz = lastRate / fftSize;
+    const auto bands = WidthBands::of (monoEdge, lowMidEdge, midHighEdge, { 1.0f, 1.0f, 1.0f });
+    const auto binAt = [binHz] (double hertz) { return juce::jlimit (1, fftSize / 2, (int) std::ceil (hertz / binHz)); };
+    auto& chunk = chunks[(size_t) newestChunk];
+    chunk.bandMid.fill (0.0);
+    chunk.bandSide.fill (0.0);
+    chunk.spectrum = 0.0;
+    int bin = 1;
+    const auto sum = [&] (int end, double* m, double* s) {
+        for (; bin < end; ++bin)
+        {
+            const auto z = buffer[(size_t) bin], w = std::conj (buffer[(size_t) (fftSize - bin)]);
+            const double mk = (double) std::norm (0.5f * (z + w)), sk = (double) std::norm (0.5f * (z - w));
+            chunk.spectrum += mk + sk;
+            if (m != nullptr)
+            {
+                *m += mk;
+                *s += sk;
+            }
+        }
+    };
+    sum (binAt (bands.from[0]), nullptr, nullptr); // below Mono Maker
+    for (int b = 0; b < numWidthBands; ++b)
+        sum (b + 1 == numWidthBands ? fftSize / 2 : binAt (bands.to[(size_t) b]), &chunk.bandMid[(size_t) b],
+             &chunk.bandSide[(size_t) b]);
+    const double weight = chunk.samples;
+    for (int b = 0; b < numWidthBands; ++b)
+    {
+        chunk.bandMid[(size_t) b] *= weight;
+        chunk.bandSide[(size_t) b] *= weight;
+    }
+    chunk.spectrum *= weight;
+
+    widthMid.fill (0.0);
+    widthSide.fill (0.0);
+    spectrumEnergy = 0.0;
+    double samples = 0.0;
+    for (int i = 0; i < numChunks && samples < windowSeconds * lastRate; ++i)
+    {
+        const auto& c = chunks[(size_t) ((newestChunk - i + maxChunks) % maxChunks)];
+        for (int b = 0; b < numWidthBands; ++b)
+        {
+            widthMid[(size_t) b] += c.bandMid[(size_t) b];
+            widthSide[(size_t) b] += c.bandSide[(size_t) b];
+        }
+        spectrumEnergy += c.spectrum;
+        samples += c.samples;
+    }
+    if (samples > 0.0)
+    {
+        for (int b = 0; b < numWidthBands; ++b)
+        {
+            widthMid[(size_t) b] /= samples;
+            widthSide[(size_t) b] /= samples;
+        }
+        spectrumEnergy /= samples;
     }
 }
 } // namespace VTX

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AnalysisFeed.h"
+#include "dsp/BandSplit.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -33,9 +34,36 @@ public:
     // may have changed.
     bool update();
 
-    // The MONO readout: 10 log10 (E[m^2] / (E[m^2] + E[s^2])) of the output's last
-    // 300 ms, m = (L + R) / 2, s = (L - R) / 2; none for silence.
+    // The MONO readout's loss of the whole output: 10 log10 (E[m^2] / (E[m^2] + E[s^2]))
+    // of its last 300 ms, m = (L + R) / 2, s = (L - R) / 2; none for silence.
     std::optional<float> monoLossDb() const noexcept { return monoLoss; }
+
+    // Where the width bands lie, for what the readout says of them (the parameters'
+    // values; the low band from Mono Maker to Low/Mid, the mid band to Mid/High, the high
+    // band above; an empty band by the sound's rule is left out). Read by the next update.
+    void setBandEdges (float monoHz, float lowMidHz, float midHighHz) noexcept;
+
+    // Each width band's loss, as monoLossDb for the band's part of the spectrum (the
+    // FFT's bins between its edges, in each update's transform, over the updates of the
+    // last 300 ms as for the whole output); none for a band that is
+    // empty, silent, or holds less than 1/10000 of the output's energy (-40 dB).
+    std::optional<float> bandLossDb (int band) const noexcept;
+
+    // What the MONO readout shows: the loss of the width band that loses the most, named,
+    // where it loses clearly more than the whole output (1 dB more to be named, still
+    // named while 0.5 dB more, and another band named in its place when that one loses
+    // 0.5 dB more still), else the whole output's, unnamed.
+    struct MonoReading
+    {
+        std::optional<float> lossDb; // none: silence
+        std::optional<int> band;     // none: the whole output
+    };
+    MonoReading monoReading() const noexcept { return reading; }
+
+    // That rule: the band to name for the whole output's loss and the bands' (none for a
+    // band that does not count), given the band named until now.
+    static std::optional<int> bandToName (float wholeDb, const std::array<std::optional<float>, numWidthBands>& bandsDb,
+                                          std::optional<int> named) noexcept;
 
     // The side's share of each band's energy, E[s^2] / (E[m^2] + E[s^2]), 0 (mono) to 1
     // (side only; 0.5 where the side has the mid's energy); below 0 where the band is
@@ -43,8 +71,10 @@ public:
     const std::array<float, numBands>& sideShare() const noexcept { return share; }
 
     // How far the Mono Guard held the side down in the newest block, in dB (0: it did
-    // not act).
+    // not act), in the width band where it held it most; and that band while the
+    // readout shows it (the lowest of bands held alike).
     float guardDb() const noexcept { return guard; }
+    std::optional<int> guardBand() const noexcept { return guardIn; }
 
     // The centre of band k (k from 0): 1 kHz x 2^((k - 17) / 3).
     static float bandCentre (int band) noexcept;
@@ -54,8 +84,10 @@ public:
     // for silence; its colour: the panel's text to -3 dB, amber to -6 dB, red below.
     static std::optional<float> monoLossOf (double midEnergy, double sideEnergy) noexcept;
     static juce::String monoText (std::optional<float> lossDb);
+    static juce::String monoName (std::optional<int> band); // "MONO", or "MONO HIGH" for the band
     static juce::Colour monoColour (std::optional<float> lossDb);
     static juce::String guardText (float guardDb); // "GUARD -4.1 dB"; empty when it did not act
+    static juce::String guardName (std::optional<int> band); // "GUARD", or "GUARD LOW" for the band
 
     static inline const juce::Colour amber { 0xffff9f1au };
     static inline const juce::Colour red { 0xffff4a3du };
@@ -64,6 +96,8 @@ private:
     void readMonoWindow (std::uint32_t end, std::uint32_t count, double rate);
     void analyseSpectrum (std::uint32_t end, std::uint32_t fresh, double rate);
     void transform();
+    void readBands();
+    void chooseReading();
 
     const AnalysisFeed& feed;
     std::uint32_t lastCount = 0;
@@ -74,6 +108,10 @@ private:
     {
         double mid = 0.0, side = 0.0;
         std::uint32_t samples = 0;
+        // The width bands' and the whole spectrum's energies in the update's transform,
+        // times its samples.
+        std::array<double, numWidthBands> bandMid {}, bandSide {};
+        double spectrum = 0.0;
     };
     static constexpr int maxChunks = 128;
     std::array<Chunk, maxChunks> chunks {};
@@ -86,5 +124,14 @@ private:
     std::array<double, numBands> bandMid {}, bandSide {};
     std::array<float, numBands> share {};
     float guard = 0.0f;
+    std::optional<int> guardIn;
+
+    // The width bands: their edges, and their mid and side energies over the MONO
+    // window beside the whole spectrum's (in the FFT's units, per sample).
+    float monoEdge, lowMidEdge, midHighEdge;
+    std::array<double, numWidthBands> widthMid {}, widthSide {};
+    double spectrumEnergy = 0.0;
+    MonoReading reading;
+    std::optional<int> shownBand;
 };
 } // namespace VTX

@@ -93,11 +93,11 @@ protected:
 TEST_F (PresetBar, FactoryListOnAFreshInstance)
 {
     auto& box = this->box();
-    ASSERT_EQ (box.getNumItems(), 16);
+    ASSERT_EQ (box.getNumItems(), 20);
     EXPECT_EQ (box.getSelectedId(), 1);
     EXPECT_EQ (shownText (box), "Init (Neutral)");
     const auto& factory = VTX::PresetManager::factory();
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < (int) factory.size(); ++i)
     {
         EXPECT_EQ (box.getItemText (i), factory[(size_t) i].name);
         EXPECT_EQ (box.getItemId (i), i + 1);
@@ -123,12 +123,14 @@ TEST_F (PresetBar, UserPresetsInNaturalOrderUnderAUserHeading)
 {
     addUserPresets ({ "pad 9", "Pad 10", "Pad 2" });
     auto& box = this->box();
-    ASSERT_EQ (box.getNumItems(), 19);
-    EXPECT_EQ (itemTexts (box).joinIntoString ("|").fromFirstOccurrenceOf ("Trance Pluck Wide|", false, false),
+    const int factoryCount = (int) VTX::PresetManager::factory().size();
+    ASSERT_EQ (box.getNumItems(), factoryCount + 3);
+    EXPECT_EQ (itemTexts (box).joinIntoString ("|").fromFirstOccurrenceOf (
+                   juce::String (VTX::PresetManager::factory().back().name) + "|", false, false),
                "Pad 2|pad 9|Pad 10");
-    EXPECT_EQ (box.getItemId (16), 1001);
-    EXPECT_EQ (box.getItemId (17), 1002);
-    EXPECT_EQ (box.getItemId (18), 1003);
+    EXPECT_EQ (box.getItemId (factoryCount), 1001);
+    EXPECT_EQ (box.getItemId (factoryCount + 1), 1002);
+    EXPECT_EQ (box.getItemId (factoryCount + 2), 1003);
 
     juce::StringArray headings;
     int separators = 0;
@@ -350,7 +352,7 @@ TEST_F (PresetBar, DeleteStateMachine)
     ticks (60);
     bar->onDeleteClicked();
     EXPECT_FALSE (presetDir().getChildFile ("One.hlcp").exists());
-    EXPECT_EQ (box().getNumItems(), 16);
+    EXPECT_EQ (box().getNumItems(), 20);
 }
 
 // A preset or a project the host loads while the window is open: the box follows the
@@ -464,7 +466,7 @@ TEST_F (PresetBar, ChoosingABrokenUserFileAppliesNothing)
 
     // Stepping goes past the broken item both ways (Broken, Fine are the last two).
     bar->stepPreset (-1);
-    EXPECT_EQ (presetName(), "Trance Pluck Wide");
+    EXPECT_EQ (presetName(), VTX::PresetManager::factory().back().name);
     bar->stepPreset (+1);
     EXPECT_EQ (presetName(), "Fine");
     bar->stepPreset (+1);
@@ -485,9 +487,11 @@ TEST_F (PresetBar, AStepPassesOverBrokenFilesWithOneReadingOfTheFolder)
     auto& note = child<juce::Label> ("skippedNote");
 
     struct Step { const char* from; int delta; const char* lands; float width; int listings; int skipped; };
+    const auto& lastFactory = VTX::PresetManager::factory().back();
+    const float lastWidth = lastFactory.valueOf (VTX::Param::width);
     const Step steps[] = {
-        { "Trance Pluck Wide", +1, "Zed",               1.9f, 1, broken },
-        { "Zed",               -1, "Trance Pluck Wide", 1.4f, 1, broken },
+        { lastFactory.name,    +1, "Zed",               1.9f, 1, broken },
+        { "Zed",               -1, lastFactory.name,    lastWidth, 1, broken },
         { "Init (Neutral)",    -1, "Zed",               1.9f, 1, 0 },
         { "Zed",               +1, "Init (Neutral)",    1.0f, 0, 0 },
     };
@@ -510,7 +514,7 @@ TEST_F (PresetBar, AStepPassesOverBrokenFilesWithOneReadingOfTheFolder)
     }
 
     // Shown for 45 ticks after the step that skipped, over the box's right end.
-    select ("Trance Pluck Wide");
+    select (lastFactory.name);
     bar->stepPreset (+1);
     EXPECT_TRUE (box().getBounds().contains (note.getBounds()));
     EXPECT_EQ (bar->skippedNoteTicksLeft(), 45);
@@ -534,6 +538,7 @@ TEST (PresetBarStep, NothingReadableAnywhereChangesNothingAndSaysSo)
         juce::StringArray factoryPresetNames() const override { return {}; }
         juce::StringArray userPresetNames() const override { return { "a", "b", "c" }; }
         juce::String currentPresetName() const override { return "b"; }
+        bool currentPresetIsModified() const override { return false; }
         void applyFactoryPreset (int) override { ADD_FAILURE(); }
         bool loadUserPreset (const juce::String&) override { return false; }
         int loadFirstReadableUserPreset (const juce::StringArray& names) override
@@ -609,9 +614,10 @@ TEST_F (PresetBar, TwinNamesEachReachTheirOwnFile)
                 expectedUser.add (f->item);
         expectedUser.sortNatural();
         const auto items = itemTexts (box());
-        EXPECT_EQ (items.size(), 16 + expectedUser.size());
+        const int factoryCount = (int) VTX::PresetManager::factory().size();
+        EXPECT_EQ (items.size(), factoryCount + expectedUser.size());
         juce::StringArray user;
-        for (int i = 16; i < items.size(); ++i)
+        for (int i = factoryCount; i < items.size(); ++i)
             user.add (items[i]);
         EXPECT_EQ (user, expectedUser);
         EXPECT_EQ (std::count (items.begin(), items.end(), juce::String ("Init (Neutral)")), 1);
@@ -641,4 +647,61 @@ TEST_F (PresetBar, TwinNamesEachReachTheirOwnFile)
         EXPECT_EQ (presetName(), c.deleted.item != nullptr ? "" : "Init (Neutral)");
         ticks (VTX::PresetBar::deleteRefusedTicks);
     }
+}
+
+// The mark: after the preset's name as soon as a sound parameter differs from what it
+// set (a factory preset's row, a user preset's file), gone when they match again and
+// at once when another preset is chosen; never on "Custom"; SAVE offers the name
+// without it; the host's saving the state keeps the name and the values.
+TEST_F (PresetBar, MarksTheNameWhileTheSoundDiffersFromThePreset)
+{
+    const auto edit = [&] (const char* id, float v) {
+        auto& p = *processor->apvts.getParameter (id);
+        p.beginChangeGesture();
+        p.setValueNotifyingHost (p.convertTo0to1 (v));
+        p.endChangeGesture();
+        ticks (1);
+    };
+
+    select ("Bass Safe");
+    edit ("width", 0.9f);
+    EXPECT_EQ (bar->shownText(), "Bass Safe *");
+    EXPECT_EQ (presetName(), "Bass Safe");
+    edit ("monoCheck", 1.0f); // monitoring: not compared
+    edit ("bypass", 1.0f);
+    edit ("width", 0.6f);
+    EXPECT_EQ (bar->shownText(), "Bass Safe");
+    edit ("slope", 1.0f);
+    EXPECT_EQ (bar->shownText(), "Bass Safe *");
+    processor->edits.undo();
+    ticks (1);
+    EXPECT_EQ (bar->shownText(), "Bass Safe");
+
+    // A user preset: compared with what its file gave, though the file changes later.
+    edit ("air", 0.25f);
+    typeAndSave ("Mine");
+    EXPECT_EQ (bar->shownText(), "Mine");
+    edit ("air", 0.5f);
+    EXPECT_EQ (bar->shownText(), "Mine *");
+    bar->onSaveClicked();
+    EXPECT_EQ (nameEditor().getText(), "Mine");
+    bar->hideSaveEditor();
+    ASSERT_TRUE (processor->presetManager.listedUserPresetFile ("Mine").replaceWithText (
+        "<PARAMS><PARAM id=\"air\" value=\"0.5\"/></PARAMS>"));
+    ticks (1);
+    EXPECT_EQ (bar->shownText(), "Mine *");
+
+    // Choosing a preset shows it unmarked at once, before any tick.
+    select ("Subtle Air");
+    EXPECT_EQ (bar->shownText(), "Subtle Air");
+    select ("Mine");
+    EXPECT_EQ (bar->shownText(), "Mine");
+    EXPECT_FLOAT_EQ (processor->apvts.getRawParameterValue ("air")->load(), 0.5f);
+
+    edit ("width", 1.9f);
+    EXPECT_EQ (bar->shownText(), "Mine *");
+    bar->onDeleteClicked();
+    bar->onDeleteClicked();
+    ticks (1);
+    EXPECT_EQ (bar->shownText(), "Custom");
 }

@@ -137,6 +137,139 @@ TEST (MonoReadout, IdenticalUncorrelatedAntiPhaseAndSilence)
     EXPECT_EQ (StereoAnalysis::monoColour (std::nullopt), Col::text);
 }
 
+// The band the readout names: the one that loses the most, once it loses 1 dB more than
+// the whole output, kept while 0.5 dB more, replaced by one that loses 0.5 dB more still.
+TEST (MonoReadout, NamesTheBandThatLosesClearlyMore)
+{
+    using Losses = std::array<std::optional<float>, 3>;
+    constexpr float none = 99.0f; // a band that does not count
+    struct Case { const char* what; float whole; std::array<float, 3> bands; std::optional<int> named, expected; };
+    const Case cases[] = {
+        { "all alike", -1.0f, { -1.2f, -1.5f, -1.8f }, {}, {} },
+        { "one clearly worse", -1.0f, { -1.2f, -1.5f, -2.5f }, {}, 2 },
+        { "kept while 0.5 dB worse", -1.0f, { -1.2f, -1.5f, -1.6f }, 2, 2 },
+        { "let go within 0.5 dB", -1.0f, { -1.2f, -1.3f, -1.4f }, 2, {} },
+        { "not replaced by one a little worse", -1.0f, { -1.2f, -4.3f, -4.0f }, 2, 2 },
+        { "replaced by one 0.5 dB worse", -1.0f, { -1.2f, -4.6f, -4.0f }, 2, 1 },
+        { "the named band no longer counts", -1.0f, { -3.0f, -1.0f, none }, 2, 0 },
+        { "no band counts", -3.0f, { none, none, none }, 1, {} },
+        { "side only", -0.5f, { -1.0f, -std::numeric_limits<float>::infinity(), -1.0f }, {}, 1 },
+        { "anti-phase everywhere", -std::numeric_limits<float>::infinity(),
+          { -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), none }, {}, {} },
+    };
+    for (const auto& c : cases)
+    {
+        Losses losses;
+        for (size_t b = 0; b < 3; ++b)
+            if (c.bands[b] != none)
+                losses[b] = c.bands[b];
+        EXPECT_EQ (StereoAnalysis::bandToName (c.whole, losses, c.named), c.expected) << c.what;
+    }
+    EXPECT_EQ (StereoAnalysis::monoName ({}), "MONO");
+    EXPECT_EQ (StereoAnalysis::monoName (2), "MONO HIGH");
+}
+
+// Through a feed: mid mostly at 200 Hz, side only between 6 and 9 kHz, where it is the
+// high band's, or the mid band's once Mid/High stands above it; an empty band says
+// nothing; noise whose mid and side are alike everywhere names no band.
+TEST (MonoReadout, SpeaksOfTheBandThatFoldsWorst)
+{
+    struct Case { const char* what; float monoHz, lowMidHz, midHighHz; bool sideEverywhere; std::optional<int> named; };
+    const Case cases[] = {
+        { "side in the high band", 120.0f, 600.0f, 4000.0f, false, 2 },
+        { "side in the mid band", 120.0f, 600.0f, 12000.0f, false, 1 },
+        { "the mid band empty, side above it", 120.0f, 3000.0f, 2000.0f, false, 2 },
+        { "alike everywhere", 120.0f, 600.0f, 4000.0f, true, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        AnalysisFeed feed;
+        feed.prepare (48000.0);
+        StereoAnalysis analysis (feed);
+        analysis.setBandEdges (c.monoHz, c.lowMidHz, c.midHighHz);
+        juce::Random random (6);
+        juce::IIRFilter filters[4];
+        for (int k = 0; k < 4; ++k)
+            filters[k].setCoefficients (k < 2 ? juce::IIRCoefficients::makeHighPass (48000.0, 6000.0)
+                                              : juce::IIRCoefficients::makeLowPass (48000.0, 9000.0));
+        int n = 0;
+        for (int block = 0; block < 30; ++block)
+        {
+            std::vector<float> l (1600), r (1600);
+            for (size_t i = 0; i < l.size(); ++i, ++n)
+            {
+                const float m = c.sideEverywhere ? 0.2f * (random.nextFloat() - 0.5f)
+                                                 : 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 200.0 * n / 48000.0)
+                                                       + 0.05f * (random.nextFloat() - 0.5f);
+                float s = 0.2f * (random.nextFloat() - 0.5f);
+                if (! c.sideEverywhere)
+                    for (auto& f : filters)
+                        s = f.processSingleSampleRaw (s);
+                l[i] = m + s;
+                r[i] = m - s;
+            }
+            feedBlock (feed, l, r);
+            analysis.update();
+        }
+        const auto reading = analysis.monoReading();
+        ASSERT_TRUE (reading.lossDb && analysis.monoLossDb());
+        EXPECT_EQ (reading.band, c.named);
+        if (c.named)
+        {
+            EXPECT_LT (*reading.lossDb, *analysis.monoLossDb() - 1.0f);
+            EXPECT_EQ (reading.lossDb, analysis.bandLossDb (*c.named));
+        }
+        else
+        {
+            EXPECT_EQ (reading.lossDb, analysis.monoLossDb());
+        }
+        EXPECT_EQ (analysis.bandLossDb (1).has_value(), c.lowMidHz < c.midHighHz);
+    }
+
+    // A sine at 300 Hz: the mid and high bands are silent and say nothing.
+    AnalysisFeed feed;
+    feed.prepare (48000.0);
+    StereoAnalysis analysis (feed);
+    for (int block = 0; block < 12; ++block)
+    {
+        std::vector<float> l (1600), r (1600);
+        for (size_t i = 0; i < l.size(); ++i)
+            l[i] = r[i] = 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 300.0 * (double) (block * 1600 + (int) i) / 48000.0);
+        feedBlock (feed, l, r);
+        analysis.update();
+    }
+    EXPECT_TRUE (analysis.bandLossDb (0).has_value());
+    EXPECT_FALSE (analysis.bandLossDb (1).has_value());
+    EXPECT_FALSE (analysis.bandLossDb (2).has_value());
+}
+
+// GUARD names the band the guard holds most, by the feed's readouts per band.
+TEST (GuardReadout, NamesTheBandHeldMost)
+{
+    struct Case { const char* what; std::array<float, 3> gains; std::optional<int> band; const char* name; };
+    const Case cases[] = {
+        { "not acting", { 1.0f, 1.0f, 1.0f }, {}, "GUARD" },
+        { "the mid band", { 1.0f, 0.5f, 0.7f }, 1, "GUARD MID" },
+        { "two alike: the lower", { 0.8f, 1.0f, 0.8f }, 0, "GUARD LOW" },
+        { "the high band, fully", { 1.0f, 1.0f, 0.0f }, 2, "GUARD HIGH" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        AnalysisFeed feed;
+        feed.prepare (48000.0);
+        StereoAnalysis analysis (feed);
+        for (size_t b = 0; b < 3; ++b)
+            feed.bandGuardGain[b].store (c.gains[b]);
+        feed.guardGain.store (*std::min_element (c.gains.begin(), c.gains.end()));
+        EXPECT_EQ (analysis.update(), c.band.has_value());
+        EXPECT_EQ (analysis.guardBand(), c.band);
+        EXPECT_EQ (StereoAnalysis::guardName (analysis.guardBand()), c.name);
+        EXPECT_EQ (StereoAnalysis::guardText (analysis.guardDb()).isNotEmpty(), c.band.has_value());
+    }
+}
+
 // The readout's colours in the rendered window: the panel's text for identical
 // channels, amber between -3 and -6 dB, red below; and GUARD while the guard acts.
 TEST_F (EditorFixture, MonoReadoutColoursInTheWindow)

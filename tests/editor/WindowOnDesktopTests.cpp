@@ -121,6 +121,9 @@ TEST_F (WindowOnDesktop, DragsAndClicksMeanTheSameAtEverySize)
         EXPECT_NEAR (moved, *widthMoved, 1e-4f);
 
         // A click on the graph where its axis shows 200 Hz, then a drag to 400 Hz.
+        setParameter ("monoFreq", 120.0f);
+        setParameter ("lowMidFreq", 600.0f);
+        setParameter ("midHighFreq", 4000.0f);
         auto& graph = findById (*editor, "freqGraph");
         const auto plot = FreqGraph::plotFor (graph.getLocalBounds().toFloat());
         const auto graphOrigin = graph.getPosition().toFloat();
@@ -129,7 +132,68 @@ TEST_F (WindowOnDesktop, DragsAndClicksMeanTheSameAtEverySize)
         EXPECT_NEAR (value ("monoFreq"), 200.0f, 1.0f);
         pointer.drag (at (200.0f), at (400.0f));
         EXPECT_NEAR (value ("monoFreq"), 400.0f, 2.0f);
+
+        // The splits alike: a click at 8 kHz takes Mid/High (the nearest that reaches it),
+        // a drag from 1 kHz down to 300 Hz takes Low/Mid, under Mono Maker's 400 Hz.
+        pointer.drag (at (8000.0f), at (8000.0f));
+        EXPECT_NEAR (value ("midHighFreq"), 8000.0f, 40.0f);
+        pointer.drag (at (1000.0f), at (300.0f));
+        EXPECT_NEAR (value ("lowMidFreq"), 300.0f, 2.0f);
+        EXPECT_NEAR (value ("monoFreq"), 400.0f, 2.0f);
     }
+}
+
+// The keyboard reaches what the mouse does: a readout of the graph and the value box of
+// a band's knob each take a typed value and Return as one gesture; Tab goes on from a
+// readout to the next, its field open; Escape leaves the value as it was.
+TEST_F (WindowOnDesktop, ReadoutsAndValueBoxesTakeTypedValuesFromTheKeyboard)
+{
+    open (1.0f);
+    auto& peer = *editor->getPeer();
+    const auto key = [&peer] (const juce::KeyPress& k) { peer.handleKeyPress (k); pumpMessages (10); };
+    const auto type = [&key] (const juce::String& text) {
+        for (auto c : text)
+            key (juce::KeyPress (0, {}, c));
+    };
+    auto& graph = findById<FreqGraph> (*editor, "freqGraph");
+
+    GestureRecorder lowMid (*processor->apvts.getParameter ("lowMidFreq"));
+    auto& lowMidBox = graph.readout (FreqGraph::Handle::lowMid);
+    lowMidBox.showEditor();
+    ASSERT_NE (lowMidBox.getCurrentTextEditor(), nullptr);
+    EXPECT_EQ (lowMidBox.getCurrentTextEditor()->getHighlightedText(), "600 Hz");
+    type ("1500");
+    key (juce::KeyPress (juce::KeyPress::returnKey));
+    flushParameterCallbacks();
+    EXPECT_FLOAT_EQ (value ("lowMidFreq"), 1500.0f);
+    EXPECT_EQ (lowMid.events, (std::vector<std::string> { "begin", "value", "end" }));
+
+    // Tab from Mono Maker's readout opens the next readout's field; Escape there changes nothing.
+    auto& monoBox = graph.readout (FreqGraph::Handle::monoMaker);
+    monoBox.showEditor();
+    key (juce::KeyPress (juce::KeyPress::tabKey));
+    juce::Label* opened = nullptr;
+    for (auto h : { FreqGraph::Handle::monoMaker, FreqGraph::Handle::lowMid, FreqGraph::Handle::midHigh })
+        if (graph.readout (h).isBeingEdited())
+            opened = &graph.readout (h);
+    EXPECT_EQ (opened, &graph.readout (FreqGraph::Handle::lowMid));
+    if (opened != nullptr)
+    {
+        type ("900");
+        key (juce::KeyPress (juce::KeyPress::escapeKey));
+        flushParameterCallbacks();
+        EXPECT_FLOAT_EQ (value ("lowMidFreq"), 1500.0f);
+    }
+
+    // A band's knob: its value box, typed in percent.
+    GestureRecorder highWidth (*processor->apvts.getParameter ("highWidth"));
+    auto& knob = findById<juce::Slider> (*editor, "highWidthKnob");
+    knob.showTextBox();
+    type ("140");
+    key (juce::KeyPress (juce::KeyPress::returnKey));
+    flushParameterCallbacks();
+    EXPECT_FLOAT_EQ (value ("highWidth"), 1.4f);
+    EXPECT_EQ (highWidth.events, (std::vector<std::string> { "begin", "value", "end" }));
 }
 
 TEST_F (WindowOnDesktop, MenusOpenAtTheClickAsLargeAsTheWindowsDesignPixels)
@@ -171,4 +235,53 @@ TEST_F (WindowOnDesktop, MenusOpenAtTheClickAsLargeAsTheWindowsDesignPixels)
         juce::PopupMenu::dismissAllActiveMenus();
         pumpMessages (50);
     }
+}
+
+// Keys as the desktop delivers them: to the component that has the keyboard, passed up
+// to the window unless it takes them. Ctrl+Z after a drag of the WIDTH knob takes the
+// drag back whichever control was clicked last; in SAVE's open name field, Ctrl+Z is
+// the field's own.
+TEST_F (WindowOnDesktop, TheShortcutsUndoWhereverTheWindowHasTheKeyboard)
+{
+    open (1.5f);
+    Pointer pointer { *editor->getPeer() };
+    auto& peer = *editor->getPeer();
+    const auto press = [&] (juce::juce_wchar c, int modifiers) {
+        peer.handleKeyPress (juce::KeyPress (c, juce::ModifierKeys (modifiers), 0));
+        flushParameterCallbacks();
+    };
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+
+    const auto knob = centreOf ("widthKnob");
+    pointer.drag (inWindow (knob), inWindow (knob - juce::Point<float> (0.0f, 40.0f)));
+    flushParameterCallbacks();
+    const float dragged = value ("width");
+    ASSERT_GT (dragged, 1.1f);
+    EXPECT_EQ (processor->edits.undoSteps(), 1); // the whole drag
+
+    // Clicked last: the knob, then the B button.
+    press ('z', ctrl);
+    EXPECT_FLOAT_EQ (value ("width"), 1.0f);
+    press ('y', ctrl);
+    EXPECT_FLOAT_EQ (value ("width"), dragged);
+
+    const auto b = inWindow (centreOf ("slotBButton"));
+    pointer.drag (b, b);
+    pumpMessages (20);
+    EXPECT_EQ (processor->edits.activeSlot(), Slot::b);
+    press ('z', ctrl);
+    EXPECT_EQ (processor->edits.activeSlot(), Slot::a);
+    press ('Z', ctrl | juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (processor->edits.activeSlot(), Slot::b);
+
+    auto& bar = findById<VTX::PresetBar> (*editor, "presetBar");
+    bar.onSaveClicked();
+    auto& field = findById<juce::TextEditor> (*editor, "nameEditor");
+    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    field.insertTextAtCaret ("x");
+    const int steps = processor->edits.undoSteps();
+    press ('z', ctrl);
+    EXPECT_EQ (processor->edits.undoSteps(), steps);
+    EXPECT_EQ (processor->edits.activeSlot(), Slot::b);
+    bar.hideSaveEditor();
 }

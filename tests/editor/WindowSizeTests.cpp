@@ -326,7 +326,8 @@ TEST_F (WindowSizeFixture, RightClicksReachTheWindowOnlyOffTheControls)
     struct Case { const char* what; juce::Point<int> design; const char* owner; };
     const Case cases[] = {
         { "margin",        { 10, 300 },                  nullptr },
-        { "header",        { 410, 30 },                  nullptr },
+        { "header",        { 580, 30 },                  nullptr },
+        { "gap between A and B", { 333, 30 },            nullptr },
         { "WIDTH caption", centreOf ("widthLabel"),      nullptr },
         { "scope",         centreOf ("scopeView"),       nullptr },
         { "gap in the preset bar", { 61, 100 },         nullptr },
@@ -335,6 +336,8 @@ TEST_F (WindowSizeFixture, RightClicksReachTheWindowOnlyOffTheControls)
         { "slope box",     centreOf ("slopeBox"),        "slopeBox" },
         { "preset box",    centreOf ("presetBox"),       "presetBox" },
         { "bypass logo",   centreOf ("bypassButton"),    "bypassButton" },
+        { "B",             centreOf ("slotBButton"),     "slotBButton" },
+        { "undo",          centreOf ("undoButton"),      "undoButton" },
     };
     for (const auto& c : cases)
     {

@@ -150,13 +150,13 @@ bool dragWidth (Window& window, const std::function<void (int)>& idleFor)
     int events = 0, base = 0;
     if (! XQueryExtension (window.display, "XTEST", &base, &events, &base))
         return false;
-    XTestFakeMotionEvent (window.display, -1, 298, 441, CurrentTime);
+    XTestFakeMotionEvent (window.display, -1, 205, 441, CurrentTime);
     idleFor (100);
     XTestFakeButtonEvent (window.display, Button1, True, CurrentTime);
     idleFor (100);
     for (int step = 1; step <= 6; ++step)
     {
-        XTestFakeMotionEvent (window.display, -1, 298, 441 - 10 * step, CurrentTime);
+        XTestFakeMotionEvent (window.display, -1, 205, 441 - 10 * step, CurrentTime);
         idleFor (50);
     }
     XTestFakeButtonEvent (window.display, Button1, False, CurrentTime);

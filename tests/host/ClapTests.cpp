@@ -185,6 +185,18 @@ TEST_F (ClapDescription, TheParameterTableAsPlainValues)
     EXPECT_STREQ (guard.name, "Mono Guard");
     EXPECT_EQ (guard.flags, (std::uint32_t) (CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_STEPPED));
     EXPECT_EQ (clap->value (9), 0.0);
+    // The width bands after it: CLAP IDs 10 to 14, tenth to fourteenth, continuous.
+    const char* const bandNames[] = { "Low Width", "Mid Width", "High Width", "Low/Mid", "Mid/High" };
+    const double bandDefaults[] = { 1.0, 1.0, 1.0, 600.0, 4000.0 };
+    for (std::uint32_t k = 0; k < 5; ++k)
+    {
+        clap_param_info_t band {};
+        ASSERT_TRUE (params->get_info (clap->plugin, 9 + k, &band));
+        EXPECT_EQ (band.id, 10u + k);
+        EXPECT_STREQ (band.name, bandNames[k]);
+        EXPECT_EQ (band.flags, (std::uint32_t) CLAP_PARAM_IS_AUTOMATABLE);
+        EXPECT_EQ (clap->value (10 + k), bandDefaults[k]);
+    }
 
     clap_param_info_t info {};
     EXPECT_FALSE (params->get_info (clap->plugin, numParams, &info));

@@ -16,7 +16,7 @@ namespace
 {
 // Places on the window at 100 %, in design pixels.
 const juce::Point<int> bypassEmblem { 773, 548 };
-const juce::Point<int> widthKnob { 298, 430 };
+const juce::Point<int> widthKnob { 205, 430 };
 
 clap_window_t x11Window (unsigned long window)
 {
@@ -370,6 +370,130 @@ TEST_F (ClapWindow, EditorChangesReachTheHostAsGestures)
     gui->destroy (clap->plugin);
 }
 
+// A/B and undo through the window as a user works them, the host hearing each change
+// as gesture, value and gesture end events (the plug-in processing): the host's own
+// Width 1.8 in A; B, a copy, dragged wider in the window; back to A, which the host
+// hears as Width alone; Ctrl+Z, which brings B back the same way. The plug-in's values
+// are what the host heard last.
+TEST_F (ClapWindow, ABAndUndoReachTheHostAsGestureEvents)
+{
+    if (! host::hasXTest (atoms.display))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+    ClapHostWindow parent;
+    openEditorIn (parent);
+    ASSERT_TRUE (clap->activate (48000.0, 512));
+    const auto widthId = params::info (Param::width).clapId;
+    juce::AudioBuffer<float> block (2, 512);
+    const auto play = [&] (std::vector<ClapHost::ParamEvent> events = {}) {
+        block.clear();
+        EXPECT_EQ (clap->process (block, 0, 512, events), CLAP_PROCESS_CONTINUE);
+    };
+    play ({ { 0, widthId, 1.8 } });
+    runTimersFor (500);
+    const auto wait = [this] (int ms) { runTimersFor (ms); };
+    const auto heard = [&] {
+        runTimersFor (100);
+        play();
+        auto events = eventsFor (*clap, Param::width);
+        clap->fromPlugin.clear();
+        return describe (events);
+    };
+
+    host::clickAt (atoms.display, host::compareRow::slotB, Button1);
+    runTimersFor (300);
+    EXPECT_EQ (heard(), ""); // B starts as a copy of A
+    host::dragUp (atoms.display, widthKnob, 60, wait);
+    const auto drag = heard();
+    EXPECT_TRUE (drag.rfind ("begin value ", 0) == 0 && drag.size() > 10 && drag.substr (drag.size() - 4) == "end ") << drag;
+    const double dragged = clap->value (widthId);
+    EXPECT_GT (dragged, 1.8);
+
+    host::clickAt (atoms.display, host::compareRow::slotA, Button1);
+    runTimersFor (300);
+    EXPECT_EQ (heard(), "begin value 1.800000 end ");
+    EXPECT_FLOAT_EQ ((float) clap->value (widthId), 1.8f);
+
+    host::pressKeys (atoms.display, { XK_Control_L, XK_z }, wait);
+    const auto undone = heard();
+    EXPECT_EQ (undone, "begin value " + std::to_string (dragged) + " end ");
+    EXPECT_EQ (clap->value (widthId), dragged);
+    clap->deactivate();
+    gui->destroy (clap->plugin);
+}
+
+namespace
+{
+// The host's own events, as it sends them from its controls: gesture begin, values,
+// gesture end for one parameter, through flush on the audio thread (the plug-in active).
+void sendFromTheHost (ClapHost& clap, clap_id id, std::initializer_list<double> values, bool begin, bool end)
+{
+    std::vector<clap_event_param_value_t> valueEvents;
+    std::vector<clap_event_param_gesture_t> gestures;
+    std::vector<const clap_event_header_t*> order;
+    valueEvents.reserve (values.size());
+    gestures.reserve (2);
+    const auto gesture = [&] (std::uint16_t type) {
+        gestures.push_back ({ { sizeof (clap_event_param_gesture_t), 0, CLAP_CORE_EVENT_SPACE_ID, type, 0 }, id });
+        order.push_back (&gestures.back().header);
+    };
+    if (begin)
+        gesture (CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    for (const double v : values)
+    {
+        valueEvents.push_back ({ { sizeof (clap_event_param_value_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 },
+                                 id, nullptr, -1, -1, -1, -1, v });
+        order.push_back (&valueEvents.back().header);
+    }
+    if (end)
+        gesture (CLAP_EVENT_PARAM_GESTURE_END);
+    const clap_input_events_t in { &order,
+                                   [] (const clap_input_events_t* l) {
+                                       return (std::uint32_t) static_cast<const std::vector<const clap_event_header_t*>*> (l->ctx)->size();
+                                   },
+                                   [] (const clap_input_events_t* l, std::uint32_t i) {
+                                       return (*static_cast<const std::vector<const clap_event_header_t*>*> (l->ctx))[i];
+                                   } };
+    const clap_output_events_t out { nullptr, [] (const clap_output_events_t*, const clap_event_header_t*) { return true; } };
+    const bool wasAudio = ClapHost::onAudioThread();
+    ClapHost::onAudioThread() = true;
+    clap.params()->flush (clap.plugin, &in, &out);
+    ClapHost::onAudioThread() = wasAudio;
+}
+} // namespace
+
+// A gesture at the host's own controls (begin, values over several of the editor's
+// ticks, end) is one step of the plug-in's undo history: Ctrl+Z in the window takes
+// the whole of it back, as one gesture the host hears.
+TEST_F (ClapWindow, AGestureAtTheHostsControlsIsOneUndoStep)
+{
+    if (! host::hasXTest (atoms.display))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+    ClapHostWindow parent;
+    openEditorIn (parent);
+    ASSERT_TRUE (clap->activate (48000.0, 512));
+    runTimersFor (500);
+    const auto widthId = params::info (Param::width).clapId;
+    // The window's history begins with a change of the user's in it.
+    host::clickAt (atoms.display, host::compareRow::slotB, Button1);
+    runTimersFor (300);
+
+    sendFromTheHost (*clap, widthId, { 1.2 }, true, false);
+    runTimersFor (200);
+    sendFromTheHost (*clap, widthId, { 1.4, 1.5 }, false, false);
+    runTimersFor (200);
+    sendFromTheHost (*clap, widthId, { 1.6 }, false, true);
+    runTimersFor (300);
+    EXPECT_FLOAT_EQ ((float) clap->value (widthId), 1.6f);
+
+    clap->fromPlugin.clear();
+    host::pressKeys (atoms.display, { XK_Control_L, XK_z }, [this] (int ms) { runTimersFor (ms); });
+    clap->flush();
+    EXPECT_EQ (describe (eventsFor (*clap, Param::width)), "begin value 1.000000 end ");
+    EXPECT_FLOAT_EQ ((float) clap->value (widthId), 1.0f);
+    clap->deactivate();
+    gui->destroy (clap->plugin);
+}
+
 // A preset the host's browser loads while the editor is open: the preset box names it
 // (its pixels change, and come back with the preset that was there before), and none
 // of it goes back to the host as the user's edit.
@@ -418,11 +542,24 @@ TEST_F (ClapWindow, APresetTheHostLoadsShowsInThePresetBox)
     const auto before = settledBar();
     ASSERT_TRUE (before.isValid());
 
+    // The bar once it shows what `shows` looks for, or as it stands after 20 s: the box
+    // follows the preset on the editor's next timer tick, which a loaded machine runs
+    // late, so a bar that has not changed yet is not yet a bar that will not change.
+    const auto barOnceIt = [&] (auto&& shows) {
+        auto shown = settledBar();
+        for (int tries = 0; tries < 200 && ! shows (shown); ++tries)
+        {
+            runTimersFor (100);
+            shown = settledBar();
+        }
+        return shown;
+    };
+
     clap->fromPlugin.clear();
     ASSERT_TRUE (clap->loadPreset (clap12::locationPlugin, nullptr, "Bass Safe"));
-    EXPECT_GT (pixelsDiffering (before, settledBar()), 100);
+    EXPECT_GT (pixelsDiffering (before, barOnceIt ([&] (const juce::Image& bar) { return pixelsDiffering (before, bar) > 100; })), 100);
     ASSERT_TRUE (clap->loadPreset (clap12::locationPlugin, nullptr, "Init (Neutral)"));
-    EXPECT_EQ (pixelsDiffering (before, settledBar()), 0);
+    EXPECT_EQ (pixelsDiffering (before, barOnceIt ([&] (const juce::Image& bar) { return pixelsDiffering (before, bar) == 0; })), 0);
 
     clap->flush();
     EXPECT_TRUE (clap->fromPlugin.empty()) << describe (clap->fromPlugin);

@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
@@ -136,6 +137,116 @@ inline void clickAt (Display* display, juce::Point<int> screen, unsigned int but
     XTestFakeButtonEvent (display, button, False, CurrentTime);
     XFlush (display);
     pumpMessages (300);
+}
+
+// A drag with the real pointer from `from` by `dy` screen pixels up, in six moves;
+// `wait` gives the window its time between the steps (the message loop here, a CLAP
+// host's timers there).
+template <typename Wait>
+void dragUp (Display* display, juce::Point<int> from, int dy, Wait wait)
+{
+    XTestFakeMotionEvent (display, -1, from.x, from.y, CurrentTime);
+    XFlush (display);
+    wait (150);
+    XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+    XFlush (display);
+    wait (100);
+    for (int step = 1; step <= 6; ++step)
+    {
+        XTestFakeMotionEvent (display, -1, from.x, from.y - dy * step / 6, CurrentTime);
+        XFlush (display);
+        wait (50);
+    }
+    XTestFakeButtonEvent (display, Button1, False, CurrentTime);
+    XFlush (display);
+    wait (300);
+}
+
+inline void dragUp (Display* display, juce::Point<int> from, int dy)
+{
+    dragUp (display, from, dy, [] (int ms) { pumpMessages (ms); });
+}
+
+// Keys pressed together on the real keyboard (XTest), as a user presses a shortcut:
+// each goes down in order, then up in the reverse order. They reach the window that
+// has the keyboard.
+template <typename Wait>
+void pressKeys (Display* display, std::initializer_list<KeySym> keys, Wait wait)
+{
+    for (auto key : keys)
+    {
+        XTestFakeKeyEvent (display, XKeysymToKeycode (display, key), True, CurrentTime);
+        XFlush (display);
+        wait (30);
+    }
+    for (auto it = std::rbegin (keys); it != std::rend (keys); ++it)
+    {
+        XTestFakeKeyEvent (display, XKeysymToKeycode (display, *it), False, CurrentTime);
+        XFlush (display);
+        wait (30);
+    }
+    wait (200);
+}
+
+inline void pressKeys (Display* display, std::initializer_list<KeySym> keys)
+{
+    pressKeys (display, keys, [] (int ms) { pumpMessages (ms); });
+}
+
+// What a host's parameters hear of the plug-in, in order: gestures and values, kept
+// per parameter ("Width: b v e, Air: b v e", a run of values as one "v").
+struct HostHears final : juce::AudioProcessorParameter::Listener
+{
+    explicit HostHears (juce::AudioPluginInstance& instance) : parameters (instance.getParameters())
+    {
+        for (auto* p : parameters)
+            p->addListener (this);
+    }
+    ~HostHears() override
+    {
+        for (auto* p : parameters)
+            p->removeListener (this);
+    }
+
+    void parameterValueChanged (int index, float) override { add (index, "v"); }
+    void parameterGestureChanged (int index, bool starting) override { add (index, starting ? "b" : "e"); }
+
+    juce::String summary() const
+    {
+        const juce::ScopedLock lock (guard);
+        juce::StringArray lines;
+        for (int i = 0; i < parameters.size(); ++i)
+            if (heard[i].isNotEmpty())
+                lines.add (parameters[i]->getName (64) + ": " + heard[i].trim());
+        return lines.joinIntoString (", ");
+    }
+
+    void clear()
+    {
+        const juce::ScopedLock lock (guard);
+        heard.clear();
+    }
+
+private:
+    void add (int index, const char* what)
+    {
+        const juce::ScopedLock lock (guard);
+        while (heard.size() <= index)
+            heard.add ({});
+        auto& line = heard.getReference (index);
+        if (! (juce::String (what) == "v" && line.endsWith ("v ")))
+            line << what << " ";
+    }
+
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+    juce::StringArray heard;
+    juce::CriticalSection guard;
+};
+
+// Places on the window at 100 %, in design pixels: the header's A/B and undo row.
+namespace compareRow
+{
+const juce::Point<int> slotA { 316, 34 }, slotB { 350, 34 }, copy { 400, 34 }, undo { 464, 34 }, redo { 502, 34 };
 }
 
 // Right-clicks at `where` to open a menu and clicks the item `fromTheBottom` pixels

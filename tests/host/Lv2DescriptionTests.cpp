@@ -221,6 +221,19 @@ TEST_F (Lv2Description, ControlPortsWithTheNamesRangesUnitsAndDefaultsOfTheParam
     EXPECT_TRUE (lilv_port_has_property (plugin, guard, uri (toggled).get()));
     const Node guardName (lilv_port_get_name (plugin, guard));
     EXPECT_EQ (text (guardName.get()), "Mono Guard");
+
+    // The width bands after it: ports 13 to 17, the splits in hertz on a logarithmic
+    // travel.
+    const char* const bandSymbols[] = { "lowWidth", "midWidth", "highWidth", "lowMidFreq", "midHighFreq" };
+    for (std::uint32_t k = 0; k < 5; ++k)
+    {
+        const Node bandSymbol (lilv_new_string (world, bandSymbols[k]));
+        const auto* band = lilv_plugin_get_port_by_symbol (plugin, bandSymbol.get());
+        ASSERT_NE (band, nullptr) << bandSymbols[k];
+        EXPECT_EQ (lilv_port_get_index (plugin, band), 13u + k);
+        const auto unit = get (lilv_port_get_node (plugin, band), "http://lv2plug.in/ns/extensions/units#unit");
+        EXPECT_EQ (text (unit.get()), k < 3 ? juce::String() : juce::String ("http://lv2plug.in/ns/extensions/units#hz"));
+    }
 }
 
 TEST_F (Lv2Description, SlopeScalePointsAreItsChoiceIndices)

@@ -188,7 +188,7 @@ namespace
 // Places on the window at 100 %, in design pixels.
 const juce::Point<int> monoCheckButton { 719, 434 };
 const juce::Point<int> bypassEmblem { 773, 548 };
-const juce::Rectangle<int> widthKnobArea { 228, 384, 140, 114 };
+const juce::Rectangle<int> widthKnobArea { 166, 388, 78, 114 };
 
 // What a host's parameter hears: each value, and the gestures around them.
 struct ParameterEvents final : juce::AudioProcessorParameter::Listener
@@ -253,6 +253,102 @@ TEST_F (Lv2Window, AnEditorClickReachesTheHostsPortInsideAGesture)
     EXPECT_GE (begin, 0) << heard.events.joinIntoString (", ");
     EXPECT_GT (heard.events.indexOf ("end"), begin) << heard.events.joinIntoString (", ");
     EXPECT_TRUE (heard.events.contains ("value 1")) << heard.events.joinIntoString (", ");
+}
+
+namespace
+{
+// Where the graph puts a frequency and its handles' row, at 100 % in design pixels: the
+// graph at (26, 132), 520 x 192, its plot 16 px in and 488 px wide on a log axis from
+// 20 Hz, the handles at -6.02 dB of +7 to -36 dB over 154 px from 12 px down.
+juce::Point<int> onTheHandlesRow (float hertz)
+{
+    const float x = 26.0f + 16.0f + 488.0f * std::log10 (hertz / 20.0f) / 3.0f;
+    const float y = 132.0f + 12.0f + 154.0f * (7.0f + 6.0206f) / 43.0f;
+    return juce::Point<float> (x, y).roundToInt();
+}
+const juce::Rectangle<int> graphArea { 26, 132, 520, 192 };
+const juce::Point<int> lowWidthKnob { 291, 436 };
+
+// A drag with the real pointer, in steps, the message loop run between them.
+void dragWith (Display* display, juce::Point<int> from, juce::Point<int> to)
+{
+    XTestFakeMotionEvent (display, -1, from.x, from.y, CurrentTime);
+    XFlush (display);
+    pumpMessages (150);
+    XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+    XFlush (display);
+    pumpMessages (50);
+    for (int step = 1; step <= 6; ++step)
+    {
+        const auto at = from + (to - from) * step / 6;
+        XTestFakeMotionEvent (display, -1, at.x, at.y, CurrentTime);
+        XFlush (display);
+        pumpMessages (50);
+    }
+    XTestFakeButtonEvent (display, Button1, False, CurrentTime);
+    XFlush (display);
+    pumpMessages (300);
+}
+} // namespace
+
+// The band controls travel as the others do: a drag of the Low/Mid handle and of the LOW
+// knob each reach the host's port inside one gesture, and a value the host sets on
+// Mid/High moves its handle. (Every edition's editor writes through the same parameter
+// attachments; what differs per format is the parameter's way to the host, the same for
+// every parameter and tested with the other controls.)
+TEST_F (Lv2Window, TheBandControlsReachTheHostInsideGesturesAndFollowIt)
+{
+    if (! hasXTest (atoms.display))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+    auto* lowMid = host::findParameter (*instance, "Low/Mid");
+    auto* lowWidth = host::findParameter (*instance, "Low Width");
+    auto* midHigh = host::findParameter (*instance, "Mid/High");
+    ASSERT_TRUE (lowMid != nullptr && lowWidth != nullptr && midHigh != nullptr);
+    ASSERT_EQ (lowMid->getCurrentValueAsText(), "600");
+    ParameterEvents heardSplit (*lowMid), heardWidth (*lowWidth);
+
+    instance->prepareToPlay (48000.0, 512);
+    shownWithRuleAt (410, 68, 76, 72);
+    const auto origin = window->editor->getScreenPosition();
+    dragWith (atoms.display, origin + onTheHandlesRow (600.0f), origin + onTheHandlesRow (1200.0f));
+    dragWith (atoms.display, origin + lowWidthKnob, origin + lowWidthKnob - juce::Point<int> (0, 40));
+    pumpUntil ([&] {
+        runBlocks (*instance, 1);
+        return heardSplit.events.contains ("end") && heardWidth.events.contains ("end");
+    });
+
+    // JUCE's host passes the touches on at once and the written values with its next
+    // blocks, so the values follow the gesture here.
+    for (auto* heard : { &heardSplit, &heardWidth })
+    {
+        const auto& events = heard->events;
+        const auto begin = events.indexOf ("begin"), end = events.indexOf ("end");
+        EXPECT_GE (begin, 0) << events.joinIntoString (", ");
+        EXPECT_GT (end, begin) << events.joinIntoString (", ");
+        int values = 0;
+        for (int i = begin + 1; i < events.size(); ++i)
+            values += events[i].startsWith ("value") ? 1 : 0;
+        EXPECT_GT (values, 1) << events.joinIntoString (", ");
+    }
+    EXPECT_NEAR (lowMid->getCurrentValueAsText().getFloatValue(), 1200.0f, 40.0f);
+    EXPECT_GT (lowWidth->getCurrentValueAsText().getFloatValue(), 1.1f);
+
+    // The host moves Mid/High: the graph's picture changes.
+    const auto graph = [&] { return shown().getClippedImage (graphArea); };
+    runBlocks (*instance, 2);
+    pumpMessages (300);
+    const auto before = graph();
+    midHigh->setValueNotifyingHost (midHigh->getValueForText ("9000"));
+    EXPECT_TRUE (pumpUntil ([&] {
+        runBlocks (*instance, 1);
+        const auto after = graph();
+        int changed = 0;
+        for (int y = 0; y < before.getHeight(); ++y)
+            for (int x = 0; x < before.getWidth(); ++x)
+                changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        return changed > 300;
+    })) << "the graph looks the same with Mid/High at 4 and at 9 kHz";
+    instance->releaseResources();
 }
 
 // A value the host sets on a port reaches the editor: the knob turns.
@@ -439,4 +535,65 @@ TEST_F (Lv2Window, AfterGrowingTheWindowStillAcceptsEverySizeDownTo100Percent)
     ASSERT_TRUE (chooseSize (4, 2, 820)) << window->editor->getWidth(); // "100 %"
     EXPECT_EQ (smallestSize(), juce::Point<int> (820, 570));
     windowSettingsFile().deleteFile();
+}
+
+// A/B and undo through the window as a user works them, each change a write of the
+// host's port inside a touch, which the host hears as a gesture: the host's own Width
+// 1.8 in A; B, a copy, dragged wider in the window; back to A, which the host hears as
+// Width alone; Ctrl+Z, which brings B back the same way. The host's ports hold what the
+// window shows.
+TEST_F (Lv2Window, ABAndUndoWriteTheHostsPortsInsideTouches)
+{
+    if (! hasXTest (atoms.display))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+    auto* width = host::findParameter (*instance, "Width");
+    ASSERT_NE (width, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    width->setValueNotifyingHost (width->getValueForText ("1.8"));
+    runBlocks (*instance, 2);
+    shownWithRuleAt (410, 68, 76, 72);
+    const auto at = [&] (juce::Point<int> design) { return window->editor->getScreenPosition() + design; };
+    HostHears heard (*instance);
+    // The host takes the window's writes with its blocks; JUCE's host passes the touches
+    // on at once and the value with its next block, so the value may follow the gesture.
+    const auto hears = [&] (const juce::String& expected, const juce::String& widthText) {
+        return pumpUntil ([&] {
+            runBlocks (*instance, 1);
+            const auto now = heard.summary();
+            return (now == expected || now == expected.replace ("b v e", "b e v"))
+                   && (widthText.isEmpty() || width->getCurrentValueAsText() == widthText);
+        });
+    };
+
+    // JUCE's LV2 host may leave its holder of the plug-in's window at one pixel, which
+    // takes the pointer's clicks: shown() grows it before each.
+    clickAt (atoms.display, at (compareRow::slotB), Button1);
+    runBlocks (*instance, 4);
+    EXPECT_EQ (heard.summary(), ""); // B starts as a copy of A
+    dragUp (atoms.display, at ({ 298, 441 }), 60);
+    ASSERT_TRUE (hears ("Width: b v e", {})) << heard.summary();
+    const auto dragged = width->getCurrentValueAsText();
+    EXPECT_GT (dragged.getFloatValue(), 1.8f);
+    // This host takes the window's writes only with the blocks the test runs: until it
+    // has, the knob goes back to the port's value, and a switch would leave from that.
+    const auto settle = [&] {
+        for (int i = 0; i < 20; ++i)
+        {
+            runBlocks (*instance, 1);
+            pumpMessages (30);
+        }
+    };
+    settle();
+
+    heard.clear();
+    shown();
+    clickAt (atoms.display, at (compareRow::slotA), Button1);
+    EXPECT_TRUE (hears ("Width: b v e", "1.8")) << heard.summary() << " " << width->getCurrentValueAsText();
+    settle();
+
+    heard.clear();
+    shown();
+    pressKeys (atoms.display, { XK_Control_L, XK_z });
+    EXPECT_TRUE (hears ("Width: b v e", dragged)) << heard.summary() << " " << width->getCurrentValueAsText();
+    instance->releaseResources();
 }

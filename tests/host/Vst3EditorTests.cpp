@@ -112,6 +112,60 @@ TEST (Vst3Editor, SizeMenuReachesTheHostAsAResizeRequest)
     windowSettingsFile().deleteFile();
 }
 
+// A/B and undo through the window as a user works them, the host hearing each change
+// as one gesture per changed parameter (beginEdit, performEdit, endEdit): the host's
+// own Width 1.8 in A; B, a copy, dragged wider in the window; back to A, which the host
+// hears as Width alone; Ctrl+Z, which brings B back the same way. The host's values
+// then are the plug-in's.
+TEST (Vst3Editor, ABAndUndoReachTheHostAsGestures)
+{
+    WindowManagerAtoms atoms;
+    HALCYRA_NEEDS_DISPLAY (atoms);
+    if (! hasXTest (atoms.display))
+        GTEST_SKIP() << "the X server has no XTEST extension";
+    windowSettingsFile().deleteFile(); // 100 %
+
+    auto instance = host::createVst3Instance (host::vst3Bundle());
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    auto* width = host::findParameter (*instance, "Width");
+    ASSERT_NE (width, nullptr);
+    width->setValueNotifyingHost (width->getValueForText ("1.8"));
+    juce::AudioBuffer<float> block (2, 512);
+    const auto play = [&] {
+        block.clear();
+        juce::MidiBuffer midi;
+        instance->processBlock (block, midi);
+    };
+    play();
+
+    HostWindow host (*instance);
+    ASSERT_NE (host.editor, nullptr);
+    host.window.setTopLeftPosition (0, 0);
+    pumpMessages (500);
+    const auto at = [&] (juce::Point<int> design) { return host.editor->getScreenPosition() + design; };
+    HostHears heard (*instance);
+
+    clickAt (atoms.display, at (compareRow::slotB), Button1);
+    EXPECT_EQ (heard.summary(), ""); // B starts as a copy of A: nothing changes
+    dragUp (atoms.display, at ({ 298, 441 }), 60);
+    ASSERT_TRUE (pumpUntil ([&] { return heard.summary().startsWith ("Width: b v e"); })) << heard.summary();
+    const auto dragged = width->getCurrentValueAsText();
+    EXPECT_GT (dragged.getFloatValue(), 1.8f);
+    play();
+
+    heard.clear();
+    clickAt (atoms.display, at (compareRow::slotA), Button1);
+    ASSERT_TRUE (pumpUntil ([&] { return heard.summary() == "Width: b v e"; })) << heard.summary();
+    EXPECT_EQ (width->getValue(), width->getValueForText ("1.8"));
+
+    heard.clear();
+    pressKeys (atoms.display, { XK_Control_L, XK_z });
+    ASSERT_TRUE (pumpUntil ([&] { return heard.summary() == "Width: b v e"; })) << heard.summary();
+    EXPECT_EQ (width->getCurrentValueAsText(), dragged);
+    instance->releaseResources();
+}
+
 // Opening the editor on the host's values, each a float step or so off what the
 // plug-in makes of them, tells the host nothing: no edit, no gesture.
 TEST (Vst3Editor, OpeningTellsTheHostNothing)

@@ -71,6 +71,17 @@ TEST_F (Vst3Instance, TheTablesParametersInOrderWithTextsAndSteps)
     EXPECT_EQ (params[8]->getCurrentValueAsText(), "Off");
     EXPECT_TRUE (params[8]->isAutomatable());
 
+    // The width bands: tenth to fourteenth.
+    ASSERT_EQ (params.size(), 14);
+    const char* const bands[][2] = { { "Low Width", "1.00" }, { "Mid Width", "1.00" }, { "High Width", "1.00" },
+                                      { "Low/Mid", "600 Hz" }, { "Mid/High", "4000 Hz" } };
+    for (int k = 0; k < 5; ++k)
+    {
+        EXPECT_EQ (params[9 + k]->getName (100), bands[k][0]);
+        EXPECT_EQ (params[9 + k]->getCurrentValueAsText(), bands[k][1]);
+        EXPECT_TRUE (params[9 + k]->isAutomatable());
+    }
+
     // The host's text entry goes through the plug-in's own parsing.
     auto* monoFreq = params[1];
     EXPECT_EQ (monoFreq->getText (monoFreq->getValueForText ("150 Hz"), 100), "150 Hz");

@@ -4,7 +4,7 @@
 # succeeds and pulls what the plug-in needs; every library of both bundles and the CLAP
 # library resolves; the project's host program (when given) loads the three editions
 # from the system folders;
-# the 16 factory .vstpreset files are in /usr/share/vst3/presets/Veltrax/Halcyra;
+# the 20 factory .vstpreset files are in /usr/share/vst3/presets/Veltrax/Halcyra;
 # scripts/install.sh --uninstall --system leaves the package's folders alone; lilv's
 # lv2info shows the plug-in from /usr/lib/lv2; apt-get remove leaves no bundle, no CLAP
 # library and no preset folder behind and a user preset in place. Not part of the test stages: a fresh root takes a
@@ -53,7 +53,7 @@ dpkg-query -W -f='\${Package} \${Version} \${Status}\n' halcyra
 
 step "the factory presets where hosts look for the VST3 edition's"
 ls "\$presets"
-test "\$(ls "\$presets"/*.vstpreset | wc -l)" -eq 16
+test "\$(ls "\$presets"/*.vstpreset | wc -l)" -eq 20
 
 step "every library of both bundles and the CLAP library resolves"
 for lib in "\$vst3"/Contents/\$(uname -m)-linux/Halcyra.so "\$lv2"/libHalcyra.so "\$clap"; do

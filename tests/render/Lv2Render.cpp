@@ -97,6 +97,21 @@ std::vector<Case> cases()
     Case hot { "non-finite-input", 48000.0, 96000, { 300 }, { { "slope", 2.0f }, { "width", 1.4f } }, none };
     hot.nonFinite = true; // the guard clears the filters, the output stays finite
     c.push_back (hot);
+    c.push_back ({ "bands", 48000.0, 96000, { 512 },
+                   { { "lowWidth", 0.4f }, { "midWidth", 1.3f }, { "highWidth", 1.8f }, { "lowMidFreq", 500.0f }, { "midHighFreq", 6000.0f } },
+                   none });
+    c.push_back ({ "bands-guard", 44100.0, 88200, { 300 }, { { "monoGuard", 1.0f }, { "width", 1.8f }, { "air", 0.6f } }, none });
+    // The split gliding both ways, the widths and the guard coming and going (the split
+    // starting from its park and stopping there).
+    c.push_back ({ "bands-moving", 48000.0, 192000, { 256, 100 }, { { "width", 1.4f } },
+                   [] (long frame, int block, Controls& k, Lcg&) {
+                       const int step = block % 160;
+                       k["lowMidFreq"] = 150.0f + 30.0f * (float) (step < 80 ? step : 160 - step);
+                       k["midHighFreq"] = 16000.0f - 180.0f * (float) (step < 80 ? step : 160 - step);
+                       k["lowWidth"] = (frame / 30000) % 2 == 0 ? 1.0f : 0.2f;
+                       k["highWidth"] = (frame / 45000) % 2 == 0 ? 1.0f : 1.9f;
+                       k["monoGuard"] = (frame / 70000) % 2 == 0 ? 0.0f : 1.0f;
+                   } });
     c.push_back ({ "automation-all", 48000.0, 144000, { 128, 96, 512 }, {},
                    [] (long, int, Controls& k, Lcg& r) {
                        k["monoFreq"] = 20.0f + (float) r.below (481);
@@ -107,6 +122,11 @@ std::vector<Case> cases()
                        k["monoCheck"] = r.below (20) == 0 ? 1.0f : 0.0f;
                        k["delta"] = r.below (25) == 0 ? 1.0f : 0.0f;
                        k["enabled"] = r.below (30) == 0 ? 0.0f : 1.0f;
+                       k["monoGuard"] = r.below (40) == 0 ? 1.0f : 0.0f;
+                       k["lowWidth"] = r.below (4) == 0 ? 0.01f * (float) r.below (201) : 1.0f;
+                       k["highWidth"] = r.below (4) == 0 ? 0.01f * (float) r.below (201) : 1.0f;
+                       k["lowMidFreq"] = 150.0f + (float) r.below (2851);
+                       k["midHighFreq"] = 1000.0f + (float) r.below (15001);
                    } });
     return c;
 }

@@ -4,6 +4,12 @@
 
 #include "../support/TempFolder.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <optional>
+
 using namespace VTX::test;
 
 namespace
@@ -339,4 +345,134 @@ TEST_F (StandaloneProgram, SaysWhatConnectCouldNotConnect)
     EXPECT_STREQ (connected[0], "system:capture_1");
     jack_free (connected);
     expectCleanStop (*program);
+}
+
+namespace
+{
+struct Spot
+{
+    int x = 0, y = 0;
+    Spot operator+ (Spot o) const { return { x + o.x, y + o.y }; }
+};
+
+// The program's window as the X server shows it, with the real pointer and keyboard
+// (XTest) of a user in front of it: a bare X server without a window manager, which
+// puts the window where it asks and draws no frame around it.
+struct ScreenUser
+{
+    ScreenUser() : display (XOpenDisplay (nullptr)) {}
+    ~ScreenUser()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    // The top-left corner of the program's top-level window, once it is on screen: the
+    // only mapped window of the editor's width.
+    std::optional<Spot> windowOrigin()
+    {
+        std::optional<Spot> found;
+        eventually ([&] {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count);
+            for (unsigned int i = 0; i < count; ++i)
+            {
+                XWindowAttributes a;
+                if (XGetWindowAttributes (display, children[i], &a) != 0 && a.map_state == IsViewable && a.width == 820)
+                    found = Spot { a.x, a.y };
+            }
+            XFree (children);
+            return found.has_value();
+        });
+        return found;
+    }
+
+    void move (Spot p)
+    {
+        XTestFakeMotionEvent (display, -1, p.x, p.y, CurrentTime);
+        XFlush (display);
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+    void button (bool down)
+    {
+        XTestFakeButtonEvent (display, Button1, down ? True : False, CurrentTime);
+        XFlush (display);
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+    void click (Spot p)
+    {
+        move (p);
+        button (true);
+        button (false);
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    }
+    void dragUp (Spot p, int dy)
+    {
+        move (p);
+        button (true);
+        for (int step = 1; step <= 6; ++step)
+            move ({ p.x, p.y - dy * step / 6 });
+        button (false);
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    }
+    void ctrlZ()
+    {
+        const auto ctrl = XKeysymToKeycode (display, XK_Control_L), z = XKeysymToKeycode (display, XK_z);
+        for (auto [key, down] : { std::pair { ctrl, True }, { z, True }, { z, False }, { ctrl, False } })
+        {
+            XTestFakeKeyEvent (display, key, down, CurrentTime);
+            XFlush (display);
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    }
+
+    Display* display;
+};
+} // namespace
+
+// A/B and undo in the program's window, heard through JACK: "Bass Safe" in A (the 1 kHz
+// side at 0.6), B dragged wider in the window, back to A, Ctrl+Z back to B. The program
+// remembers both slots and that B played: the next run plays B, and A is still "Bass
+// Safe".
+TEST_F (StandaloneProgram, ComparesAndUndoesInItsWindowAndRemembersBothSlots)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "the window's case runs under xvfb-run (host.standalone.window)";
+    ScreenUser user;
+    ASSERT_NE (user.display, nullptr);
+    const auto sideAt1k = [&] { return amplitudeAt (hearSideOf ("Halcyra"), 1000.0) / sideLevel; };
+    const Spot slotA { 316, 34 }, slotB { 350, 34 }, widthKnob { 298, 441 };
+
+    double wider = 0.0;
+    {
+        auto program = start ({ "--preset=Bass Safe" }, true);
+        EXPECT_NEAR (sideAt1k(), 0.6, 0.01) << program->output();
+        const auto origin = user.windowOrigin();
+        ASSERT_TRUE (origin.has_value());
+        user.click (*origin + slotB);
+        user.dragUp (*origin + widthKnob, 60);
+        wider = sideAt1k();
+        EXPECT_GT (wider, 0.8);
+        user.click (*origin + slotA);
+        EXPECT_NEAR (sideAt1k(), 0.6, 0.01);
+        user.ctrlZ();
+        EXPECT_NEAR (sideAt1k(), wider, 0.01);
+        probe.reset();
+        expectCleanStop (*program, SIGINT);
+    }
+    const auto remembered = settingsFile().loadFileAsString();
+    EXPECT_TRUE (remembered.contains ("<SLOTS version=\"1\" active=\"B\">")) << remembered;
+    EXPECT_TRUE (remembered.contains ("<SLOT name=\"A\" presetName=\"Bass Safe\">")) << remembered;
+    {
+        auto program = start ({}, true);
+        EXPECT_NEAR (sideAt1k(), wider, 0.01) << program->output();
+        const auto origin = user.windowOrigin();
+        ASSERT_TRUE (origin.has_value());
+        user.click (*origin + slotA);
+        EXPECT_NEAR (sideAt1k(), 0.6, 0.01);
+        probe.reset();
+        expectCleanStop (*program, SIGINT);
+    }
 }

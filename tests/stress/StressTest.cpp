@@ -76,7 +76,7 @@ TEST (Stress, AudioThreadAgainstEverythingTheMessageThreadDoes)
         for (auto* p : processor.getParameters())
             p->setValueNotifyingHost (random.nextFloat());
 
-        processor.presetManager.applyFactoryPreset (random.nextInt (16));
+        processor.presetManager.applyFactoryPreset (random.nextInt ((int) VTX::PresetManager::factory().size()));
         processor.presetManager.saveUserPreset ("Stress " + juce::String (round % 3));
         processor.presetManager.loadUserPreset ("Stress " + juce::String ((round + 1) % 3));
         if (round % 5 == 4)

@@ -1,4 +1,6 @@
 #include "AudioTestUtils.h"
+#include "dsp/BandEdges.h"
+#include "dsp/MonoGuard.h"
 #include "dsp/ChainKernel.h"
 #include "dsp/ChainMix.h"
 
@@ -14,7 +16,19 @@ struct Sections
     StereoCrossover crossover;
     CrossoverFade fade;
     AirSections airLowpass, airHighpass;
+    BandSplit split; // the width bands' split, in use where the case runs it
+    MonoGuard guard;
 };
+
+// The width bands' split gliding: new prewarped frequencies on every 16th sample from
+// sample 5 on, both splits a little lower each time.
+constexpr int firstTreeSwitch = 5;
+
+std::pair<double, double> treeOmegasAt (int switchIndex)
+{
+    const double f = std::pow (0.99, switchIndex);
+    return { BandEdges::omegaOf (48000.0, 700.0) * f, BandEdges::omegaOf (48000.0, 5000.0) * f };
+}
 
 // Sections mid-way through their life: running state, and a crossover ramp in progress.
 Sections sectionsInUse (int slopeIndex, int seed)
@@ -46,6 +60,16 @@ Sections sectionsInUse (int slopeIndex, int seed)
         }
     for (int i = 0; i < 10; ++i)
         s.crossover.processSample (0.1f, -0.2f);
+
+    // The split with running state, the guard acting on its bands.
+    s.split.setup (BandEdges::omegaOf (48000.0, 700.0), BandEdges::omegaOf (48000.0, 5000.0));
+    s.guard.prepare (48000.0, true);
+    for (int i = 0; i < 300; ++i)
+    {
+        const auto b = s.split.processSample (random.nextFloat() - 0.5f, 0.1f * (random.nextFloat() - 0.5f));
+        float gains[3];
+        s.guard.processSample (b.mid, b.side, 0.0f, false, gains);
+    }
     return s;
 }
 
@@ -112,14 +136,21 @@ SampleRun randomRun (int n, int seed, bool bypassVaries, int infinityAt)
     return r;
 }
 
-// The chain's per-sample steps on the objects, one at a time.
-void renderScalar (Sections& s, SampleRun& r, ChainTaps& taps)
+// The chain's per-sample steps on the objects, one at a time; with `amounts` the width
+// bands' split runs, its weight against the plain sound on sample i amounts[i], gliding
+// as treeOmegasAt says.
+void renderScalar (Sections& s, SampleRun& r, ChainTaps& taps, const std::vector<float>* amounts = nullptr)
 {
     for (size_t i = 0; i < r.left.size(); ++i)
     {
         const float dryL = r.left[i], dryR = r.right[i];
         const auto controls = r.at (i);
         float outL = dryL, outR = dryR;
+        if (amounts != nullptr && (int) i >= firstTreeSwitch && ((int) i - firstTreeSwitch) % 16 == 0)
+        {
+            const auto [low, high] = treeOmegasAt (((int) i - firstTreeSwitch) / 16);
+            s.split.setup (low, high);
+        }
         if (controls.values[(size_t) Control::bypass] < bypassSettled)
         {
             auto x = s.crossover.processSample (dryL, dryR);
@@ -135,10 +166,27 @@ void renderScalar (Sections& s, SampleRun& r, ChainTaps& taps)
                                     s.airHighpass[1].process (s.airHighpass[0].process (x.highL)),
                                     s.airLowpass[3].process (s.airLowpass[2].process (x.highR)),
                                     s.airHighpass[3].process (s.airHighpass[2].process (x.highR)) };
-            mixSample (bands, split, dryL, dryR, controls, outL, outR);
+            if (amounts != nullptr)
+            {
+                float M, S;
+                midAndSide (bands, split, controls, M, S);
+                const auto b = s.split.processSample (S, M);
+                float sides[3], gains[3];
+                bandSides (b.side, controls, sides);
+                const float d = controls.values[(size_t) Control::delta];
+                s.guard.processSample (b.mid, sides, d, d > 0.0f, gains);
+                mixBands (b.mid, sides, gains, (*amounts)[i], M, S);
+                finishSample (M, S, dryL, dryR, controls, outL, outR);
+            }
+            else
+            {
+                mixSample (bands, split, dryL, dryR, controls, outL, outR);
+            }
         }
         if (! std::isfinite (outL) || ! std::isfinite (outR))
         {
+            if (amounts != nullptr)
+                s.split.reset();
             s.crossover.reset();
             s.fade.position = s.fade.length;
             for (auto* bank : { &s.airLowpass, &s.airHighpass })
@@ -179,6 +227,31 @@ void expectSameSections (const Sections& a, const Sections& b)
         expectSameSection (a.airLowpass[i], b.airLowpass[i]);
         expectSameSection (a.airHighpass[i], b.airHighpass[i]);
     }
+    for (size_t t = 0; t < 2; ++t)
+    {
+        const auto& x = a.split.trees[t];
+        const auto& y = b.split.trees[t];
+        for (size_t k = 0; k < 2; ++k)
+        {
+            expectSameSection (x.lowpass1[k], y.lowpass1[k]);
+            expectSameSection (x.highpass1[k], y.highpass1[k]);
+            expectSameSection (x.lowpass2[k], y.lowpass2[k]);
+            expectSameSection (x.highpass2[k], y.highpass2[k]);
+        }
+        expectSameSection (x.allpass2, y.allpass2);
+    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ (a.guard.sideGain (k), b.guard.sideGain (k));
+}
+
+// The split's weight of each sample: fading in, out, or all of it.
+std::vector<float> splitWeights (int n, int seed)
+{
+    juce::Random random (seed);
+    std::vector<float> w;
+    for (int i = 0; i < n; ++i)
+        w.push_back (i < 100 ? (float) i / 256.0f : (i < 600 ? 1.0f : (random.nextInt (3) == 0 ? 0.0f : random.nextFloat())));
+    return w;
 }
 } // namespace
 
@@ -201,9 +274,10 @@ TEST (ChainKernel, EveryInstructionSetMatchesTheScalarSections)
         for (int slope = 0; slope < 3; ++slope)
         for (bool bypassVaries : { true, false })
         for (int fadeLength : { 0, 150, 400 })
+        for (bool bands : { false, true })
         {
             SCOPED_TRACE (testing::Message() << "isa " << (int) isa << " slope " << slope << " bypass varies " << bypassVaries
-                                             << " fade " << fadeLength);
+                                             << " fade " << fadeLength << " bands " << bands);
             auto expected = sectionsInUse (slope, slope + 1);
             if (fadeLength > 0)
             {
@@ -216,22 +290,37 @@ TEST (ChainKernel, EveryInstructionSetMatchesTheScalarSections)
 
             ChainTaps scalarTaps { 0.0f, 0.1f, 0.2f, 0.05f, 0.99f };
             ChainTaps laneTaps = scalarTaps;
-            renderScalar (expected, scalar, scalarTaps);
+            const auto weights = splitWeights (700, slope + 40);
+            renderScalar (expected, scalar, scalarTaps, bands ? &weights : nullptr);
 
             ChainKernel kernel;
             kernel.setIsa (isa);
             ASSERT_EQ (kernel.getIsa(), isa);
-            kernel.load (actual.crossover, actual.fade, actual.airLowpass, actual.airHighpass);
-            // In uneven runs of up to maxRun samples, as the chain cuts long blocks.
+            kernel.load (actual.crossover, actual.fade, actual.airLowpass, actual.airHighpass, bands ? &actual.split : nullptr);
+            // In uneven runs of up to maxRun samples, as the chain cuts long blocks, the
+            // split's switches of each run given as the chain gives them.
             const int cuts[] = { 0, 1, 64, 300, 556, 700 };
             auto run = std::make_unique<ControlRun>();
+            auto bandRun = std::make_unique<BandRun>();
+            bandRun->guard = &actual.guard;
+            MonoGuard before;
+            bandRun->before = &before;
+            BandSplit coefficients;
             for (int c = 0; c + 1 < (int) std::size (cuts); ++c)
             {
                 const int from = cuts[c], n = cuts[c + 1] - cuts[c];
                 lanes.fill (*run, from, n);
-                kernel.run (lanes.left.data() + from, lanes.right.data() + from, n, *run, laneTaps);
+                std::copy (weights.begin() + from, weights.begin() + from + n, bandRun->amount);
+                for (int at = from; bands && at < from + n; ++at)
+                    if (at >= firstTreeSwitch && (at - firstTreeSwitch) % 16 == 0)
+                    {
+                        const auto [low, high] = treeOmegasAt ((at - firstTreeSwitch) / 16);
+                        coefficients.setup (low, high);
+                        kernel.addTreeSwitch (coefficients, at - from);
+                    }
+                kernel.run (lanes.left.data() + from, lanes.right.data() + from, n, *run, laneTaps, bandRun.get());
             }
-            kernel.store (actual.crossover, actual.fade, actual.airLowpass, actual.airHighpass);
+            kernel.store (actual.crossover, actual.fade, actual.airLowpass, actual.airHighpass, bands ? &actual.split : nullptr);
 
             EXPECT_EQ (lanes.left, scalar.left);
             EXPECT_EQ (lanes.right, scalar.right);
@@ -259,10 +348,11 @@ TEST (ChainKernel, WarmingMatchesTheScalarSections)
         if (! ChainKernel::isSupported (isa))
             continue;
         for (int slope = 0; slope < 3; ++slope)
-        for (bool withAir : { false, true })
+        for (int with : { 0, 1, 2 }) // the crossover; and the air split; and the width bands' split
         for (bool cleared : { false, true })
         {
-            SCOPED_TRACE (testing::Message() << "isa " << (int) isa << " slope " << slope << " air " << withAir << " cleared " << cleared);
+            const bool withAir = with > 0, withTree = with > 1;
+            SCOPED_TRACE (testing::Message() << "isa " << (int) isa << " slope " << slope << " with " << with << " cleared " << cleared);
             auto expected = sectionsInUse (slope, slope + 20);
             auto actual = expected;
             const auto history = randomRun (601, slope + 30, false, 5);
@@ -276,28 +366,37 @@ TEST (ChainKernel, WarmingMatchesTheScalarSections)
                 for (auto* bank : { &expected.airLowpass, &expected.airHighpass })
                     for (auto& section : *bank)
                         section.reset();
+                expected.split.reset();
                 expected.fade.position = expected.fade.length;
             }
+            const auto controls = history.at (3); // Width and Air for the split's mid and side
             for (size_t i = 0; i < left.size(); ++i)
             {
                 const auto x = expected.crossover.processSample (left[i], right[i]);
                 if (withAir)
                 {
-                    expected.airLowpass[1].process (expected.airLowpass[0].process (x.highL));
-                    expected.airHighpass[1].process (expected.airHighpass[0].process (x.highL));
-                    expected.airLowpass[3].process (expected.airLowpass[2].process (x.highR));
-                    expected.airHighpass[3].process (expected.airHighpass[2].process (x.highR));
+                    const float bands[] = { x.lowL, x.highL, x.lowR, x.highR };
+                    const float split[] = { expected.airLowpass[1].process (expected.airLowpass[0].process (x.highL)),
+                                            expected.airHighpass[1].process (expected.airHighpass[0].process (x.highL)),
+                                            expected.airLowpass[3].process (expected.airLowpass[2].process (x.highR)),
+                                            expected.airHighpass[3].process (expected.airHighpass[2].process (x.highR)) };
+                    if (withTree)
+                    {
+                        float M, S;
+                        midAndSide (bands, split, controls, M, S);
+                        expected.split.processSample (S, M);
+                    }
                 }
             }
 
             ChainKernel kernel;
             kernel.setIsa (isa);
-            kernel.load (actual.crossover, actual.fade, actual.airLowpass, actual.airHighpass);
+            kernel.load (actual.crossover, actual.fade, actual.airLowpass, actual.airHighpass, &actual.split);
             if (cleared)
                 kernel.clearFilters();
-            kernel.warm (left.data(), right.data(), 1, withAir);
-            kernel.warm (left.data() + 1, right.data() + 1, (int) left.size() - 1, withAir);
-            kernel.store (actual.crossover, actual.fade, actual.airLowpass, actual.airHighpass);
+            kernel.warm (left.data(), right.data(), 1, withAir, withTree ? &controls : nullptr);
+            kernel.warm (left.data() + 1, right.data() + 1, (int) left.size() - 1, withAir, withTree ? &controls : nullptr);
+            kernel.store (actual.crossover, actual.fade, actual.airLowpass, actual.airHighpass, &actual.split);
             expectSameSections (actual, expected);
         }
     }

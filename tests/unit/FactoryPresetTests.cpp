@@ -1,4 +1,4 @@
-// The sixteen built-in presets and how they are applied.
+// The twenty built-in presets and how they are applied.
 #include "StateTestSupport.h"
 #include "../support/ParameterHome.h"
 #include "../support/TempFolder.h"
@@ -40,7 +40,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout twoParameters()
 TEST (FactoryPresets, EachNamesSoundParametersOnlyOnceEachInRangeAndOnTheirSteps)
 {
     const auto& table = PresetManager::factory();
-    ASSERT_EQ (table.size(), 16u);
+    ASSERT_EQ (table.size(), 20u);
     EXPECT_EQ (&table, &PresetManager::factory()); // one table for every caller
     EXPECT_TRUE (table[0].values.empty());          // "Init (Neutral)" is the defaults
 
@@ -159,7 +159,8 @@ TEST (FactoryPresets, IndicesOutsideTheTableChangeNothing)
     const Snapshot before (p);
     HostRecorder host (p);
 
-    for (int index : { 16, -1, 17, 1000, INT_MAX, INT_MIN })
+    const int size = (int) PresetManager::factory().size();
+    for (int index : { size, -1, size + 1, 1000, INT_MAX, INT_MIN })
         p.presetManager.applyFactoryPreset (index);
 
     EXPECT_EQ (Snapshot (p), before);

@@ -86,7 +86,7 @@ TEST (Formats, FactoryPresetsLeaveTheStateBlocksOfTheFixtures)
 {
     WidenerProcessor p;
     const int count = p.presetManager.factoryPresetNames().size();
-    ASSERT_EQ (count, 16);
+    ASSERT_EQ (count, 20);
     for (int i = 0; i < count; ++i)
     {
         SCOPED_TRACE (p.presetManager.factoryPresetNames()[i]);

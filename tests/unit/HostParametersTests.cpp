@@ -152,6 +152,33 @@ TEST (HostParameters, WhereTheHostOwnsTheValuesOnlyItsValuesPlay)
     EXPECT_FLOAT_EQ (f.host.value (Param::width), 1.9f);
 }
 
+// Where the host owns the values (LV2's ports), an A/B switch and an undo are changes of
+// the plug-in's own like any edit: each changed parameter one gesture to the host,
+// played once the host sets it.
+TEST (HostParameters, ASwitchAndAnUndoGoToTheHostAsGestures)
+{
+    Fixture f;
+    f.host.setHostOwnsValues (true);
+    f.host.setFromHost (Param::width, 1.8f);
+    f.host.updateProcessor();
+    f.processor.edits.switchTo (Slot::b);
+    EXPECT_EQ (f.take(), "");
+    f.width.beginChangeGesture();
+    f.set (2.0f);
+    f.width.endChangeGesture();
+    EXPECT_EQ (f.take(), "begin 2.00 end");
+    f.host.setFromHost (Param::width, 2.0f);
+    for (int i = 0; i <= HostParameters::knobReturnCalls; ++i)
+        f.host.updateProcessor();
+
+    f.processor.edits.switchTo (Slot::a);
+    EXPECT_EQ (f.take(), "begin 1.80 end");
+    EXPECT_FLOAT_EQ (f.host.value (Param::width), 2.0f); // until the host sets it
+    f.host.setFromHost (Param::width, 1.8f);
+    ASSERT_TRUE (f.processor.edits.undo());
+    EXPECT_EQ (f.take(), "begin 2.00 end");
+}
+
 // The host's modulation: what the sound follows is the value plus its offset within the
 // range; the value itself (what the host reads, what the parameter objects and so a
 // saved state hold) stays as set, through later values; no offset, or an offset that is

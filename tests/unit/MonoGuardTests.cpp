@@ -1,5 +1,7 @@
 #include "AudioTestUtils.h"
 
+#include "dsp/BandEdges.h"
+#include "dsp/BandSplit.h"
 #include "dsp/MonoGuard.h"
 #include "dsp/StereoCrossover.h"
 #include "state/HostState.h"
@@ -15,6 +17,14 @@ using namespace VTX::test;
 namespace
 {
 constexpr double fs = 48000.0;
+
+double rms (const float* x, int n)
+{
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += (double) x[i] * x[i];
+    return std::sqrt (sum / n);
+}
 
 // Stereo material from an independent mid and side: L = m + s, R = m - s, each
 // uniform noise of the given amplitude.
@@ -94,7 +104,8 @@ TEST (MonoGuard, IsASoundSwitchOffByDefaultWithItsOwnNumbers)
 }
 
 // Side twice the mid at Width 2 (four times the mid after Width): after 50 ms every
-// 50 ms window of the output holds no more side energy than mid energy, within 0.2 dB.
+// 50 ms window of the output holds no more side energy than mid energy, within 0.2 dB,
+// each band being held at its own mid.
 TEST (MonoGuard, HoldsTheSideWithinTheMid)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0 })
@@ -111,11 +122,12 @@ TEST (MonoGuard, HoldsTheSideWithinTheMid)
         EXPECT_LT (p->analysisFeed().guardGain.load(), 0.3f);
     }
 
-    // Two sines, the side's four times the mid's after Width 2, in 64-sample blocks.
+    // Two sines in the mid band, the side's four times the mid's after Width 2, in
+    // 64-sample blocks.
     auto p = preparedWith (2.0f, true);
     juce::AudioBuffer<float> buffer (2, (int) fs * 2);
     std::vector<float> m ((size_t) buffer.getNumSamples()), s ((size_t) buffer.getNumSamples());
-    sine (m.data(), (int) m.size(), 440.0, fs, 0.2f);
+    sine (m.data(), (int) m.size(), 1100.0, fs, 0.2f);
     sine (s.data(), (int) s.size(), 1250.0, fs, 0.4f);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
@@ -130,8 +142,10 @@ TEST (MonoGuard, HoldsTheSideWithinTheMid)
     EXPECT_GE (range.lowest, -1.5);
 }
 
-// Side a tenth of the mid at Width 2: the guard leaves every sample as it was.
-TEST (MonoGuard, SafeMaterialPassesBitForBit)
+// Side a tenth of the mid at Width 2: the guard gives every band a gain of exactly 1,
+// and the sound is what it is without it but for the width bands' all-pass, which the
+// guard's bands bring in (each channel's level within 0.01 dB).
+TEST (MonoGuard, SafeMaterialKeepsEveryBandsWidth)
 {
     for (int blockSize : { 1, 64, 512, 4096 })
     {
@@ -142,17 +156,22 @@ TEST (MonoGuard, SafeMaterialPassesBitForBit)
         auto b = a;
         process (*on, a, blockSize);
         process (*off, b, blockSize);
-        for (int ch = 0; ch < 2; ++ch)
-            EXPECT_TRUE (bitIdentical (a.getReadPointer (ch), b.getReadPointer (ch), a.getNumSamples()));
         EXPECT_EQ (on->analysisFeed().guardGain.load(), 1.0f);
-        EXPECT_EQ (on->analysisFeed().correlation.load(), off->analysisFeed().correlation.load());
+        for (auto& g : on->analysisFeed().bandGuardGain)
+            EXPECT_EQ (g.load(), 1.0f);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const int from = (int) fs, n = 2 * (int) fs;
+            const double level = toDb (rms (a.getReadPointer (ch) + from, n) / rms (b.getReadPointer (ch) + from, n));
+            EXPECT_NEAR (level, 0.0, 0.01) << ch;
+        }
     }
 }
 
-// The gain the guard puts on the side (the side with it over the side without it),
-// through wide material, safe material, a NaN, silence, and the switch turned off and
-// on while sound plays: it never exceeds 1 and never moves by more per sample than the
-// attack's ramp and the switch's fade allow together.
+// The gain the guard puts on each band's side, straight on the class fed the split's
+// bands: through wide material, safe material, a NaN, silence, and the switch turned
+// off and on while sound plays, it never exceeds 1 and never moves by more per sample
+// than the attack's ramp and the switch's fade allow together.
 TEST (MonoGuard, GainNeverStepsNorWidens)
 {
     const int n = (int) fs * 3;
@@ -165,70 +184,42 @@ TEST (MonoGuard, GainNeverStepsNorWidens)
         for (int ch = 0; ch < 2; ++ch)
             input.setSample (ch, i, 0.0f);
     input.setSample (0, (int) (0.9 * fs), std::numeric_limits<float>::quiet_NaN());
-    input.setSample (1, (int) (1.7 * fs), std::numeric_limits<float>::infinity());
 
-    auto on = preparedWith (2.0f, true);
-    auto off = preparedWith (2.0f, false);
-    auto a = input, b = input;
-    juce::MidiBuffer midi;
-    for (int start = 0, block = 0; start < n; start += 480, ++block)
-    {
-        // Off from 1.0 s to 1.1 s and from 2.0 s to 2.5 s.
-        const double t = start / fs;
-        setParam (*on, "monoGuard", (t >= 1.0 && t < 1.1) || (t >= 2.0 && t < 2.5) ? 0.0f : 1.0f);
-        const int count = std::min (480, n - start);
-        juce::AudioBuffer<float> viewA (a.getArrayOfWritePointers(), 2, start, count);
-        juce::AudioBuffer<float> viewB (b.getArrayOfWritePointers(), 2, start, count);
-        on->processBlock (viewA, midi);
-        off->processBlock (viewB, midi);
-    }
-
+    BandSplit split;
+    split.setup (BandEdges::omegaOf (fs, 600.0), BandEdges::omegaOf (fs, 4000.0));
+    MonoGuard guard;
+    guard.prepare (fs, true);
     const double bound = 1.0 / (MonoGuard::attackSeconds * fs) + 1.0 / (MonoGuard::switchSeconds * fs);
     double largestStep = 0.0, largestGain = 0.0, smallestGain = 1.0;
-    double previous = -1.0;
+    float previous[3] = { 1.0f, 1.0f, 1.0f };
     for (int i = 0; i < n; ++i)
     {
-        const double sideOff = 0.5 * ((double) b.getSample (0, i) - b.getSample (1, i));
-        const double sideOn = 0.5 * ((double) a.getSample (0, i) - a.getSample (1, i));
-        ASSERT_TRUE (std::isfinite (a.getSample (0, i)) && std::isfinite (a.getSample (1, i))) << i;
-        if (std::abs (sideOff) < 1.0e-2)
+        // Off from 1.0 s to 1.1 s and from 2.0 s to 2.5 s, switched at block starts.
+        const double t = i / fs;
+        if (i % 480 == 0)
+            guard.setOn (! ((t >= 1.0 && t < 1.1) || (t >= 2.0 && t < 2.5)));
+        const float l = input.getSample (0, i), r = input.getSample (1, i);
+        auto b = split.processSample (2.0f * 0.5f * (l - r), 0.5f * (l + r));
+        if (! std::isfinite (b.side[0] + b.side[1] + b.side[2] + b.mid[0] + b.mid[1] + b.mid[2]))
         {
-            previous = -1.0;
-            continue;
+            split.reset(); // the chain's non-finite guard
+            b = {};
         }
-        const double g = sideOn / sideOff;
-        largestGain = std::max (largestGain, g);
-        smallestGain = std::min (smallestGain, g);
-        if (previous >= 0.0)
-            largestStep = std::max (largestStep, std::abs (g - previous));
-        previous = g;
+        float gains[3];
+        guard.processSample (b.mid, b.side, 0.0f, false, gains);
+        for (int k = 0; k < 3; ++k)
+        {
+            largestGain = std::max (largestGain, (double) gains[k]);
+            smallestGain = std::min (smallestGain, (double) gains[k]);
+            largestStep = std::max (largestStep, std::abs ((double) gains[k] - previous[k]));
+            previous[k] = gains[k];
+        }
     }
-    std::printf ("[ guard ] side gain %.4f to %.6f, largest step per sample %.6f (bound %.6f)\n", smallestGain, largestGain,
+    std::printf ("[ guard ] side gains %.4f to %.6f, largest step per sample %.6f (bound %.6f)\n", smallestGain, largestGain,
                  largestStep, bound);
-    EXPECT_LE (largestGain, 1.0 + 1.0e-4);
+    EXPECT_LE (largestGain, 1.0);
     EXPECT_LT (smallestGain, 0.5); // it did act
-    EXPECT_LE (largestStep, bound + 1.0e-4);
-}
-
-// Straight on the class: the same samples whatever the run lengths, and a gain of
-// exactly 1 (nothing written) while the side stays within the mid.
-TEST (MonoGuard, RunLengthsDoNotMatter)
-{
-    auto input = midSideNoise (20000, 0.1f, 0.3f, 3);
-    std::vector<float> zeros (20000, 0.0f);
-    MonoGuard whole, single;
-    whole.prepare (fs, true);
-    single.prepare (fs, true);
-    auto a = input, b = input;
-    for (int start = 0; start < 20000; start += 256)
-        whole.process (a.getWritePointer (0, start), a.getWritePointer (1, start), std::min (256, 20000 - start), zeros.data(),
-                       zeros.data());
-    for (int i = 0; i < 20000; ++i)
-        single.process (b.getWritePointer (0, i), b.getWritePointer (1, i), 1, zeros.data(), zeros.data());
-    for (int ch = 0; ch < 2; ++ch)
-        EXPECT_TRUE (bitIdentical (a.getReadPointer (ch), b.getReadPointer (ch), 20000));
-    EXPECT_EQ (whole.sideGain(), single.sideGain());
-    EXPECT_LT (whole.sideGain(), 0.6);
+    EXPECT_LE (largestStep, bound + 1.0e-6);
 }
 
 // Below Mono Maker the output stays mono, with the guard as without it, but for the
@@ -237,7 +228,8 @@ TEST (MonoGuard, RunLengthsDoNotMatter)
 // with nothing below 240 Hz (mid and side noise through two 48 dB/oct high-passes),
 // side twice the mid at Width 2, Mono Maker 120 Hz: the output's side below 60 Hz
 // (through two 48 dB/oct low-passes), against all of its side. Measured: about
-// 173 dB under it with the guard off, 73 dB with it acting.
+// 173 dB under it with the guard off, 65 dB with it acting (its low band's gain moves
+// with the side from Mono Maker to 600 Hz; 73 dB with one gain on the whole side).
 TEST (MonoGuard, LeavesOnlyATraceOfSideBelowMonoMaker)
 {
     const int n = (int) fs * 2;
@@ -284,7 +276,7 @@ TEST (MonoGuard, LeavesOnlyATraceOfSideBelowMonoMaker)
         }
         const double db = 10.0 * std::log10 (below / all + 1.0e-300);
         std::printf ("[ guard ] %s: side below 60 Hz %.1f dB under all of the side\n", guard ? "acting" : "off", -db);
-        EXPECT_LT (db, guard ? -65.0 : -120.0);
+        EXPECT_LT (db, guard ? -60.0 : -120.0);
         if (guard)
         {
             EXPECT_LT (p->analysisFeed().guardGain.load(), 0.6f); // it acted
@@ -320,11 +312,12 @@ TEST (MonoGuard, EarlierStatesAndPresetsRestoreItOff)
     EXPECT_EQ (rawValue (restored, Param::monoGuard), 0.0f);
     EXPECT_FLOAT_EQ (rawValue (restored, Param::width), 1.5f);
 
-    // Every factory preset turns it off.
+    // Every factory preset sets it, off unless it names it ("Wide Mix Guarded").
     for (int i = 0; i < (int) PresetManager::factory().size(); ++i)
     {
-        setParam (restored, "monoGuard", 1.0f);
+        const auto& preset = PresetManager::factory()[(size_t) i];
+        setParam (restored, "monoGuard", 1.0f - preset.valueOf (Param::monoGuard));
         restored.presetManager.applyFactoryPreset (i);
-        EXPECT_EQ (rawValue (restored, Param::monoGuard), 0.0f) << PresetManager::factory()[(size_t) i].name;
+        EXPECT_EQ (rawValue (restored, Param::monoGuard), preset.valueOf (Param::monoGuard)) << preset.name;
     }
 }

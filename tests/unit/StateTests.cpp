@@ -91,13 +91,20 @@ TEST (State, SavedBlockIsTheContainerWithTheMonitoringSwitchesOff)
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "Init (Neutral)");
     EXPECT_EQ (xml->getNumAttributes(), 1);
 
-    juce::StringArray ids;
+    // Every PARAM, then what the preset set, since Width differs from it now (the mark).
+    juce::StringArray ids, tags;
     for (auto* child : xml->getChildIterator())
     {
-        EXPECT_EQ (child->getTagName(), "PARAM");
-        ids.add (child->getStringAttribute ("id"));
+        tags.addIfNotAlreadyThere (child->getTagName());
+        if (child->hasTagName ("PARAM"))
+            ids.add (child->getStringAttribute ("id"));
     }
+    EXPECT_EQ (tags, juce::StringArray ({ "PARAM", "PRESET" }));
     EXPECT_EQ (ids, sortedIdsOfKind ({ ParameterKind::sound, ParameterKind::bypass, ParameterKind::monitoring }));
+    const auto* preset = xml->getChildByName ("PRESET");
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (preset->getStringAttribute ("name"), "Init (Neutral)");
+    EXPECT_NEAR (preset->getChildByAttribute ("id", "width")->getDoubleAttribute ("value"), 1.0, 1e-6);
 
     const std::pair<const char*, double> stored[] = {
         { "monoCheck", 0.0 }, { "delta", 0.0 }, { "bypass", 1.0 }, { "width", 1.25 }, { "monoFreq", 120.0 }, { "slope", 1.0 },

@@ -21,12 +21,17 @@ int hostPixels (std::uint32_t size) noexcept
 
 Gui::Gui (Plugin& owner)
     : plugin (owner),
-      editor (owner.client().processor(), [this] (int w, int h) { return askHostToResize (w, h); })
+      editor (owner.client().processor(), [this] (int w, int h) { return askHostToResize (w, h); }),
+      // Gestures the host ended before the window opened are no step of it: what they
+      // changed is seen as the host's at the first look.
+      hostGesturesEnded (owner.client().parameters().hostGestures().ended)
 {
 }
 
 Gui::~Gui()
 {
+    if (hostGestureStep)
+        plugin.client().processor().edits.endChangeGroup();
     const auto* timers = plugin.hostExtensions().timers;
     if (timer != CLAP_INVALID_ID && timers != nullptr && timers->unregister_timer != nullptr)
         timers->unregister_timer (plugin.host(), timer);
@@ -51,9 +56,26 @@ bool Gui::start()
 
 void Gui::tick()
 {
+    auto& parameters = plugin.client().parameters();
+    auto& edits = plugin.client().processor().edits;
+    // A gesture at the host's own controls is one step of the undo history: it opens
+    // before the values the host sent with it reach the parameters (updateProcessor),
+    // and closes after the last of them has.
+    const auto gestures = parameters.hostGestures();
+    if (! hostGestureStep && (gestures.open > 0 || gestures.ended != hostGesturesEnded))
+    {
+        edits.beginChangeGroup();
+        hostGestureStep = true;
+    }
     messages.dispatchPending();
     editor.settle();
-    plugin.client().parameters().updateProcessor();
+    parameters.updateProcessor();
+    if (hostGestureStep && gestures.open == 0)
+    {
+        edits.endChangeGroup();
+        hostGestureStep = false;
+    }
+    hostGesturesEnded = gestures.ended;
     plugin.passChangesToHost();
 }
 

@@ -39,6 +39,10 @@ private:
     Plugin& plugin;
     HostDrivenMessages messages; // before the editor: this thread is the framework's message thread
     EmbeddedEditor editor;
+    // The count of the host's gestures ended when the timer last looked, and whether one
+    // of the host's own is open as a step of the plug-in's undo history.
+    std::uint32_t hostGesturesEnded = 0;
+    bool hostGestureStep = false;
     clap_id timer = CLAP_INVALID_ID;
     bool embedded = false;
 

@@ -90,7 +90,10 @@ Plugin::~Plugin()
     // The editor, then what watches the state, before the processor they use.
     window.reset();
     if (instance != nullptr)
+    {
         instance->parameters().onChange = nullptr;
+        instance->processor().edits.onSlotsChanged = nullptr;
+    }
     stateWatch.reset();
     instance.reset();
 }
@@ -141,6 +144,11 @@ bool Plugin::init()
         if (! loading)
             noteChangeToSave();
     });
+    // The A/B slots are kept in the state, though no parameter shows them.
+    instance->processor().edits.onSlotsChanged = [this] {
+        if (! loading)
+            noteChangeToSave();
+    };
     return true;
 }
 
@@ -291,6 +299,13 @@ void Plugin::apply (const clap_event_header_t& event) noexcept
         const auto& change = reinterpret_cast<const clap_event_param_value_t&> (event);
         if (const auto p = params::findClapId (change.param_id))
             instance->parameters().setFromHost (*p, plainValueFromHost (*p, change.value));
+    }
+    else if ((event.type == CLAP_EVENT_PARAM_GESTURE_BEGIN || event.type == CLAP_EVENT_PARAM_GESTURE_END)
+             && event.size >= sizeof (clap_event_param_gesture_t))
+    {
+        const auto& gesture = reinterpret_cast<const clap_event_param_gesture_t&> (event);
+        if (const auto p = params::findClapId (gesture.param_id))
+            instance->parameters().setHostGesture (*p, event.type == CLAP_EVENT_PARAM_GESTURE_BEGIN);
     }
     else if (event.type == CLAP_EVENT_PARAM_MOD && event.size >= sizeof (clap_event_param_mod_t))
     {

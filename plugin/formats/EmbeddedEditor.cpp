@@ -7,6 +7,7 @@
 #include "ui/WindowScaler.h"
 
 #include <cmath>
+#include <optional>
 
 namespace VTX
 {
@@ -62,18 +63,19 @@ public:
         {
             // The host's window has grown to the size asked for, or will not: from now on
             // the user may make it smaller again, down to 100 %, and the window takes
-            // whatever size the host's has.
+            // whatever size the host's has. Grown is what can be seen of it: jalv's
+            // area, tiled by i3 wide enough for the size and too low, was made as tall as
+            // the larger smallest size, past the bottom of its window, which was not.
             const auto parent = parentSize();
-            const bool grown = parent.contains (growingTo.getBottomRight() - juce::Point<int> (1, 1));
+            const bool grown = shownParentSize().contains (growingTo.getBottomRight() - juce::Point<int> (1, 1));
             if (grown || --settleCalls <= 0)
             {
                 growingTo = {};
                 followedParent = {};
                 // A host that would not grow its window is followed: the window wants no
                 // more than 100 % of it now, and a GTK host, which lays its window out again
-                // only when asked, is asked once more. jalv's, tiled by i3, had made the
-                // plug-in's area as tall as the larger smallest size, past the bottom of
-                // its window; it now fits the window, and the window follows it.
+                // only when asked, is asked once more: its area then fits its window, and
+                // the window follows it.
                 const bool refused = ! grown && followsHostWindow && ! parent.isEmpty();
                 if (refused)
                     wanted = smallestSize();
@@ -190,24 +192,35 @@ private:
         editorWindow->setBounds (juce::jmax (0, (area.getWidth() - w) / 2), juce::jmax (0, (area.getHeight() - h) / 2), w, h);
     }
 
-    // The host's window has a new size: the window takes it, within the sizes it tells
-    // the X server it accepts (JUCE's LV2 host leaves its window at 1 x 1 pixel and
-    // sizes the plug-in's through ui:resize). Asked of the X server each time the host
-    // gives the window time: the host's window is not a window of the framework's, so
-    // its events never reach it.
+    // The host's window has a new size: the window takes what of it the host shows,
+    // all of it from its top left corner, within the sizes it tells the X server it
+    // accepts (JUCE's LV2 host leaves its window at 1 x 1 pixel and sizes the plug-in's
+    // through ui:resize). Asked of the X server each time the host gives the window
+    // time: the host's window is not a window of the framework's, so its events never
+    // reach it. What is shown, not the whole: a GTK host lays its area out as large as
+    // the size the window wants (the base size of its hints), past the bottom of its
+    // own window where a tile keeps that lower, and the window would go on wanting that
+    // size. Its top left corner: suil's wrapper centres a window larger than its area
+    // (a larger smallest size, as while a growth is awaited) and leaves it there.
     void followHostWindow()
     {
         const auto parent = parentSize();
         if (parent.isEmpty() || parent == followedParent)
             return;
         followedParent = parent;
+        auto shown = shownParentSize();
+        if (shown.isEmpty())
+            shown = parent;
         const auto smallest = smallestSize();
-        const int w = juce::jmax (parent.getWidth(), smallest.getWidth());
-        const int h = juce::jmax (parent.getHeight(), smallest.getHeight());
-        if (w != getWidth() || h != getHeight())
+        const int w = juce::jmax (shown.getWidth(), smallest.getWidth());
+        const int h = juce::jmax (shown.getHeight(), smallest.getHeight());
+        if (w != getWidth() || h != getHeight() || getPosition() != juce::Point<int>())
         {
             wanted = { w, h };
-            setSize (w, h);
+            setBounds (0, 0, w, h);
+            // Moved and grown at once, the window is repainted only where the X server
+            // reports it exposed, which left the new right-hand band unpainted.
+            repaint();
         }
     }
 
@@ -235,7 +248,7 @@ private:
     // host's idle calls (about a second).
     void awaitHostSize()
     {
-        const auto parent = parentSize();
+        const auto parent = shownParentSize();
         growingTo = parent.getWidth() < getWidth() || parent.getHeight() < getHeight() ? getLocalBounds()
                                                                                         : juce::Rectangle<int>();
         settleCalls = 30;
@@ -279,11 +292,65 @@ private:
         return { (int) w, (int) h };
     }
 
+    // The part of the host's window that its own windows show: its size, less what
+    // lies past the edges of the windows that hold it, up to the host's top-level
+    // window (or the window manager's frame around it). What lies past the screen's
+    // edges counts as shown: the user may move the window there.
+    juce::Rectangle<int> shownParentSize() const
+    {
+        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+        if (display == nullptr || parentWindow == 0)
+            return {};
+        auto* x11 = juce::X11Symbols::getInstance();
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+        const auto geometry = [&] (::Window window) -> std::optional<juce::Rectangle<int>> {
+            ::Window root = 0;
+            int x = 0, y = 0;
+            unsigned int w = 0, h = 0, border = 0, depth = 0;
+            if (x11->xGetGeometry (display, (::Drawable) window, &root, &x, &y, &w, &h, &border, &depth) == 0)
+                return std::nullopt;
+            // Inside its parent, past the parent's border.
+            return juce::Rectangle<int> (x + (int) border, y + (int) border, (int) w, (int) h);
+        };
+        const auto parentOf = [&] (::Window window, ::Window& root) -> ::Window {
+            ::Window parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (x11->xQueryTree (display, window, &root, &parent, &children, &count) == 0)
+                parent = 0;
+            if (children != nullptr)
+                x11->xFree (children);
+            return parent;
+        };
+
+        auto window = (::Window) parentWindow;
+        const auto own = geometry (window);
+        if (! own)
+            return {};
+        auto shown = own->withZeroOrigin(); // in `window`'s coordinates
+        for (int depth = 0; depth < 32; ++depth)
+        {
+            ::Window root = 0;
+            const auto holder = parentOf (window, root);
+            const auto where = geometry (window);
+            if (holder == 0 || holder == root || ! where)
+                break;
+            const auto holderSize = geometry (holder);
+            if (! holderSize)
+                break;
+            shown = (shown + where->getPosition()).getIntersection (holderSize->withZeroOrigin());
+            window = holder;
+        }
+        return { shown.getWidth(), shown.getHeight() };
+    }
+
     // The sizes the window accepts, for hosts that embed it by its size hints (suil's
     // wrappers, in jalv and Ardour): 100 % to 200 % of the design at the host's scale,
-    // and the size it wants. The framework's own hints on a child window say only its
-    // present size; a host that took that for the smallest size could never shrink
-    // the window back after it grew.
+    // or the size it wants where that is larger (a host's window followed, shown with
+    // the editor at 200 % in its middle: suil's wrapper keeps a window within its
+    // largest size and centres it, leaving its own background beside it), and the size
+    // it wants. The framework's own hints on a child window say only its present size;
+    // a host that took that for the smallest size could never shrink the window back
+    // after it grew.
     void writeSizeHints()
     {
         const auto* limits = constrainer();
@@ -304,8 +371,8 @@ private:
             hints->flags = PMinSize | PMaxSize | PBaseSize;
             hints->min_width = growingTo.isEmpty() ? smallest.getWidth() : growingTo.getWidth();
             hints->min_height = growingTo.isEmpty() ? smallest.getHeight() : growingTo.getHeight();
-            hints->max_width = hostPixels (limits->getMaximumWidth());
-            hints->max_height = hostPixels (limits->getMaximumHeight());
+            hints->max_width = juce::jmax (hostPixels (limits->getMaximumWidth()), wanted.getWidth());
+            hints->max_height = juce::jmax (hostPixels (limits->getMaximumHeight()), wanted.getHeight());
             hints->base_width = wanted.getWidth();
             hints->base_height = wanted.getHeight();
             x11->xSetWMNormalHints (display, window, hints);

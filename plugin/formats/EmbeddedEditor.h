@@ -21,7 +21,10 @@ namespace VTX
 //   middle, on the background colour.
 // - Where the host's own window is followed (HostSize::followsHostWindow), a new size
 //   of that window is such a size too, taken when the host next gives the window time
-//   (settle), unless a larger size the window asked for is still on its way.
+//   (settle), unless a larger size the window asked for is still on its way. A larger
+//   size has come once the part of the host's window its own windows show holds it;
+//   one that has not within about a second will not (a tiling window manager keeps
+//   its tile), and the window then asks for no more than 100 % and follows the host's.
 // - The editor's own size changes (its size menu) and the host scale's are asked of
 //   the host (`askHostToResize`, which answers whether the host agreed) and shown when
 //   it agrees; a host that refuses keeps the window as it was.

@@ -6,6 +6,14 @@
 //     plug-in's window before it was there: the editor must follow the area itself;
 //   - lv2-edge-by-edge: it resizes the plug-in's window to the area, the width first and
 //     then the height, as GTK's layout passes in that wrapper do;
+//   - lv2-gtk-box: as jalv.gtk3's window lays out the plug-in's area (a vertical box): the
+//     area as wide as the window and at least as tall as the editor's smallest height
+//     (its size hints) or the height it asked for (ui:resize), past the window's bottom
+//     if need be, the editor's window resized to it as suil's wrapper does (within its
+//     size hints, centred); the editor opens at 200 %, which the tile refuses. On a
+//     1920 x 1080 screen the tile is wide enough for 200 % and too low: the area grew to
+//     1140 rows, and the editor took that for its growth; on 1280 x 1024, the 200 %
+//     window centred in the narrower area stayed 182 pixels left of it;
 //   - clap-edge-by-edge: set_size, the width first and then the height.
 // Each time the editor must show the whole design scaled to fit the area, centred, with
 // bands of its background colour beside it, and nothing cropped.
@@ -28,12 +36,17 @@
 #include <X11/Xutil.h>
 
 #include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -107,8 +120,8 @@ struct HostWindow
         return found;
     }
 
-    // The host's main loop for a while: the area follows the frame (no more), and
-    // `tick` runs every 10 ms.
+    // The host's main loop for a while: the area follows the frame (no more, unless
+    // `layout` says otherwise), and `tick` runs every 10 ms.
     void run (int milliseconds, const std::function<void()>& tick)
     {
         for (int t = 0; t < milliseconds; t += 10)
@@ -117,22 +130,42 @@ struct HostWindow
             {
                 XEvent event;
                 XNextEvent (display, &event);
-                if (event.type == ConfigureNotify && event.xconfigure.window == frame
-                    && sizeOf (display, area) != Size { event.xconfigure.width, event.xconfigure.height })
-                {
-                    XResizeWindow (display, area, (unsigned) event.xconfigure.width, (unsigned) event.xconfigure.height);
-                    if (onAreaResized)
-                        onAreaResized ({ event.xconfigure.width, event.xconfigure.height });
-                }
+                if (event.type == ConfigureNotify && event.xconfigure.window == frame)
+                    layOut ({ event.xconfigure.width, event.xconfigure.height });
             }
+            // A host that lays its window out by what the editor asks for does so
+            // again whenever that changes.
+            if (layout)
+                layOut (sizeOf (display, frame));
             tick();
             XSync (display, False);
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         }
     }
 
+    void layOut (Size frameSize)
+    {
+        const auto wanted = layout ? layout (frameSize) : frameSize;
+        if (wanted.width <= 0 || wanted.height <= 0 || sizeOf (display, area) == wanted)
+            return;
+        XResizeWindow (display, area, (unsigned) wanted.width, (unsigned) wanted.height);
+        if (onAreaResized)
+            onAreaResized (wanted);
+    }
+
     std::function<void (Size)> onAreaResized;
+    std::function<Size (Size frame)> layout; // the area's size for the frame's, when not the frame's
 };
+
+// The smallest size a window's size hints ask for (none: 0 x 0).
+Size smallestSizeOf (Display* display, ::Window window)
+{
+    XSizeHints hints {};
+    long supplied = 0;
+    if (window == 0 || XGetWMNormalHints (display, window, &hints, &supplied) == 0 || (hints.flags & PMinSize) == 0)
+        return {};
+    return { hints.min_width, hints.min_height };
+}
 
 // The brightest gold pixel's row in column x between two rows: the rule under the
 // header, at row 72 of the design.
@@ -157,10 +190,19 @@ int goldRuleRow (XImage* image, int x, int fromY, int toY)
 std::string checkPicture (HostWindow& host)
 {
     const auto area = sizeOf (host.display, host.area);
+    const auto frame = sizeOf (host.display, host.frame);
     const auto shown = sizeOf (host.display, host.editor());
+    if (area.width > frame.width || area.height > frame.height)
+        return "the host's area is " + std::to_string (area.width) + " x " + std::to_string (area.height) + ", past its window's "
+               + std::to_string (frame.width) + " x " + std::to_string (frame.height);
     if (shown != area)
         return "the editor's window is " + std::to_string (shown.width) + " x " + std::to_string (shown.height) + " in an area of "
                + std::to_string (area.width) + " x " + std::to_string (area.height);
+    {
+        XWindowAttributes a;
+        if (XGetWindowAttributes (host.display, host.editor(), &a) != 0 && (a.x != 0 || a.y != 0))
+            return "the editor's window is at " + std::to_string (a.x) + ", " + std::to_string (a.y) + " in the host's area";
+    }
 
     int x = 0, y = 0;
     ::Window child = 0;
@@ -244,8 +286,46 @@ LV2_URID map (LV2_URID_Map_Handle, const char* uri)
     return (LV2_URID) uris.size();
 }
 
-int runLv2 (Display* display, const std::string& bundle, bool edgeByEdge)
+enum class Lv2Host
 {
+    follows,
+    edgeByEdge,
+    gtkBox
+};
+
+// A configuration folder whose remembered window size is 200 %, while it lives.
+struct Remembered200
+{
+    std::string folder;
+
+    Remembered200()
+    {
+        std::string pattern = "/tmp/halcyra-tiled-XXXXXX";
+        if (mkdtemp (pattern.data()) == nullptr)
+            return;
+        folder = pattern;
+        const auto plugin = folder + "/Veltrax/Halcyra";
+        if (std::system (("mkdir -p '" + plugin + "'").c_str()) != 0)
+            return;
+        std::ofstream (plugin + "/window.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<WINDOW scale=\"2.00\"/>\n";
+        setenv ("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+
+    ~Remembered200()
+    {
+        unsetenv ("XDG_CONFIG_HOME");
+        if (! folder.empty())
+            std::system (("rm -rf '" + folder + "'").c_str());
+    }
+};
+
+int runLv2 (Display* display, const std::string& bundle, Lv2Host kind)
+{
+    const bool edgeByEdge = kind != Lv2Host::follows;
+    std::unique_ptr<Remembered200> at200;
+    if (kind == Lv2Host::gtkBox)
+        at200 = std::make_unique<Remembered200>();
+
     const auto library = bundle + "/libHalcyra.so";
     void* handle = dlopen (library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
@@ -262,9 +342,15 @@ int runLv2 (Display* display, const std::string& bundle, bool edgeByEdge)
     const LV2_Feature parentFeature { LV2_UI__parent, (void*) (uintptr_t) host.area };
     // The host grows its area to what the editor asks, as GTK grows a window to a
     // child's request; the window manager has the last word on the frame.
-    LV2UI_Resize resize { &host, [] (LV2UI_Feature_Handle h, int width, int height) {
-                             auto* window = static_cast<HostWindow*> (h);
-                             XResizeWindow (window->display, window->frame, (unsigned) width, (unsigned) height);
+    struct Asked
+    {
+        HostWindow* host;
+        Size size;
+    } asked { &host, {} };
+    LV2UI_Resize resize { &asked, [] (LV2UI_Feature_Handle h, int width, int height) {
+                             auto* a = static_cast<Asked*> (h);
+                             a->size = { width, height };
+                             XResizeWindow (a->host->display, a->host->frame, (unsigned) width, (unsigned) height);
                              return 0;
                          } };
     const LV2_Feature resizeFeature { LV2_UI__resize, &resize };
@@ -280,12 +366,35 @@ int runLv2 (Display* display, const std::string& bundle, bool edgeByEdge)
         if (idle != nullptr)
             idle->idle (ui);
     };
+    if (kind == Lv2Host::gtkBox)
+        host.layout = [&] (Size frame) {
+            const auto smallest = smallestSizeOf (display, host.editor());
+            return Size { frame.width, std::max ({ frame.height, smallest.height, asked.size.height }) };
+        };
     if (edgeByEdge)
         host.onAreaResized = [&] (Size area) {
             const auto editor = host.editor();
             XResizeWindow (display, editor, (unsigned) area.width, (unsigned) sizeOf (display, editor).height);
             host.run (50, tick);
-            XResizeWindow (display, editor, (unsigned) area.width, (unsigned) area.height);
+            if (kind != Lv2Host::gtkBox)
+            {
+                XResizeWindow (display, editor, (unsigned) area.width, (unsigned) area.height);
+                return;
+            }
+            // suil's wrapper: the area's size within the window's smallest and largest
+            // sizes, centred in the area (a larger window's corner left of and above it).
+            XSizeHints hints {};
+            long supplied = 0;
+            Size size = area;
+            if (XGetWMNormalHints (display, editor, &hints, &supplied) != 0)
+            {
+                if ((hints.flags & PMaxSize) != 0)
+                    size = { std::min (size.width, hints.max_width), std::min (size.height, hints.max_height) };
+                if ((hints.flags & PMinSize) != 0)
+                    size = { std::max (size.width, hints.min_width), std::max (size.height, hints.min_height) };
+            }
+            XMoveResizeWindow (display, editor, (area.width - size.width) / 2, (area.height - size.height) / 2, (unsigned) size.width,
+                               (unsigned) size.height);
         };
     host.show();
     if (! waitForTheTile (host, tick))
@@ -296,10 +405,12 @@ int runLv2 (Display* display, const std::string& bundle, bool edgeByEdge)
     }
     const auto wrong = settleAndCheck (host, tick);
     uiDescriptor->cleanup (ui);
+    const char* how = kind == Lv2Host::gtkBox ? "laid out as a GTK box, opened at 200 %"
+                      : edgeByEdge             ? "the host resizing the editor edge by edge"
+                                               : "the host's window followed";
     if (! wrong.empty())
-        return fail (std::string ("LV2, ") + (edgeByEdge ? "the host resizing the editor edge by edge: " : "the host's window followed: ")
-                     + wrong);
-    std::printf ("LV2 (%s): the whole design, scaled to the tile and centred\n", edgeByEdge ? "edge by edge" : "followed");
+        return fail (std::string ("LV2, ") + how + ": " + wrong);
+    std::printf ("LV2 (%s): the whole design, scaled to the tile and centred\n", how);
     return 0;
 }
 
@@ -405,8 +516,9 @@ int main (int argc, char** argv)
         return fail ("no X display");
 
     const std::pair<const char*, std::function<int()>> cases[] = {
-        { "lv2-follow", [&] { return runLv2 (display, lv2, false); } },
-        { "lv2-edge-by-edge", [&] { return runLv2 (display, lv2, true); } },
+        { "lv2-follow", [&] { return runLv2 (display, lv2, Lv2Host::follows); } },
+        { "lv2-edge-by-edge", [&] { return runLv2 (display, lv2, Lv2Host::edgeByEdge); } },
+        { "lv2-gtk-box", [&] { return runLv2 (display, lv2, Lv2Host::gtkBox); } },
         { "clap-edge-by-edge", [&] { return runClap (display, clap); } },
     };
     int result = 0;

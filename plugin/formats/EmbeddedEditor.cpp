@@ -3,6 +3,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "EmbeddedEditor.h"
 
+#include "WindowManagerAtoms.h"
+
 #include "ui/Palette.h"
 #include "ui/WindowScaler.h"
 
@@ -409,8 +411,11 @@ private:
 
 EmbeddedEditor::EmbeddedEditor (juce::AudioProcessor& processor, std::function<bool (int, int)> askHostToResize,
                                 HostSize hostSize)
-    : holder (std::make_unique<Holder> (processor, std::move (askHostToResize), hostSize == HostSize::followsHostWindow))
 {
+    // Before the framework connects to the X server, which it does for the editor's
+    // first window of the process: see WindowManagerAtomsHeld.
+    WindowManagerAtomsHeld::beforeWindowOpens();
+    holder = std::make_unique<Holder> (processor, std::move (askHostToResize), hostSize == HostSize::followsHostWindow);
 }
 
 EmbeddedEditor::~EmbeddedEditor() = default;

@@ -88,6 +88,9 @@ struct LaneState
     // mixing pass. Audio thread scratch.
     alignas (16) float sectionOut[StereoCrossover::maxStages + 2 + treeStages + 1][maxRun][4];
 
+    // The mixing pass's mid, side and outputs of one run. Audio thread scratch.
+    alignas (32) float mixM[maxRun], mixS[maxRun], mixL[maxRun], mixR[maxRun];
+
     // While Mono Maker glides: the crossover's coefficients that take over inside the
     // next run, set j from its sample glideFirst + j x glideStepSamples on.
     LaneCoefficients glideSets[maxGlideSwitches][StereoCrossover::maxStages];

@@ -467,6 +467,139 @@ __attribute__ ((always_inline)) inline void staggerPositions (Step& step, int nu
     }
 }
 
+// The mixing pass of a staggered run, over all of its samples at once: the filters'
+// outputs of the run (sectionOut) through the mix into the run's own scratch, each
+// sample by exactly the operations mixSample (or, with the width bands, bandSides,
+// mixBands and finishSample) does in the same order, written out again here as plain
+// loops over arrays without a branch or a call, so that the compiler runs several
+// samples side by side in its vector registers (GCC and clang keep the operations and
+// their order; nothing is fused, see above). The selections of mixBands are both
+// sides computed and one taken, the same bits.
+//
+// Then, if every output is finite: the tiny-value flush, the output written and the
+// analysis accumulators, and true. Otherwise nothing is written and false: the caller's
+// sample-by-sample loop renders the run and stops at the first non-finite output.
+template <int numStages, bool bands, bool guarded>
+bool mixRun (LaneState& state, float* left, float* right, int numSamples, const ControlRun& ctl, int first,
+             ChainTaps& taps) noexcept
+{
+    // The positions' outputs in sectionOut, as renderStaggered lays them out.
+    constexpr int crossoverOut = numStages - 1, airOut = numStages + 1, treeFirst = numStages + 2;
+    const auto column = [&ctl, first] (Control c) noexcept { return ctl.values[(std::size_t) c] + first; };
+    const float* __restrict bypass = column (Control::bypass);
+    const float* __restrict width = column (Control::width);
+    const float* __restrict airAmount = column (Control::air);
+    const float* __restrict gain = column (Control::gain);
+    const float* __restrict delta = column (Control::delta);
+    const float* __restrict mono = column (Control::monoCheck);
+    const float* __restrict dryL = left;
+    const float* __restrict dryR = right;
+    float* __restrict outL = state.mixL;
+    float* __restrict outR = state.mixR;
+    float* __restrict midOf = state.mixM;
+    float* __restrict sideOf = state.mixS;
+
+    if constexpr (bands)
+    {
+        // The split's input (side, side, mid, mid) was kept by its first position; its
+        // outputs are the f2 pair's second position and the all-pass position's.
+        const float (*__restrict input)[4] = state.sectionOut[treeFirst + treeStages];
+        const float (*__restrict pair2)[4] = state.sectionOut[treeFirst + 3];
+        const float (*__restrict allpass)[4] = state.sectionOut[treeFirst + 4];
+        const float* __restrict lowWidth = column (Control::lowWidth);
+        const float* __restrict midWidth = column (Control::midWidth);
+        const float* __restrict highWidth = column (Control::highWidth);
+        const float* __restrict amount = state.bandRun->amount + first;
+        const float (*__restrict guard)[numWidthBands] = state.bandGain;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float side0 = lowWidth[i] * allpass[i][0];
+            const float side1 = midWidth[i] * pair2[i][0];
+            const float side2 = highWidth[i] * pair2[i][1];
+            const float bandMid = (allpass[i][2] + pair2[i][2]) + pair2[i][3];
+            const float bandSide = guarded ? (guard[i][0] * side0 + guard[i][1] * side1) + guard[i][2] * side2
+                                           : (side0 + side1) + side2;
+            const float M = input[i][2], S = input[i][0], t = amount[i];
+            const float fadedM = M + t * (bandMid - M), fadedS = S + t * (bandSide - S);
+            midOf[i] = t == 1.0f ? bandMid : (t != 0.0f ? fadedM : M);
+            sideOf[i] = t == 1.0f ? bandSide : (t != 0.0f ? fadedS : S);
+        }
+    }
+    else
+    {
+        const float (*__restrict xbands)[4] = state.sectionOut[crossoverOut];
+        const float (*__restrict split)[4] = state.sectionOut[airOut];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float lowL = xbands[i][0], lowR = xbands[i][2];
+            const float midL = split[i][0], airL = split[i][1], midR = split[i][2], airR = split[i][3];
+            const float w = width[i], a = airAmount[i];
+            const float ML = 0.5f * (lowL + lowR);
+            midOf[i] = ML + 0.5f * ((midL + airL) + (midR + airR));
+            sideOf[i] = w * 0.5f * (midL - midR) + w * (1.0f + a) * 0.5f * (airL - airR);
+        }
+    }
+
+    int nonFinite = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float M = midOf[i], S = sideOf[i];
+        const float b = bypass[i], g = gain[i], d = delta[i], m = mono[i];
+        const float L1 = M + S;
+        const float R1 = M - S;
+        const float L2 = (L1 - d * dryL[i]) * g;
+        const float R2 = (R1 - d * dryR[i]) * g;
+        const float C = 0.5f * (L2 + R2);
+        const float L3 = L2 + m * (C - L2);
+        const float R3 = R2 + m * (C - R2);
+        const float l = (1.0f - b) * L3 + b * dryL[i];
+        const float r = (1.0f - b) * R3 + b * dryR[i];
+        outL[i] = l;
+        outR[i] = r;
+        // Not finite: NaN fails the comparison, an infinity is above the largest float.
+        nonFinite |= (int) ! (__builtin_fabsf (l) <= __FLT_MAX__) | (int) ! (__builtin_fabsf (r) <= __FLT_MAX__);
+    }
+    if (nonFinite != 0)
+        return false;
+
+    // The flush, the output and the peak: for magnitudes (never negative, never NaN
+    // here) the order of the floats is that of their bits as unsigned integers, so the
+    // largest is taken on the bits, in any order, the same as larger() in turn.
+    unsigned int peakBits = __builtin_bit_cast (unsigned int, taps.peak);
+    float* __restrict writeL = left;
+    float* __restrict writeR = right;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float l = __builtin_fabsf (outL[i]) < flushBelow ? 0.0f : outL[i];
+        const float r = __builtin_fabsf (outR[i]) < flushBelow ? 0.0f : outR[i];
+        outL[i] = l;
+        outR[i] = r;
+        writeL[i] = l;
+        writeR[i] = r;
+        const unsigned int bitsL = __builtin_bit_cast (unsigned int, __builtin_fabsf (l));
+        const unsigned int bitsR = __builtin_bit_cast (unsigned int, __builtin_fabsf (r));
+        const unsigned int larger = bitsL < bitsR ? bitsR : bitsL;
+        peakBits = peakBits < larger ? larger : peakBits;
+    }
+    taps.peak = __builtin_bit_cast (float, peakBits);
+
+    // The correlation's smoothers wait on themselves from sample to sample; their
+    // products do not.
+    const float pole = taps.corrCoeff, k = 1.0f - taps.corrCoeff;
+    float corrLL = taps.corrLL, corrRR = taps.corrRR, corrLR = taps.corrLR;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float l = outL[i], r = outR[i];
+        corrLL = pole * corrLL + k * l * l;
+        corrRR = pole * corrRR + k * r * r;
+        corrLR = pole * corrLR + k * l * r;
+    }
+    taps.corrLL = corrLL;
+    taps.corrRR = corrRR;
+    taps.corrLR = corrLR;
+    return true;
+}
+
 // The common case, a run in which every sample goes through the filters. The section
 // positions are staggered by one sample each: in one step position k works on sample
 // t - k, so the positions of one step are independent of each other and their
@@ -588,6 +721,12 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
         guardBandsRun (*state.bandRun->guard, state.bandMid, state.bandSide, ctl.values[(std::size_t) Control::delta] + first,
                        numSamples, state.bandGain);
     }
+
+    // The mix of the whole run at once; only a run with a non-finite output takes the
+    // sample-by-sample loop below, which stops at it.
+    if (guarded ? mixRun<numStages, bands, true> (state, left, right, numSamples, ctl, first, taps)
+                : mixRun<numStages, bands, false> (state, left, right, numSamples, ctl, first, taps))
+        return;
 
     TapState tap (taps);
     for (int i = 0; i < numSamples; ++i)

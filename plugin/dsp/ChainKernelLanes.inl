@@ -441,9 +441,10 @@ inline void clearAfter (LaneStage& stage, int rampPosAtStart, int index) noexcep
 template <int from, int count, typename Step>
 __attribute__ ((always_inline)) inline void staggerPositions (Step& step, int numSamples) noexcept
 {
-    const int lastStep = numSamples + count - 1;
+    constexpr int span = count - 1; // the last position's lag behind the first
+    const int lastStep = numSamples + span;
     // Filling: only the first positions have samples yet.
-    for (int t = 0; t < count - 1 && t < lastStep; ++t)
+    for (int t = 0; t < span && t < lastStep; ++t)
     {
 #pragma GCC unroll 8
         for (int k = 0; k < count; ++k)
@@ -451,14 +452,14 @@ __attribute__ ((always_inline)) inline void staggerPositions (Step& step, int nu
                 step (from + k, t - k);
     }
     // Every position busy.
-    for (int t = count - 1; t < numSamples; ++t)
+    for (int t = span; t < numSamples; ++t)
     {
 #pragma GCC unroll 8
         for (int k = 0; k < count; ++k)
             step (from + k, t - k);
     }
     // Draining: the last positions finish the run.
-    for (int t = numSamples > count - 1 ? numSamples : count - 1; t < lastStep; ++t)
+    for (int t = numSamples > span ? numSamples : span; t < lastStep; ++t)
     {
 #pragma GCC unroll 8
         for (int k = 0; k < count; ++k)
@@ -503,7 +504,8 @@ bool mixRun (LaneState& state, float* left, float* right, int numSamples, const 
     {
         // The split's input (side, side, mid, mid) was kept by its first position; its
         // outputs are the f2 pair's second position and the all-pass position's.
-        const float (*__restrict input)[4] = state.sectionOut[treeFirst + treeStages];
+        const float* __restrict plainM = state.treeM;
+        const float* __restrict plainS = state.treeS;
         const float (*__restrict pair2)[4] = state.sectionOut[treeFirst + 3];
         const float (*__restrict allpass)[4] = state.sectionOut[treeFirst + 4];
         const float* __restrict lowWidth = column (Control::lowWidth);
@@ -519,7 +521,7 @@ bool mixRun (LaneState& state, float* left, float* right, int numSamples, const 
             const float bandMid = (allpass[i][2] + pair2[i][2]) + pair2[i][3];
             const float bandSide = guarded ? (guard[i][0] * side0 + guard[i][1] * side1) + guard[i][2] * side2
                                            : (side0 + side1) + side2;
-            const float M = input[i][2], S = input[i][0], t = amount[i];
+            const float M = plainM[i], S = plainS[i], t = amount[i];
             const float fadedM = M + t * (bandMid - M), fadedS = S + t * (bandSide - S);
             midOf[i] = t == 1.0f ? bandMid : (t != 0.0f ? fadedM : M);
             sideOf[i] = t == 1.0f ? bandSide : (t != 0.0f ? fadedS : S);
@@ -600,6 +602,109 @@ bool mixRun (LaneState& state, float* left, float* right, int numSamples, const 
     return true;
 }
 
+// The mix's mid and side of every sample of a run (midAndSide's operations in its
+// order, in a loop the compiler vectorises), the width bands' split's input.
+template <int numStages>
+void plainMidAndSide (LaneState& state, int numSamples, const ControlRun& ctl, int first) noexcept
+{
+    const float (*__restrict xbands)[4] = state.sectionOut[numStages - 1];
+    const float (*__restrict split)[4] = state.sectionOut[numStages + 1];
+    const float* __restrict width = ctl.values[(std::size_t) Control::width] + first;
+    const float* __restrict airAmount = ctl.values[(std::size_t) Control::air] + first;
+    float* __restrict midOf = state.treeM;
+    float* __restrict sideOf = state.treeS;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float lowL = xbands[i][0], lowR = xbands[i][2];
+        const float midL = split[i][0], airL = split[i][1], midR = split[i][2], airR = split[i][3];
+        const float w = width[i], a = airAmount[i];
+        const float ML = 0.5f * (lowL + lowR);
+        midOf[i] = ML + 0.5f * ((midL + airL) + (midR + airR));
+        sideOf[i] = w * 0.5f * (midL - midR) + w * (1.0f + a) * 0.5f * (airL - airR);
+    }
+}
+
+// One staggered pass of renderStaggered over a run: positions from ... from + count - 1
+// (see there), with their own registers. Each pass is a function of its own, so that
+// the compiler allocates registers for the positions it runs alone: with both passes'
+// positions in one function it kept the split's section states on the stack.
+template <typename V, int numStages, bool gliding, bool bands, int from, int count>
+__attribute__ ((noinline)) void staggeredPass (LaneState& state, const float* left, const float* right, int numSamples) noexcept
+{
+    constexpr int airFirst = numStages, treeFirst = numStages + 2;
+    constexpr int positions = treeFirst + (bands ? treeStages : 0);
+    static_assert (from >= 0 && count > 0 && from + count <= positions, "positions of the run");
+    LaneStage* stages[(std::size_t) count];
+    for (int j = 0; j < count; ++j)
+    {
+        const int s = from + j;
+        stages[j] = s < airFirst ? &state.crossover[s] : (s < treeFirst ? &state.air[s - airFirst] : &state.tree[s - treeFirst]);
+    }
+
+    StageRegs<V> regs[(std::size_t) count];
+    for (int j = 0; j < count; ++j)
+        regs[j].loadFrom (*stages[j]);
+
+    const Quad highSign = highBandSign (state.invertHigh);
+    auto& out = state.sectionOut;
+
+    // A gliding crossover's coefficient switches, followed by each crossover position
+    // on its own, as each reaches the sample of the next one; a gliding split's alike.
+    int switchIndex[(std::size_t) count], nextSwitch[(std::size_t) count];
+    const bool treeGliding = bands && state.treeSwitches > 0;
+    for (int j = 0; j < count; ++j)
+    {
+        const int s = from + j;
+        switchIndex[j] = 0;
+        nextSwitch[j] = -1;
+        if (gliding && s < numStages)
+            nextSwitch[j] = state.glideFirst;
+        if (treeGliding && s >= treeFirst)
+            nextSwitch[j] = state.treeFirst;
+    }
+
+    // Position k on sample i.
+    const auto step = [&] (int k, int i) __attribute__ ((always_inline))
+    {
+        const int j = k - from;
+        if (gliding && k < numStages && i == nextSwitch[j])
+        {
+            regs[j].takeCoefficients (state.glideSets[switchIndex[j]][k]);
+            ++switchIndex[j];
+            nextSwitch[j] = switchIndex[j] < state.glideSwitches ? nextSwitch[j] + glideStepSamples : -1;
+        }
+        if (bands && k >= treeFirst && i == nextSwitch[j])
+        {
+            regs[j].takeCoefficients (state.treeSets[switchIndex[j]][TreeSwitches::pairOf (k - treeFirst)]);
+            ++switchIndex[j];
+            nextSwitch[j] = switchIndex[j] < state.treeSwitches ? nextSwitch[j] + glideStepSamples : -1;
+        }
+        V x;
+        if (k == 0)
+            x = V::fromFloat4 (quadSetr (left[i], left[i], right[i], right[i]));
+        else if (k == airFirst)
+            x = V::fromFloat4 (quadOdds (quadLoad (out[numStages - 1][i])));
+        else if (bands && k == treeFirst)
+            x = V::fromFloat4 (quadSetr (state.treeS[i], state.treeS[i], state.treeM[i], state.treeM[i]));
+        else if (bands && k == treeFirst + 2)
+            x = V::fromFloat4 (quadOdds (quadLoad (out[treeFirst + 1][i])));
+        else if (bands && k == treeFirst + 4)
+            x = V::fromFloat4 (quadLoad (out[treeFirst + 1][i]));
+        else
+            x = V::fromFloat4 (quadLoad (out[k - 1][i]));
+
+        Quad y = V::toFloat4 (regs[j].process (*stages[j], x));
+        if (k == numStages - 1)
+            y = quadXor (y, highSign);
+        quadStore (out[k][i], y);
+    };
+
+    staggerPositions<from, count> (step, numSamples);
+
+    for (int j = 0; j < count; ++j)
+        regs[j].storeTo (*stages[j]);
+}
+
 // The common case, a run in which every sample goes through the filters. The section
 // positions are staggered by one sample each: in one step position k works on sample
 // t - k, so the positions of one step are independent of each other and their
@@ -607,7 +712,7 @@ bool mixRun (LaneState& state, float* left, float* right, int numSamples, const 
 // section still sees its samples in order and computes exactly what renderPerSample
 // computes. The mixing pass then runs over the filtered run; a non-finite output there
 // puts the sections into the state the guard would have left and hands the rest of the
-// run to renderPerSample. With `bands` the width bands' split's six positions follow
+// run to renderPerSample. With `bands` the width bands' split's positions follow
 // the air split's: the first takes the mix's mid and side of its sample, the next
 // the branches of the one before.
 template <typename V, int numStages, bool gliding, bool bands>
@@ -625,91 +730,29 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
         for (int s = 0; s < treeStages; ++s)
             stages[treeFirst + s] = &state.tree[s];
 
-    StageRegs<V> regs[(std::size_t) positions];
+    // Kept for a guard hit, after which the rest of the run starts again from the
+    // coefficients the run started on (renderPerSample then takes the switches already
+    // passed) and from the ramps' positions.
     int rampPosAtStart[(std::size_t) positions];
-    for (int s = 0; s < positions; ++s)
-    {
-        regs[s].loadFrom (*stages[s]);
-        rampPosAtStart[s] = stages[s]->rampPos;
-    }
-
-    const Quad highSign = highBandSign (state.invertHigh);
-    auto& out = state.sectionOut;
-    const float* width = ctl.values[(std::size_t) Control::width];
-    const float* air = ctl.values[(std::size_t) Control::air];
-
-    // A gliding crossover's coefficient switches, followed by each crossover position
-    // on its own, as each reaches the sample of the next one; a gliding split's alike.
-    // The coefficients the run starts on are kept for a guard hit, after which the rest
-    // of the run starts again from them (renderPerSample then takes the switches already
-    // passed).
-    int switchIndex[(std::size_t) positions], nextSwitch[(std::size_t) positions];
     LaneCoefficients startCoefficients[(std::size_t) positions];
     const bool treeGliding = bands && state.treeSwitches > 0;
     for (int s = 0; s < positions; ++s)
     {
-        switchIndex[s] = 0;
-        nextSwitch[s] = -1;
-        if (gliding && s < numStages)
-        {
-            nextSwitch[s] = state.glideFirst;
-            startCoefficients[s] = coefficientsOf (state.crossover[s]);
-        }
-        if (treeGliding && s >= treeFirst)
-        {
-            nextSwitch[s] = state.treeFirst;
+        rampPosAtStart[s] = stages[s]->rampPos;
+        if ((gliding && s < numStages) || (treeGliding && s >= treeFirst))
             startCoefficients[s] = coefficientsOf (*stages[s]);
-        }
     }
 
-    // Position k on sample i.
-    const auto step = [&] (int k, int i) __attribute__ ((always_inline))
-    {
-        if (gliding && k < numStages && i == nextSwitch[k])
-        {
-            regs[k].takeCoefficients (state.glideSets[switchIndex[k]][k]);
-            ++switchIndex[k];
-            nextSwitch[k] = switchIndex[k] < state.glideSwitches ? nextSwitch[k] + glideStepSamples : -1;
-        }
-        if (bands && k >= treeFirst && i == nextSwitch[k])
-        {
-            regs[k].takeCoefficients (state.treeSets[switchIndex[k]][TreeSwitches::pairOf (k - treeFirst)]);
-            ++switchIndex[k];
-            nextSwitch[k] = switchIndex[k] < state.treeSwitches ? nextSwitch[k] + glideStepSamples : -1;
-        }
-        V x;
-        if (k == 0)
-            x = V::fromFloat4 (quadSetr (left[i], left[i], right[i], right[i]));
-        else if (k == airFirst)
-            x = V::fromFloat4 (quadOdds (quadLoad (out[numStages - 1][i])));
-        else if (bands && k == treeFirst)
-        {
-            // The mix's mid and side of the sample, kept for the mixing pass.
-            const Quad in = treeInput (out[numStages - 1][i], out[airFirst + 1][i], width[first + i], air[first + i]);
-            quadStore (out[positions][i], in);
-            x = V::fromFloat4 (in);
-        }
-        else if (bands && k == treeFirst + 2)
-            x = V::fromFloat4 (quadOdds (quadLoad (out[treeFirst + 1][i])));
-        else if (bands && k == treeFirst + 4)
-            x = V::fromFloat4 (quadLoad (out[treeFirst + 1][i]));
-        else
-            x = V::fromFloat4 (quadLoad (out[k - 1][i]));
-
-        Quad y = V::toFloat4 (regs[k].process (*stages[k], x));
-        if (k == numStages - 1)
-            y = quadXor (y, highSign);
-        quadStore (out[k][i], y);
-    };
+    auto& out = state.sectionOut;
 
     // The crossover's and the air split's positions over the run, then the width bands'
     // split's over it: two passes, each with fewer sections live at once.
-    staggerPositions<0, treeFirst> (step, numSamples);
+    staggeredPass<V, numStages, gliding, bands, 0, treeFirst> (state, left, right, numSamples);
     if constexpr (bands)
-        staggerPositions<treeFirst, positions - treeFirst> (step, numSamples);
-
-    for (int s = 0; s < positions; ++s)
-        regs[s].storeTo (*stages[s]);
+    {
+        plainMidAndSide<numStages> (state, numSamples, ctl, first);
+        staggeredPass<V, numStages, gliding, bands, treeFirst, positions - treeFirst> (state, left, right, numSamples);
+    }
 
     // The guard's pass over the run's bands, before the mix.
     const bool guarded = bands && state.bandRun->guard != nullptr;
@@ -737,7 +780,7 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
         float outL, outR;
         if (bands)
         {
-            float M = out[positions][i][2], S = out[positions][i][0];
+            float M = state.treeM[i], S = state.treeS[i];
             float midBands[3], sides[3];
             bandsOf (out[treeFirst + 3][i], out[treeFirst + 4][i], controls, midBands, sides);
             mixBands (midBands, sides, guarded ? state.bandGain[i] : nullptr, state.bandRun->amount[first + i], M, S);

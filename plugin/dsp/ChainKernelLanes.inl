@@ -759,8 +759,23 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
     if (guarded)
     {
         guardBandsCopy (*state.bandRun->guard, *state.bandRun->before);
+        // bandsOf on every sample, as a loop over the run's rows.
+        const float (*__restrict pair2)[4] = out[treeFirst + 3];
+        const float (*__restrict allpass)[4] = out[treeFirst + 4];
+        const float* __restrict lowWidth = ctl.values[(std::size_t) Control::lowWidth] + first;
+        const float* __restrict midWidth = ctl.values[(std::size_t) Control::midWidth] + first;
+        const float* __restrict highWidth = ctl.values[(std::size_t) Control::highWidth] + first;
+        float (*__restrict mids)[numWidthBands] = state.bandMid;
+        float (*__restrict sides)[numWidthBands] = state.bandSide;
         for (int i = 0; i < numSamples; ++i)
-            bandsOf (out[treeFirst + 3][i], out[treeFirst + 4][i], controlsAt (ctl, first + i), state.bandMid[i], state.bandSide[i]);
+        {
+            mids[i][0] = allpass[i][2];
+            mids[i][1] = pair2[i][2];
+            mids[i][2] = pair2[i][3];
+            sides[i][0] = lowWidth[i] * allpass[i][0];
+            sides[i][1] = midWidth[i] * pair2[i][0];
+            sides[i][2] = highWidth[i] * pair2[i][1];
+        }
         guardBandsRun (*state.bandRun->guard, state.bandMid, state.bandSide, ctl.values[(std::size_t) Control::delta] + first,
                        numSamples, state.bandGain);
     }

@@ -340,8 +340,16 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
         int faded = 0;  // samples of the run given the split's weight
         const auto fadeUpTo = [this, &faded, bandsRun] (int end) noexcept
         {
+            if (! bandsRun || edges.fadeStands())
+            {
+                // The same weight on every sample up to the next grid step.
+                std::fill (bandRun.amount + faded, bandRun.amount + std::max (faded, end),
+                           bandsRun ? (float) edges.fadeAmount() : 0.0f);
+                faded = std::max (faded, end);
+                return;
+            }
             for (; faded < end; ++faded)
-                bandRun.amount[faded] = bandsRun ? (float) edges.advanceFade() : 0.0f;
+                bandRun.amount[faded] = (float) edges.advanceFade();
         };
         for (int at = glide.atGridPoint() ? 0 : glide.samplesToGridPoint(); at < n && (glide.isGliding() || edges.mayStep());
              at += CrossoverGlide::stepSamples)

@@ -853,10 +853,12 @@ void renderRunOf (LaneState& state, float* left, float* right, int numSamples, c
         }
     }
 
+    // (An int that the compiler reduces in vector registers; a bool it did not.)
     const float* bypass = ctl.values[(std::size_t) Control::bypass];
-    bool allFiltered = true;
+    int skipping = 0;
     for (int i = 0; i < numSamples; ++i)
-        allFiltered &= bypass[i] < bypassSettled;
+        skipping |= (int) ! (bypass[i] < bypassSettled);
+    const bool allFiltered = skipping == 0;
 
     // A settled crossover's runs check for no coefficient switch.
     if (allFiltered && state.glideSwitches > 0)

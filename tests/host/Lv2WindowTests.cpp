@@ -578,13 +578,15 @@ TEST_F (Lv2Window, ABAndUndoWriteTheHostsPortsInsideTouches)
     HostHears heard (*instance);
     // The host takes the window's writes with its blocks; JUCE's host passes the touches
     // on at once and the value with its next block, so the value may follow the gesture.
-    const auto hears = [&] (const juce::String& expected, const juce::String& widthText) {
-        return pumpUntil ([&] {
-            runBlocks (*instance, 1);
-            const auto now = heard.summary();
-            return (now == expected || now == expected.replace ("b v e", "b e v"))
-                   && (widthText.isEmpty() || width->getCurrentValueAsText() == widthText);
-        });
+    const auto hears = [&] (const juce::String& expected, const juce::String& widthText, int milliseconds = 15000) {
+        return pumpUntil (
+            [&] {
+                runBlocks (*instance, 1);
+                const auto now = heard.summary();
+                return (now == expected || now == expected.replace ("b v e", "b e v"))
+                       && (widthText.isEmpty() || width->getCurrentValueAsText() == widthText);
+            },
+            milliseconds);
     };
 
     // JUCE's LV2 host may leave its holder of the plug-in's window at one pixel, which
@@ -607,10 +609,19 @@ TEST_F (Lv2Window, ABAndUndoWriteTheHostsPortsInsideTouches)
     };
     settle();
 
-    heard.clear();
-    shown();
-    clickAt (atoms.display, at (compareRow::slotA), Button1);
-    EXPECT_TRUE (hears ("Width: b v e", "1.8")) << heard.summary() << " " << width->getCurrentValueAsText();
+    // A switch is refused while a change is open (the knob's return to the host's value
+    // after the drag is one, which a loaded machine may run just then): a click the
+    // window took in that moment is clicked again, up to three times; a switch that
+    // never reaches the host still fails. (Clicking A twice is one switch.)
+    bool switched = false;
+    for (int attempt = 0; attempt < 3 && ! switched; ++attempt)
+    {
+        heard.clear();
+        shown();
+        clickAt (atoms.display, at (compareRow::slotA), Button1);
+        switched = hears ("Width: b v e", "1.8", 5000);
+    }
+    EXPECT_TRUE (switched) << heard.summary() << " " << width->getCurrentValueAsText();
     settle();
 
     heard.clear();

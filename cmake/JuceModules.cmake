@@ -10,6 +10,13 @@
 # before; the shared code and the host link it. juce_audio_processors stays with its
 # users: the plug-in compiles it as a plug-in, the host with plug-in hosting on.
 #
+# The list holds what the shipped binaries are built on and nothing more: no edition
+# and not the program calls juce_audio_devices or juce_audio_utils (the program talks
+# to JACK and libsndfile itself), and only the host test program reads and writes WAV
+# files (juce_audio_formats, compiled into that program alone). A module listed here
+# costs its compile time in every build folder, the sanitizer and cross builds
+# included, whether or not anything calls it.
+#
 # Whatever links these modules must be compiled with the settings that shape their
 # headers as halcyra_juce is (no modal loops, strict reference-counted pointers); the
 # host's CMakeLists says so where it sets them.
@@ -23,9 +30,7 @@ set(HALCYRA_JUCE_SHARED_MODULES
     juce_graphics
     juce_gui_basics
     juce_gui_extra
-    juce_audio_basics
-    juce_audio_formats
-    juce_audio_devices)
+    juce_audio_basics)
 
 add_library(halcyra_juce STATIC)
 foreach(module IN LISTS HALCYRA_JUCE_SHARED_MODULES)

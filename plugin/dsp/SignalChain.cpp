@@ -141,6 +141,7 @@ void SignalChain::restartSound (const ChainInputs& inputs) noexcept
     split.setup (edges.lowMidOmega(), edges.midHighOmega());
     setBandTargets (inputs, true);
     guard.reset (guardOn (inputs) && edges.landed());
+    targetsLanded = edges.landed();
 
     for (auto* bank : { &airLowpass, &airHighpass })
         for (auto& section : *bank)
@@ -162,7 +163,10 @@ bool SignalChain::isAtRest() const noexcept
     for (const auto& smoother : smooth)
         if (smoother.isSmoothing())
             return false;
-    return ! glide.isGliding() && ! fade.running() && edges.isSettled() && guard.isAtRest();
+    // A split that landed during the last block has the widths and the guard set going
+    // with the next one.
+    return ! glide.isGliding() && ! fade.running() && edges.isSettled() && edges.landed() == targetsLanded
+        && guard.isAtRest();
 }
 
 bool SignalChain::bandsNeeded (const ChainInputs& inputs) const noexcept
@@ -279,6 +283,7 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
     }
     guard.setOn (guardOn (inputs) && edges.landed());
     setBandTargets (inputs, false);
+    targetsLanded = edges.landed();
     const bool bandsRun = edges.running();
 
     updateSlope (slopeIndexOf (inputs[Param::slope]));

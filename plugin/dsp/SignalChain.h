@@ -109,6 +109,7 @@ private:
     int lastSlopeIndex = -1; // -1: the next block sets the crossover up on cleared state
     bool warmNewSlope = false; // the sections of a new slope run over the history first
     bool filtersIdle = false;  // samples skipped the filters since they last ran
+    bool targetsLanded = false; // whether the split had landed when the widths' and the guard's targets were set
     InputHistory history;      // the input, every sample, processed or skipped
     CrossoverFade fade;      // from the previous slope's crossover, while it runs
     AirSections airLowpass;  // low-pass: left first, left second, right first, right second

@@ -144,11 +144,11 @@ constexpr std::array<ParameterInfo, numParams> table { {
     parameterRow (Param::monoGuard, "monoGuard", "Mono Guard").asSwitch().withClapId (9).withLv2Port (12)
         .newSinceSavedFiles(),
     parameterRow (Param::lowWidth, "lowWidth", "Low Width").withRange (0.0f, 2.0f, 0.01f).withDefault (1.0f).withClapId (10)
-        .withLv2Port (13).newSinceSavedFiles(),
+        .withLv2Port (13).newSinceSavedFiles().modulatable(),
     parameterRow (Param::midWidth, "midWidth", "Mid Width").withRange (0.0f, 2.0f, 0.01f).withDefault (1.0f).withClapId (11)
-        .withLv2Port (14).newSinceSavedFiles(),
+        .withLv2Port (14).newSinceSavedFiles().modulatable(),
     parameterRow (Param::highWidth, "highWidth", "High Width").withRange (0.0f, 2.0f, 0.01f).withDefault (1.0f)
-        .withClapId (12).withLv2Port (15).newSinceSavedFiles(),
+        .withClapId (12).withLv2Port (15).newSinceSavedFiles().modulatable(),
     parameterRow (Param::lowMidFreq, "lowMidFreq", "Low/Mid").withRange (150.0f, 3000.0f, 1.0f).withDefault (600.0f)
         .withCentre (600.0f).withLabel ("Hz").withText (monoFreqRule).withClapId (13).withLv2Port (16).newSinceSavedFiles(),
     parameterRow (Param::midHighFreq, "midHighFreq", "Mid/High").withRange (1000.0f, 16000.0f, 1.0f).withDefault (4000.0f)

@@ -169,7 +169,8 @@ TEST_F (ClapDescription, TheParameterTableAsPlainValues)
         }
     }
     // What the host's modulators reach, and Slope's enumeration.
-    for (const auto p : { Param::monoFreq, Param::width, Param::air, Param::output })
+    for (const auto p : { Param::monoFreq, Param::width, Param::air, Param::output, Param::lowWidth, Param::midWidth,
+                          Param::highWidth })
     {
         clap_param_info_t info {};
         ASSERT_TRUE (params->get_info (clap->plugin, (std::uint32_t) p, &info));
@@ -194,7 +195,7 @@ TEST_F (ClapDescription, TheParameterTableAsPlainValues)
         ASSERT_TRUE (params->get_info (clap->plugin, 9 + k, &band));
         EXPECT_EQ (band.id, 10u + k);
         EXPECT_STREQ (band.name, bandNames[k]);
-        EXPECT_EQ (band.flags, (std::uint32_t) CLAP_PARAM_IS_AUTOMATABLE);
+        EXPECT_EQ (band.flags, (std::uint32_t) (CLAP_PARAM_IS_AUTOMATABLE | (k < 3 ? CLAP_PARAM_IS_MODULATABLE : 0)));
         EXPECT_EQ (clap->value (10 + k), bandDefaults[k]);
     }
 
@@ -204,30 +205,39 @@ TEST_F (ClapDescription, TheParameterTableAsPlainValues)
     EXPECT_FALSE (params->get_value (clap->plugin, 9999, &v));
 }
 
-// One page for a controller: eight controls, each a parameter of the plug-in, in the
-// page's order; under both extension IDs; nothing beyond it.
-TEST_F (ClapDescription, OnePageOfEightControlsForAController)
+// Two pages for a controller: eight controls each, every one a parameter of the
+// plug-in, in the pages' order; under both extension IDs; nothing beyond them.
+TEST_F (ClapDescription, TwoPagesOfEightControlsForAController)
 {
     const auto* controls = clap->extension<clap12::clap_plugin_remote_controls_t> (clap12::extRemoteControls);
     ASSERT_NE (controls, nullptr);
     EXPECT_EQ (clap->extension<void> (clap12::extRemoteControlsCompat), static_cast<const void*> (controls));
-    ASSERT_EQ (controls->count (clap->plugin), 1u);
+    ASSERT_EQ (controls->count (clap->plugin), 2u);
+    struct Expected { const char* section; const char* name; clap_id id; const char* controls; };
+    const Expected pages[] = {
+        { "Main", "Halcyra", 1, "Mono Maker, Slope, Width, Air, Output, Mono Guard, Mono Check, Delta" },
+        { "Bands", "Bands", 2, "Low Width, Mid Width, High Width, Low/Mid, Mid/High, Width, Air, Mono Guard" },
+    };
     clap12::clap_remote_controls_page_t page;
-    std::memset (&page, 0x5a, sizeof (page));
-    ASSERT_TRUE (controls->get (clap->plugin, 0, &page));
-    EXPECT_STREQ (page.section_name, "Main");
-    EXPECT_STREQ (page.page_name, "Halcyra");
-    EXPECT_EQ (page.page_id, 1u);
-    EXPECT_FALSE (page.is_for_preset);
-    juce::StringArray names;
-    for (const auto id : page.param_ids)
+    for (std::uint32_t index = 0; index < 2; ++index)
     {
-        const auto p = params::findClapId (id);
-        ASSERT_TRUE (p.has_value()) << id;
-        names.add (params::info (*p).name);
+        SCOPED_TRACE (index);
+        std::memset (&page, 0x5a, sizeof (page));
+        ASSERT_TRUE (controls->get (clap->plugin, index, &page));
+        EXPECT_STREQ (page.section_name, pages[index].section);
+        EXPECT_STREQ (page.page_name, pages[index].name);
+        EXPECT_EQ (page.page_id, pages[index].id);
+        EXPECT_FALSE (page.is_for_preset);
+        juce::StringArray names;
+        for (const auto id : page.param_ids)
+        {
+            const auto p = params::findClapId (id);
+            ASSERT_TRUE (p.has_value()) << id;
+            names.add (params::info (*p).name);
+        }
+        EXPECT_EQ (names.joinIntoString (", "), pages[index].controls);
     }
-    EXPECT_EQ (names.joinIntoString (", "), "Mono Maker, Slope, Width, Air, Output, Mono Guard, Mono Check, Delta");
-    EXPECT_FALSE (controls->get (clap->plugin, 1, &page));
+    EXPECT_FALSE (controls->get (clap->plugin, 2, &page));
     EXPECT_FALSE (controls->get (clap->plugin, 0, nullptr));
 
     // Main thread only.

@@ -16,7 +16,6 @@ namespace
 {
 // Places on the window at 100 %, in design pixels.
 const juce::Point<int> bypassEmblem { 773, 548 };
-const juce::Point<int> widthKnob { 205, 430 };
 
 clap_window_t x11Window (unsigned long window)
 {
@@ -337,7 +336,7 @@ TEST_F (ClapWindow, EditorChangesReachTheHostAsGestures)
     // A drag up the WIDTH knob while the plug-in processes.
     ASSERT_TRUE (clap->activate (48000.0, 512));
     clap->fromPlugin.clear();
-    XTestFakeMotionEvent (atoms.display, -1, widthKnob.x, widthKnob.y, CurrentTime);
+    XTestFakeMotionEvent (atoms.display, -1, host::widthKnob.x, host::widthKnob.y, CurrentTime);
     XFlush (atoms.display);
     runTimersFor (150);
     XTestFakeButtonEvent (atoms.display, Button1, True, CurrentTime);
@@ -345,7 +344,7 @@ TEST_F (ClapWindow, EditorChangesReachTheHostAsGestures)
     runTimersFor (100);
     for (int step = 1; step <= 6; ++step)
     {
-        XTestFakeMotionEvent (atoms.display, -1, widthKnob.x, widthKnob.y - 10 * step, CurrentTime);
+        XTestFakeMotionEvent (atoms.display, -1, host::widthKnob.x, host::widthKnob.y - 10 * step, CurrentTime);
         XFlush (atoms.display);
         runTimersFor (50);
     }
@@ -402,7 +401,7 @@ TEST_F (ClapWindow, ABAndUndoReachTheHostAsGestureEvents)
     host::clickAt (atoms.display, host::compareRow::slotB, Button1);
     runTimersFor (300);
     EXPECT_EQ (heard(), ""); // B starts as a copy of A
-    host::dragUp (atoms.display, widthKnob, 60, wait);
+    host::dragUp (atoms.display, host::widthKnob, 60, wait);
     const auto drag = heard();
     EXPECT_TRUE (drag.rfind ("begin value ", 0) == 0 && drag.size() > 10 && drag.substr (drag.size() - 4) == "end ") << drag;
     const double dragged = clap->value (widthId);

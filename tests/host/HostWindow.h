@@ -249,6 +249,9 @@ namespace compareRow
 const juce::Point<int> slotA { 316, 34 }, slotB { 350, 34 }, copy { 400, 34 }, undo { 464, 34 }, redo { 502, 34 };
 }
 
+// The WIDTH knob's face, at 100 % in design pixels.
+const juce::Point<int> widthKnob { 205, 430 };
+
 // Right-clicks at `where` to open a menu and clicks the item `fromTheBottom` pixels
 // above the menu's lower edge, until `chosen` holds; returns whether it did. The
 // framework's menu takes no click in its first 250 ms and highlights the item under

@@ -570,7 +570,7 @@ TEST_F (Lv2Window, ABAndUndoWriteTheHostsPortsInsideTouches)
     clickAt (atoms.display, at (compareRow::slotB), Button1);
     runBlocks (*instance, 4);
     EXPECT_EQ (heard.summary(), ""); // B starts as a copy of A
-    dragUp (atoms.display, at ({ 298, 441 }), 60);
+    dragUp (atoms.display, at (widthKnob), 60);
     ASSERT_TRUE (hears ("Width: b v e", {})) << heard.summary();
     const auto dragged = width->getCurrentValueAsText();
     EXPECT_GT (dragged.getFloatValue(), 1.8f);

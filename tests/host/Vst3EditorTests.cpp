@@ -148,7 +148,7 @@ TEST (Vst3Editor, ABAndUndoReachTheHostAsGestures)
 
     clickAt (atoms.display, at (compareRow::slotB), Button1);
     EXPECT_EQ (heard.summary(), ""); // B starts as a copy of A: nothing changes
-    dragUp (atoms.display, at ({ 298, 441 }), 60);
+    dragUp (atoms.display, at (widthKnob), 60);
     ASSERT_TRUE (pumpUntil ([&] { return heard.summary().startsWith ("Width: b v e"); })) << heard.summary();
     const auto dragged = width->getCurrentValueAsText();
     EXPECT_GT (dragged.getFloatValue(), 1.8f);

@@ -443,7 +443,7 @@ TEST_F (StandaloneProgram, ComparesAndUndoesInItsWindowAndRemembersBothSlots)
     ScreenUser user;
     ASSERT_NE (user.display, nullptr);
     const auto sideAt1k = [&] { return amplitudeAt (hearSideOf ("Halcyra"), 1000.0) / sideLevel; };
-    const Spot slotA { 316, 34 }, slotB { 350, 34 }, widthKnob { 298, 441 };
+    const Spot slotA { 316, 34 }, slotB { 350, 34 }, widthKnob { 205, 430 };
 
     double wider = 0.0;
     {

@@ -92,6 +92,11 @@ TEST (SignalChain, ComesToRestOnlyOnceNothingMoves)
         { "the slope", {}, { { Param::slope, 2.0f } }, 0.015 },
         { "the Mono Guard switched on", {}, { { Param::monoGuard, 1.0f } }, 0.015 },
         { "Bypass on", {}, { { Param::bypass, 1.0f } }, 0.004 },
+        { "Low Width 0 (the split fades in and lands first)", {}, { { Param::lowWidth, 0.0f } }, 0.01 },
+        { "Mid/High, 4 kHz to 16 kHz with High Width 2",
+          { { Param::highWidth, 2.0f } },
+          { { Param::highWidth, 2.0f }, { Param::midHighFreq, 16000.0f } },
+          0.01 },
     };
     const double rate = 48000.0;
     for (const auto& c : cases)

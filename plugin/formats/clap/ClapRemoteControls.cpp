@@ -11,13 +11,24 @@ namespace
 {
 constexpr bool everyControlDiffers()
 {
-    for (std::size_t i = 0; i < mainPage.size(); ++i)
+    for (const auto& page : remotePages)
+        for (std::size_t i = 0; i < page.controls.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (page.controls[i] == page.controls[j])
+                    return false;
+    return true;
+}
+static_assert (everyControlDiffers(), "a parameter stands once on a page");
+
+constexpr bool everyPageIdDiffers()
+{
+    for (std::size_t i = 0; i < remotePages.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
-            if (mainPage[i] == mainPage[j])
+            if (remotePages[i].id == remotePages[j].id)
                 return false;
     return true;
 }
-static_assert (everyControlDiffers(), "a parameter stands once on the page");
+static_assert (everyPageIdDiffers(), "a page's ID is its own");
 
 void copyName (const char* from, char (&to)[CLAP_NAME_SIZE]) noexcept
 {
@@ -27,16 +38,19 @@ void copyName (const char* from, char (&to)[CLAP_NAME_SIZE]) noexcept
 } // namespace
 
 const clap12::clap_plugin_remote_controls_t remoteControlsExtension {
-    [] (const clap_plugin_t* p) -> std::uint32_t { return Plugin::from (p)->isMainThread() ? 1 : 0; },
+    [] (const clap_plugin_t* p) -> std::uint32_t {
+        return Plugin::from (p)->isMainThread() ? (std::uint32_t) remotePages.size() : 0;
+    },
     [] (const clap_plugin_t* p, std::uint32_t index, clap12::clap_remote_controls_page_t* page) {
-        if (page == nullptr || index != 0 || ! Plugin::from (p)->isMainThread())
+        if (page == nullptr || index >= remotePages.size() || ! Plugin::from (p)->isMainThread())
             return false;
+        const auto& from = remotePages[index];
         *page = {};
-        copyName (mainPageSection, page->section_name);
-        page->page_id = mainPageId;
-        copyName (mainPageName, page->page_name);
-        for (std::size_t i = 0; i < mainPage.size(); ++i)
-            page->param_ids[i] = params::info (mainPage[i]).clapId;
+        copyName (from.section, page->section_name);
+        page->page_id = from.id;
+        copyName (from.name, page->page_name);
+        for (std::size_t i = 0; i < from.controls.size(); ++i)
+            page->param_ids[i] = params::info (from.controls[i]).clapId;
         page->is_for_preset = false;
         return true;
     },

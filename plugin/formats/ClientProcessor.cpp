@@ -1,5 +1,6 @@
 #include "ClientProcessor.h"
 
+#include "InPlaceInputs.h"
 #include "PluginProcessor.h"
 
 #include <algorithm>
@@ -47,17 +48,8 @@ void ClientProcessor::process (const float* inLeft, const float* inRight, float*
     if (outLeft == nullptr || outRight == nullptr || numSamples <= 0)
         return;
 
-    // The chain works in place on the output. A host may connect any input and any
-    // output to one buffer (LV2 lets it, CLAP hosts process in place): each input is
-    // brought to its output so that no input is overwritten before it is read. With
-    // separate buffers, or in place, this costs the pointer comparisons.
-    const auto bring = [] (const float* in, float* out, int n) {
-        if (in == nullptr)
-            std::fill (out, out + n, 0.0f);
-        else if (in != out)
-            std::copy (in, in + n, out);
-    };
-
+    // The chain works in place on the outputs, and a host may connect any input and any
+    // output to one buffer (LV2 lets it, CLAP hosts process in place): see InPlaceInputs.h.
     if (outLeft == outRight)
     {
         // Both outputs in one buffer: it ends up holding the right output, as if the
@@ -66,33 +58,15 @@ void ClientProcessor::process (const float* inLeft, const float* inRight, float*
         {
             const int n = std::min (numSamples - done, (int) sharedOutputScratch.size());
             const auto at = [done] (const float* channel) { return channel != nullptr ? channel + done : nullptr; };
-            bring (at (inLeft), sharedOutputScratch.data(), n); // read before the shared buffer is written
-            bring (at (inRight), outRight + done, n);
+            bringInput (at (inLeft), sharedOutputScratch.data(), n); // read before the shared buffer is written
+            bringInput (at (inRight), outRight + done, n);
             widener->processChain (sharedOutputScratch.data(), outRight + done, n, hostParameters->values());
             done += n;
         }
         return;
     }
 
-    if (inLeft == outRight && inRight == outLeft)
-    {
-        // The inputs crossed over the outputs: each input already lies in the other
-        // output's buffer.
-        std::swap_ranges (outLeft, outLeft + numSamples, outRight);
-    }
-    else if (inRight == outLeft)
-    {
-        // The right input lives where the left output goes: move it first.
-        bring (inRight, outRight, numSamples);
-        bring (inLeft, outLeft, numSamples);
-    }
-    else
-    {
-        // The left input may live where the right output goes: it moves first.
-        bring (inLeft, outLeft, numSamples);
-        bring (inRight, outRight, numSamples);
-    }
-
+    bringInputsToOutputs (inLeft, inRight, outLeft, outRight, numSamples);
     widener->processChain (outLeft, outRight, numSamples, hostParameters->values());
 }
 

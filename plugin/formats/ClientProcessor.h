@@ -63,8 +63,9 @@ public:
     bool restoreState (const void* data, size_t size, hostState::Take take = hostState::Take::valuesAndName);
 
 private:
-    // Before the framework connects to the X server and after it has left it: see
-    // WindowManagerAtomsHeld.
+    // For the instance's life, so that its editor can open on a bare X server: see
+    // WindowManagerAtomsHeld (nothing connects until an editor opens). Before the
+    // framework, so that it ends after the framework's connection.
     WindowManagerAtomsHeld atoms;
     juce::ScopedJuceInitialiser_GUI juce;
     JuceMessages messages;

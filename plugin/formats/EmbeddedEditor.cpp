@@ -3,6 +3,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "EmbeddedEditor.h"
 
+#include "WindowManagerAtoms.h"
+
 #include "ui/Palette.h"
 #include "ui/WindowScaler.h"
 
@@ -255,8 +257,11 @@ private:
 };
 
 EmbeddedEditor::EmbeddedEditor (juce::AudioProcessor& processor, std::function<bool (int, int)> askHostToResize)
-    : holder (std::make_unique<Holder> (processor, std::move (askHostToResize)))
 {
+    // Before the framework connects to the X server, which it does for the editor's
+    // first window of the process: see WindowManagerAtomsHeld.
+    WindowManagerAtomsHeld::beforeWindowOpens();
+    holder = std::make_unique<Holder> (processor, std::move (askHostToResize));
 }
 
 EmbeddedEditor::~EmbeddedEditor() = default;

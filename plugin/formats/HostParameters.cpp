@@ -35,10 +35,16 @@ bool HostParameters::setFromHost (Param p, float plainValue) noexcept
     if (std::isnan (plainValue) || (! hostOwnsValues && editorGesture[i].load (std::memory_order_acquire)))
         return false;
 
-    // The parameter's own range limits and snaps, as when the host's value reaches
-    // the parameter object, so the sound is what the parameter will hold.
-    const auto& range = parameters[i]->getNormalisableRange();
-    current[i].store (range.convertFrom0to1 (range.convertTo0to1 (plainValue)), std::memory_order_release);
+    // Where the plug-in owns the values, the value plays as the parameter object takes
+    // it, limited to its range and on its step (Width 1.234 as 1.23): the value the
+    // plug-in reports back and a saved state holds is then what plays. Where the host
+    // owns them (LV2's ports), its value plays as it is, limited to the range: the
+    // port's value is what the host shows and saves.
+    const auto& parameter = *parameters[i];
+    const auto& range = parameter.getNormalisableRange();
+    const float asTaken = hostOwnsValues ? range.convertFrom0to1 (range.convertTo0to1 (plainValue))
+                                         : parameter.convertFrom0to1 (parameter.convertTo0to1 (plainValue));
+    current[i].store (asTaken, std::memory_order_release);
     hostValueWaits[i].store (true, std::memory_order_release);
     return true;
 }

@@ -50,10 +50,12 @@ public:
     static constexpr int knobReturnCalls = 6;
     ~HostParameters() override;
 
-    // A value from the host in the parameter's own units, taken as the parameter takes
-    // a value: limited to its range and put on its step. NaN is no value and is
-    // ignored. Any thread; lock-free, allocation-free. Returns whether the value was
-    // taken (not ignored).
+    // A value from the host in the parameter's own units, limited to its range. Where
+    // the plug-in owns the values it is also put on the parameter's step, as the
+    // parameter object takes it, so that what plays is what value() reports and a
+    // saved state holds; where the host owns them it plays as the host holds it. NaN is
+    // no value and is ignored. Any thread; lock-free, allocation-free. Returns whether
+    // the value was taken (not ignored).
     bool setFromHost (Param p, float plainValue) noexcept;
 
     // The host's own gestures (CLAP's gesture events from the host: the user at the

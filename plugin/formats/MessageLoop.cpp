@@ -3,9 +3,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// JUCE's own plug-in message thread and host-driven loop, the ones its LV2 and VST3
-// clients use on Linux.
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+// JUCE's own plug-in message thread and host-driven loop, the ones its VST3 client
+// uses on Linux, mended so that the thread does not connect to the X server as it
+// starts (cmake/MessageThread.cmake): the framework connects when an editor opens.
+#include "MendedMessageThread.h"
 
 namespace VTX
 {

@@ -6,7 +6,8 @@ namespace VTX
 {
 // JUCE on Linux needs its message loop run for timers, repaints and the window's
 // events. While no window of the plug-in is open, JUCE's own message thread runs it
-// (JuceMessages, held by every instance). While one is, the host's UI thread becomes
+// (JuceMessages, held by every instance), which connects to no X server: the framework
+// connects when the first editor opens. While one is, the host's UI thread becomes
 // JUCE's message thread and the loop runs whenever the host gives the window time
 // (LV2's idle interface, CLAP's timer): the window's code then runs on the thread the
 // host calls it on, as both formats require. HostDrivenMessages marks that time:

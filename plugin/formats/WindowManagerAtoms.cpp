@@ -103,9 +103,6 @@ WindowManagerAtomsHeld::WindowManagerAtomsHeld() noexcept
     auto& connection = held();
     const std::lock_guard<std::mutex> holding (connection.lock);
     ++connection.holders;
-    // Also when an earlier holder found no display: it may be there now.
-    if (connection.display == nullptr)
-        connection.display = connectAndIntern();
 }
 
 WindowManagerAtomsHeld::~WindowManagerAtomsHeld()
@@ -117,5 +114,13 @@ WindowManagerAtomsHeld::~WindowManagerAtomsHeld()
         x11().closeDisplay (connection.display);
         connection.display = nullptr;
     }
+}
+
+void WindowManagerAtomsHeld::beforeWindowOpens() noexcept
+{
+    auto& connection = held();
+    const std::lock_guard<std::mutex> holding (connection.lock);
+    if (connection.holders > 0 && connection.display == nullptr)
+        connection.display = connectAndIntern();
 }
 } // namespace VTX

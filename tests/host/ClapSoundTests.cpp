@@ -320,3 +320,50 @@ TEST_F (ClapSound, TheTailIsATenthOfASecondAtTheActiveRate)
         clap.deactivate();
     }
 }
+
+// A host's value between a parameter's steps (Width 1.234, where Width moves in
+// hundredths): what plays is the value the plug-in reports (get_value) and the state it
+// saves holds, bit for bit against an instance given the reported value, and an
+// instance that loads the saved state plays the same. A parameter without steps (Mono
+// Maker) keeps the host's value.
+TEST_F (ClapSound, AValueBetweenStepsPlaysAsTheHostReadsItAndASaveKeepsIt)
+{
+    struct Case
+    {
+        Param param;
+        double hostValue;
+        float reported; // on the parameter's step
+    };
+    const Case cases[] = {
+        { Param::width, 1.234, 1.23f },  { Param::width, 0.996, 1.0f },    { Param::air, 0.456, 0.46f },
+        { Param::output, 1.23, 1.2f },   { Param::output, -11.96, -12.0f }, { Param::monoFreq, 150.3, 150.3f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto name = params::info (c.param).id + std::string (" at ") + std::to_string (c.hostValue);
+        double readBack = 0.0;
+        {
+            ClapHost probe (host::clapLibrary());
+            probe.flush ({ valueEvent (c.param, c.hostValue) });
+            readBack = probe.value (idOf (c.param));
+        }
+        EXPECT_FLOAT_EQ ((float) readBack, c.reported) << name;
+
+        // Set inside a block of a running instance: it plays as the value it reports.
+        auto set = activeInstance();
+        const auto [played, asReported] = renderBoth (*set, { { 2, { valueEvent (c.param, c.hostValue, 100) } } },
+                                                      *activeInstance(), { { 2, { valueEvent (c.param, readBack, 100) } } }, 8);
+        EXPECT_EQ (set->value (idOf (c.param)), readBack) << name;
+        EXPECT_EQ (host::firstDifference (played, asReported).channel, -1) << name << ": " << host::firstDifference (played, asReported);
+
+        // The state it saves holds that value, and an instance that loads it plays it.
+        const auto saved = set->saveState();
+        ASSERT_TRUE (saved.has_value());
+        ClapHost restored (host::clapLibrary());
+        ASSERT_TRUE (restored.loadState (*saved));
+        EXPECT_EQ (restored.value (idOf (c.param)), readBack) << name;
+        ASSERT_TRUE (restored.activate (sampleRate, blockSize));
+        const auto [fromState, fromValue] = renderBoth (restored, {}, *activeInstance ({ valueEvent (c.param, readBack) }), {}, 8);
+        EXPECT_EQ (host::firstDifference (fromState, fromValue).channel, -1) << name << ": " << host::firstDifference (fromState, fromValue);
+    }
+}

@@ -642,6 +642,7 @@ TEST_F (ClapState, BadStreamsRestoreNothingOrEverything)
     clap->flush ({ { 0, clapIdOf (Param::width), 0.4 }, { 0, clapIdOf (Param::air), 0.9 } });
     const auto before = clap->saveState();
     ASSERT_TRUE (before.has_value());
+    const double widthBefore = clap->value (clapIdOf (Param::width)); // 0.4 on Width's step
 
     ClapHost other (host::clapLibrary());
     std::vector<ClapHost::ParamEvent> events;
@@ -654,7 +655,7 @@ TEST_F (ClapState, BadStreamsRestoreNothingOrEverything)
 
     const auto expectUnchanged = [&] (const char* what) {
         EXPECT_TRUE (clap->saveState() == before) << what;
-        EXPECT_EQ (clap->value (clapIdOf (Param::width)), (double) 0.4f) << what;
+        EXPECT_EQ (clap->value (clapIdOf (Param::width)), widthBefore) << what;
     };
 
     EXPECT_FALSE (clap->loadState ({}));
@@ -715,10 +716,13 @@ TEST_F (ClapHostCalls, AHostWithoutExtensions)
     clap->processInBlocks (b, 512, events);
     EXPECT_EQ (firstDifference (b, a), "");
 
+    const double width = bare.value (clapIdOf (Param::width)); // 0.3 on Width's step
+    EXPECT_FLOAT_EQ ((float) width, 0.3f);
     const auto saved = bare.saveState();
     ASSERT_TRUE (saved.has_value());
+    bare.flush ({ { 0, clapIdOf (Param::width), 1.0 } });
     EXPECT_TRUE (bare.loadState (*saved));
-    EXPECT_EQ (bare.value (clapIdOf (Param::width)), (double) 0.3f);
+    EXPECT_EQ (bare.value (clapIdOf (Param::width)), width);
 }
 
 // Calls on a thread the host's thread-check says is the wrong one are refused, and

@@ -136,6 +136,31 @@ TEST_F (Lv2Ports, TheFirstRunPlaysThePortsValuesWithoutAGlide)
     EXPECT_EQ (host::firstDifference (first, settled).sample, -1) << host::firstDifference (first, settled);
 }
 
+// A port's value between the parameter's steps (Width 1.234, where the editor and the
+// other editions move in hundredths) plays as the port holds it: the port is what the
+// host shows and saves, and a session saved with it plays it again (its port restored,
+// bit for bit). It is not the step's sound.
+TEST_F (Lv2Ports, AValueBetweenStepsPlaysAsThePortHoldsItAndASaveKeepsIt)
+{
+    const std::tuple<const char*, float, float> cases[] = { { "width", 1.234f, 1.23f }, { "air", 0.456f, 0.46f },
+                                                            { "output", 1.23f, 1.2f } };
+    for (const auto& [symbol, between, step] : cases)
+    {
+        host::LilvHost lv2 (host::lv2Bundle(), sampleRate), onStep (host::lv2Bundle(), sampleRate);
+        ASSERT_TRUE (lv2.ok() && onStep.ok());
+        lv2.set (symbol, between);
+        onStep.set (symbol, step);
+        const auto played = renderLv2 (lv2);
+        EXPECT_NE (host::firstDifference (played, renderLv2 (onStep)).channel, -1) << symbol << " played as its step";
+
+        host::LilvHost restored (host::lv2Bundle(), sampleRate);
+        ASSERT_TRUE (restored.restoreState (lv2.saveState()));
+        EXPECT_EQ (restored.get (symbol), between) << symbol;
+        const auto again = renderLv2 (restored);
+        EXPECT_EQ (host::firstDifference (played, again).channel, -1) << symbol << ": " << host::firstDifference (played, again);
+    }
+}
+
 // Each preset in the host's menu leaves what choosing it in the editor's preset box
 // leaves, from an instance whose every parameter is off its default: the preset's
 // values, its name as the current preset, monitoring and bypass as they were.

@@ -63,78 +63,6 @@ public:
     std::atomic<int> reentered { 0 }, valuesChanged { 0 }, edits { 0 };
 };
 
-// The plug-in's component and controller, made, connected and given the handler as a
-// host does, without JUCE's hosting in between.
-struct Vst3Pair
-{
-    Vst3Pair (IPluginFactory& factory, Vst::IComponentHandler& handler)
-    {
-        for (int32 i = 0; i < factory.countClasses() && component == nullptr; ++i)
-        {
-            PClassInfo info {};
-            if (factory.getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-                factory.createInstance (info.cid, Vst::IComponent::iid, (void**) &component);
-        }
-        if (component == nullptr || component->initialize (nullptr) != kResultOk)
-            return;
-        TUID controllerCid {};
-        if (component->getControllerClassId (controllerCid) != kResultOk
-            || factory.createInstance (controllerCid, Vst::IEditController::iid, (void**) &controller) != kResultOk
-            || controller->initialize (nullptr) != kResultOk)
-            return;
-        component->queryInterface (Vst::IConnectionPoint::iid, (void**) &componentPoint);
-        controller->queryInterface (Vst::IConnectionPoint::iid, (void**) &controllerPoint);
-        if (componentPoint == nullptr || controllerPoint == nullptr)
-            return;
-        componentPoint->connect (controllerPoint);
-        controllerPoint->connect (componentPoint);
-        ready = controller->setComponentHandler (&handler) == kResultOk;
-    }
-
-    ~Vst3Pair()
-    {
-        if (controller != nullptr)
-            controller->setComponentHandler (nullptr);
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
-        }
-        for (FUnknown* point : { (FUnknown*) componentPoint, (FUnknown*) controllerPoint })
-            if (point != nullptr)
-                point->release();
-        if (controller != nullptr)
-        {
-            controller->terminate();
-            controller->release();
-        }
-        if (component != nullptr)
-        {
-            component->terminate();
-            component->release();
-        }
-    }
-
-    Vst::ParamID parameterId (const juce::String& title) const
-    {
-        for (int32 i = 0; i < controller->getParameterCount(); ++i)
-        {
-            Vst::ParameterInfo info {};
-            if (controller->getParameterInfo (i, info) == kResultOk
-                && juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) info.title)) == title)
-                return info.id;
-        }
-        ADD_FAILURE() << "no parameter titled " << title;
-        return Vst::kNoParamId;
-    }
-
-    Vst::IComponent* component = nullptr;
-    Vst::IEditController* controller = nullptr;
-    Vst::IConnectionPoint* componentPoint = nullptr;
-    Vst::IConnectionPoint* controllerPoint = nullptr;
-    bool ready = false;
-};
-
 // The plug-in's state block: its XML in the framework's binary container.
 juce::MemoryBlock stateBlock (const juce::String& xmlText)
 {
@@ -150,7 +78,7 @@ TEST (Vst3Restart, TheHostHearsOfRestoredValuesOnlyAfterSetComponentStateReturns
     host::Vst3Module module (host::vst3Bundle());
     ASSERT_NE (module.factory, nullptr);
     RecordingHandler handler;
-    Vst3Pair plugin (*module.factory, handler);
+    host::Vst3Pair plugin (*module.factory, &handler);
     ASSERT_TRUE (plugin.ready);
     const auto width = plugin.parameterId ("Width");
 

@@ -1,6 +1,9 @@
 // What an inserted instance does to the sound at its default settings (Mono Maker at
 // 120 Hz, 24 dB/oct, width 1): mid and side sines in, levels out.
+#include "ExpectedParameters.h"
 #include "HostFixture.h"
+#include "Vst3Module.h"
+#include "state/Parameters.h"
 
 #include <cmath>
 
@@ -66,5 +69,71 @@ TEST (Vst3Sound, MidAndSideSinesAtDefaults)
             EXPECT_GE (change, c.minDb) << "channel " << ch;
             EXPECT_LE (change, c.maxDb) << "channel " << ch;
         }
+    }
+}
+
+// A host's value between a parameter's steps (Width 1.234 as a normalised value, where
+// Width moves in hundredths): the controller reports the value on the step, the value
+// the processor plays, and that is what the state holds. Sound through JUCE's hosting,
+// bit for bit against an instance given the reported value; the controller as a host
+// talks to it. A parameter without steps (Mono Maker) keeps the host's value.
+TEST (Vst3Sound, AValueBetweenStepsPlaysAsTheControllerReportsItAndASaveKeepsIt)
+{
+    struct Case
+    {
+        Param param;
+        float hostValue;
+        float reported; // on the parameter's step
+    };
+    const Case cases[] = {
+        { Param::width, 1.234f, 1.23f },  { Param::width, 0.996f, 1.0f },    { Param::air, 0.456f, 0.46f },
+        { Param::output, 1.23f, 1.2f },   { Param::output, -11.96f, -12.0f }, { Param::monoFreq, 150.3f, 150.3f },
+    };
+    host::Vst3Module module (host::vst3Bundle());
+    ASSERT_NE (module.factory, nullptr);
+    host::Vst3Pair plugin (*module.factory, nullptr);
+    ASSERT_TRUE (plugin.ready);
+
+    for (const auto& c : cases)
+    {
+        const auto& row = params::info (c.param);
+        const auto name = row.id + std::string (" at ") + std::to_string (c.hostValue);
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (host::expectedParameters()[(int) c.param]);
+        ASSERT_NE (ranged, nullptr);
+        // The host's normalised value: between two steps' normalised values.
+        const double hostNormalised = ranged->getNormalisableRange().convertTo0to1 (c.hostValue);
+
+        const auto id = plugin.parameterId (row.name);
+        plugin.controller->setParamNormalized (id, hostNormalised);
+        const double reported = plugin.controller->getParamNormalized (id);
+        // What the reported value stands for, read as a host reads it (not put on a step),
+        // up to the float round trip of a normalised value (Output 1.2 as 1.2000008).
+        EXPECT_NEAR (ranged->getNormalisableRange().convertFrom0to1 ((float) reported), c.reported, 1e-4) << name;
+
+        // It plays as the value reported, and so does a state saved with it.
+        const auto render = [&] (juce::AudioPluginInstance& instance) {
+            auto output = host::stereoTestSignal (8 * blockSize);
+            host::processInBlocks (instance, output, blockSize);
+            return output;
+        };
+        const auto playing = [&] (double normalised) {
+            auto instance = host::createVst3Instance (host::vst3Bundle(), rate, blockSize);
+            EXPECT_NE (instance, nullptr);
+            if (instance != nullptr)
+                host::findParameter (*instance, row.name)->setValueNotifyingHost ((float) normalised);
+            return instance;
+        };
+        auto set = playing (hostNormalised), asReported = playing (reported);
+        ASSERT_TRUE (set != nullptr && asReported != nullptr);
+        const auto played = render (*set), wanted = render (*asReported);
+        EXPECT_EQ (host::firstDifference (played, wanted).channel, -1) << name << ": " << host::firstDifference (played, wanted);
+
+        juce::MemoryBlock saved;
+        set->getStateInformation (saved);
+        auto restored = host::createVst3Instance (host::vst3Bundle(), rate, blockSize);
+        ASSERT_NE (restored, nullptr);
+        restored->setStateInformation (saved.getData(), (int) saved.getSize());
+        const auto fromState = render (*restored), fromValue = render (*playing (reported));
+        EXPECT_EQ (host::firstDifference (fromState, fromValue).channel, -1) << name << ": " << host::firstDifference (fromState, fromValue);
     }
 }

@@ -8,6 +8,7 @@
 // JACK library.
 #include "../standalone/JackTestSupport.h"
 
+#include "../support/CountedDisplay.h"
 #include "../support/TempFolder.h"
 
 #include <dlfcn.h>
@@ -68,12 +69,12 @@ protected:
         set ("XDG_CONFIG_HOME", folder.getChildFile ("home-config"));
         // Only the build's bundle: no installed copy stands in for it.
         ::setenv ("LV2_PATH", HALCYRA_LV2_FOLDER, 1);
-        // The plug-in's framework connects to an X server as an instance starts (to :0
-        // where DISPLAY is unset), and a process whose X server goes away ends: a
-        // display that is nobody's, so another run's X server never takes the daemon
-        // down with it. (A path that is no socket: the X library takes it for a host
-        // name, which no resolver knows.)
-        ::setenv ("DISPLAY", (folder.getChildFile ("no-x-server").getFullPathName() + ":0").toRawUTF8(), 1);
+        // A process whose X server goes away ends (Xlib's rule), and the X library
+        // connects to :0 where DISPLAY is unset, where another run's X server may come
+        // and go: the daemon and the program see a display that only counts
+        // connections, and none may come (the plug-in connects only for an editor).
+        ASSERT_TRUE (noXServer.ok());
+        ::setenv ("DISPLAY", noXServer.name().c_str(), 1);
         for (const char* name : { "PIPEWIRE_REMOTE", "JACK_DEFAULT_SERVER", "PIPEWIRE_PROPS" })
             ::unsetenv (name);
     }
@@ -87,6 +88,7 @@ protected:
             daemon->waitFor (std::chrono::seconds (5));
         }
         daemon.reset();
+        EXPECT_EQ (noXServer.connections(), 0) << "the daemon or a program connected to DISPLAY";
         // A daemon that died leaves its socket, which the framework's folder walk does
         // not list: removed with everything else.
         std::error_code ignored;
@@ -165,6 +167,7 @@ protected:
         return heard[0].empty() ? std::vector<float>() : sideOf (heard);
     }
 
+    CountedDisplay noXServer;
     juce::File folder;
     std::unique_ptr<Child> daemon;
     std::unique_ptr<Probe> player, probe;
@@ -249,6 +252,55 @@ TEST_F (PipeWire, RunsTheProgramAsPwJackStartsIt)
     const auto side = sideOf (heard);
     EXPECT_LT (amplitudeAt (side, 60.0), 0.1 * sideLevel);
     EXPECT_NEAR (amplitudeAt (side, 1000.0) / sideLevel, 1.0, 0.01);
+
+    probe.reset();
+    program.signal (SIGTERM);
+    const auto code = program.waitFor (std::chrono::seconds (5));
+    ASSERT_TRUE (code.has_value()) << "still running after SIGTERM";
+    EXPECT_EQ (*code, 0) << program.output();
+}
+
+// The program's own output patched into its own input, as a user may patch a feedback
+// loop: PipeWire's JACK then hands that input the output's very buffer. With the probe
+// playing into in_left and out_left patched into in_right, in_right holds what out_left
+// played a period before, so the two outputs differ (before, in_right played in_left's
+// samples: both outputs the same, sample for sample), each 1 kHz sine at the probe's
+// level (the chain passes it on at its defaults), and the loop stays bounded.
+TEST_F (PipeWire, TheProgramPatchedIntoItselfPlaysAsSeparateBuffers)
+{
+    startDaemon (false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    Child program ({ HALCYRA_STANDALONE, "--headless" }, {}, folder.getChildFile ("halcyra.log"));
+    probe = std::make_unique<Probe> (daemonName, sideSines);
+    ASSERT_TRUE (probe->opened());
+    const bool portsUp = eventually ([&] { return jack_port_by_name (probe->jack(), "Halcyra:out_right") != nullptr; });
+    ASSERT_TRUE (portsUp) << program.output();
+    const auto wire = [&] (const std::string& from, const std::string& to) {
+        return eventually ([&] {
+            const auto result = jack_connect (probe->jack(), from.c_str(), to.c_str());
+            return result == 0 || result == EEXIST;
+        });
+    };
+    ASSERT_TRUE (wire ("probe:send_left", "Halcyra:in_left"));
+    ASSERT_TRUE (wire ("Halcyra:out_left", "Halcyra:in_right"));
+    ASSERT_TRUE (wire ("Halcyra:out_left", "probe:return_left"));
+    ASSERT_TRUE (wire ("Halcyra:out_right", "probe:return_right"));
+
+    const auto heard = probe->record (24000);
+    ASSERT_FALSE (heard[0].empty()) << program.output();
+    float peak = 0.0f, difference = 0.0f;
+    for (size_t i = 0; i < heard[0].size(); ++i)
+    {
+        ASSERT_TRUE (std::isfinite (heard[0][i]) && std::isfinite (heard[1][i])) << i;
+        peak = std::max ({ peak, std::abs (heard[0][i]), std::abs (heard[1][i]) });
+        difference = std::max (difference, std::abs (heard[0][i] - heard[1][i]));
+    }
+    EXPECT_GT (difference, 0.05f) << "in_right played in_left";
+    EXPECT_LT (peak, 1.0f);
+    EXPECT_NEAR (amplitudeAt (heard[0], 1000.0) / sideLevel, 1.0, 0.02);
+    EXPECT_NEAR (amplitudeAt (heard[1], 1000.0) / sideLevel, 1.0, 0.02);
 
     probe.reset();
     program.signal (SIGTERM);

@@ -2,6 +2,7 @@
 // dummy driver, heard through a probe client.
 #include "JackTestSupport.h"
 
+#include "../support/CountedDisplay.h"
 #include "../support/TempFolder.h"
 
 #include <X11/Xlib.h>
@@ -33,6 +34,8 @@ protected:
         probe.reset();
         server.reset();
         folder.deleteRecursively();
+        // Headless, nothing connects to an X server (one going away would end the run).
+        EXPECT_EQ (noXServer.connections(), 0) << "a headless run connected to DISPLAY";
     }
 
     std::map<std::string, std::string> environment (bool withDisplay = false) const
@@ -42,10 +45,14 @@ protected:
                  { "DISPLAY", withDisplay && std::getenv ("DISPLAY") != nullptr ? std::getenv ("DISPLAY") : "" } };
     }
 
+    // Headless runs get a display that counts connections.
     std::unique_ptr<Child> start (std::vector<std::string> args, bool withDisplay = false)
     {
+        auto env = environment (withDisplay);
+        if (std::find (args.begin(), args.end(), "--headless") != args.end() && noXServer.ok())
+            env["DISPLAY"] = noXServer.name();
         args.insert (args.begin(), HALCYRA_STANDALONE);
-        return std::make_unique<Child> (args, environment (withDisplay), folder.getChildFile ("run-" + juce::String (++runs) + ".log"));
+        return std::make_unique<Child> (args, env, folder.getChildFile ("run-" + juce::String (++runs) + ".log"));
     }
 
     // Waits for `client`'s ports, patches the probe in and returns the side of what it
@@ -83,6 +90,7 @@ protected:
         return folder.getChildFile ("config/Veltrax/Halcyra/Standalone/" + client + ".xml");
     }
 
+    CountedDisplay noXServer;
     juce::File folder;
     std::unique_ptr<DummyJackServer> server;
     std::string serverName; // the programs' server, also while none runs

@@ -1,7 +1,9 @@
 // JACK's process callback in the standalone program allocates nothing, takes no lock
-// and never waits, while the window's side changes values and presets.
+// and never waits, while the window's side changes values and presets; inputs that JACK
+// hands it in its outputs' buffers play as separate ones.
 #include "JackTestSupport.h"
 
+#include "../host/SharedBuffers.h"
 #include "../support/RealtimeCounters.h"
 #include "../support/TempFolder.h"
 
@@ -9,6 +11,8 @@
 #include "formats/jack/StandaloneEngine.h"
 
 #include <juce_events/juce_events.h>
+
+#include <cstring>
 
 using namespace VTX;
 using namespace VTX::test;
@@ -78,6 +82,69 @@ TEST (StandaloneRealtime, TheProcessCallbackAllocatesNothingAndNeverWaits)
     client.close();
 
     EXPECT_GT (counted.cycles.load(), 300); // 1.2 s of 64-frame blocks
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (blockingCalls.load(), 0);
+    folder.deleteRecursively();
+}
+
+// JACK may hand the callback an input in an output's buffer: PipeWire's JACK gives an
+// input patched to nothing but an output of the same client that output's buffer (the
+// program's out_left into its own in_right, or out_left into in_right and out_right into
+// in_left). Every way an input can lie in an output's buffer (JACK's two outputs are
+// always two buffers) plays what separate buffers play, bit for bit, in blocks that cut
+// a Width change, and allocates nothing and never waits.
+TEST (StandaloneRealtime, InputsInTheOutputsBuffersPlayAsSeparateBuffers)
+{
+    const auto folder = makeTempFolder ("halcyra-standalone-shared");
+    ::setenv ("XDG_CONFIG_HOME", folder.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    constexpr int blockSize = 256;
+    const auto render = [&] (const host::Sharing& sharing, const juce::AudioBuffer<float>& input) {
+        CommandLine options;
+        options.clientName = "shared";
+        StandaloneEngine engine (options);
+        auto& widener = engine.processor();
+        // Sides unlike each other and every stage at work.
+        for (const auto& [id, normalised] : { std::pair { "monoFreq", 0.6f }, { "slope", 1.0f }, { "width", 0.9f }, { "air", 0.5f } })
+            widener.apvts.getParameter (id)->setValueNotifyingHost (normalised);
+        engine.prepareAudio (48000.0, blockSize);
+        int block = 0;
+        return host::renderShared (sharing, input, blockSize, [&] (const float* inL, const float* inR, float* outL, float* outR, int n) {
+            if (++block == 5)
+                widener.apvts.getParameter ("width")->setValueNotifyingHost (0.2f);
+            const CountingScope counting;
+            engine.processAudio (inL, inR, outL, outR, n);
+        });
+    };
+    juce::AudioBuffer<float> input (2, 16 * blockSize);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        const auto [l, r] = sideSines (i);
+        input.setSample (0, i, l + 0.3f * std::sin (0.0021f * (float) i));
+        input.setSample (1, i, r);
+    }
+
+    allocations = 0;
+    blockingCalls = 0;
+    int ways = 0;
+    for (const auto& sharing : host::everySharing())
+    {
+        if (sharing.outputsShared())
+            continue;
+        ++ways;
+        SCOPED_TRACE (sharing.name());
+        const auto expected = render (host::everySharing().front(), host::inputFor (sharing, input));
+        const auto heard = render (sharing, input);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < heard.getNumSamples(); ++i)
+                if (std::memcmp (heard.getReadPointer (ch) + i, expected.getReadPointer (ch) + i, sizeof (float)) != 0)
+                {
+                    ADD_FAILURE() << "channel " << ch << ", sample " << i << ": " << heard.getSample (ch, i) << " against "
+                                  << expected.getSample (ch, i);
+                    ch = 2;
+                    break;
+                }
+    }
+    EXPECT_EQ (ways, 10); // separate, in place and crossed among them
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_EQ (blockingCalls.load(), 0);
     folder.deleteRecursively();

@@ -179,6 +179,37 @@ TEST (HostParameters, ASwitchAndAnUndoGoToTheHostAsGestures)
     EXPECT_EQ (f.take(), "begin 2.00 end");
 }
 
+// A host's value between a parameter's steps: where the plug-in owns the values (CLAP)
+// it plays on the step, exactly what the parameter object then holds and a saved state
+// keeps; where the host owns them (LV2's ports) it plays as the host holds it. Both
+// limit it to the range; a parameter without steps keeps it.
+TEST (HostParameters, AValueBetweenStepsPlaysOnTheStepWhereThePlugInOwnsTheValues)
+{
+    struct Case
+    {
+        Param p;
+        float host, plugInOwned, hostOwned;
+    };
+    const Case cases[] = {
+        { Param::width, 1.234f, 1.23f, 1.234f },   { Param::width, 2.5f, 2.0f, 2.0f },
+        { Param::output, 1.23f, 1.2f, 1.23f },     { Param::air, 0.996f, 1.0f, 0.996f },
+        { Param::slope, 1.7f, 2.0f, 1.7f },        { Param::monoFreq, 150.3f, 150.3f, 150.3f },
+    };
+    for (const bool hostOwns : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (params::id (c.p)) + (hostOwns ? ", host owns" : ", plug-in owns"));
+            Fixture f;
+            f.host.setHostOwnsValues (hostOwns);
+            ASSERT_TRUE (f.host.setFromHost (c.p, c.host));
+            EXPECT_NEAR (f.host.value (c.p), hostOwns ? c.hostOwned : c.plugInOwned, 2e-5f);
+            if (hostOwns)
+                continue;
+            f.host.updateProcessor();
+            EXPECT_EQ (rawValue (f.processor, c.p), f.host.value (c.p)); // bit for bit
+        }
+}
+
 // The host's modulation: what the sound follows is the value plus its offset within the
 // range; the value itself (what the host reads, what the parameter objects and so a
 // saved state hold) stays as set, through later values; no offset, or an offset that is
@@ -219,8 +250,8 @@ TEST (HostParameters, ModulationMovesTheSoundNotTheValue)
     }
     // A new value keeps the offset on top; an offset of 0 gives the value exactly.
     f.host.setModulationFromHost (Param::air, 0.25);
-    f.host.setFromHost (Param::air, 0.125f);
-    EXPECT_EQ (f.host.values()[Param::air], 0.375f);
+    f.host.setFromHost (Param::air, 0.5f);
+    EXPECT_EQ (f.host.values()[Param::air], 0.75f);
     f.host.setModulationFromHost (Param::air, 0.0);
     EXPECT_EQ (f.host.values()[Param::air], f.host.value (Param::air));
 }

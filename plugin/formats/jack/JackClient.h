@@ -17,7 +17,9 @@ class AudioCallback
 public:
     virtual ~AudioCallback() = default;
     virtual void prepareAudio (double sampleRate, int blockSize) = 0;
-    // The outputs are never the inputs; an input is silence when nothing is connected.
+    // The two outputs are two buffers; an input may lie in an output's buffer
+    // (PipeWire's JACK hands an input patched to nothing but an output of the same
+    // client that output's buffer), and is silence when nothing is connected.
     virtual void processAudio (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                int numSamples) noexcept = 0;
 };

@@ -196,9 +196,11 @@ int main (int argc, char** argv)
     }
 
     catchStopSignals();
-    // Held for as long as the framework may connect and the window is open: see
+    // Held for the run, interned before the framework connects for the window: see
     // WindowManagerAtomsHeld. Headless, nothing connects to an X server.
-    const auto atoms = options->headless ? nullptr : std::make_unique<VTX::WindowManagerAtomsHeld>();
+    const VTX::WindowManagerAtomsHeld atoms;
+    if (! options->headless)
+        VTX::WindowManagerAtomsHeld::beforeWindowOpens();
     juce::ScopedJuceInitialiser_GUI framework;
 
     int result = 0;

@@ -1,8 +1,7 @@
 #include "StandaloneEngine.h"
 
 #include "PluginProcessor.h"
-
-#include <algorithm>
+#include "formats/InPlaceInputs.h"
 
 namespace VTX
 {
@@ -92,9 +91,9 @@ void StandaloneEngine::prepareAudio (double sampleRate, int blockSize)
 void StandaloneEngine::processAudio (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                      int numSamples) noexcept
 {
-    // The chain works in place: the inputs first go where the outputs are.
-    std::copy (inLeft, inLeft + numSamples, outLeft);
-    std::copy (inRight, inRight + numSamples, outRight);
+    // The chain works in place: the inputs first go where the outputs are, each read
+    // before its buffer is written (an input may lie in an output's buffer).
+    bringInputsToOutputs (inLeft, inRight, outLeft, outRight, numSamples);
     float* channels[] = { outLeft, outRight };
     // Refers to JACK's buffers through the buffer's own room for channel pointers:
     // nothing is allocated.

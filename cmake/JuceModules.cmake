@@ -75,17 +75,22 @@ set_target_properties(halcyra_juce PROPERTIES
 # build that ships, the modules have the build type's level.
 #
 # Source properties belong to the folder the target was made in: call this once for a
-# target of each folder that compiles module units (the shared code, the host).
+# target of each folder that compiles module units (the shared code, the host), and
+# with the path of a module unit the build writes itself (the mended VST3 wrapper,
+# cmake/Vst3Client.cmake) for that unit alone.
 set(HALCYRA_FRAMEWORK_OPTIMISATION "" CACHE STRING "The framework modules' optimisation flag in a check build (empty: the build type's)")
 file(GLOB HALCYRA_JUCE_MODULE_UNITS "${JUCE_MODULES_DIR}/*/juce_*.cpp")
 function(halcyra_framework_unit_properties target)
-    set_source_files_properties(${HALCYRA_JUCE_MODULE_UNITS} TARGET_DIRECTORY ${target}
-        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    set(units ${ARGN})
+    if(NOT units)
+        set(units ${HALCYRA_JUCE_MODULE_UNITS})
+    endif()
+    set_source_files_properties(${units} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     if(HALCYRA_FRAMEWORK_OPTIMISATION)
-        set_source_files_properties(${HALCYRA_JUCE_MODULE_UNITS} TARGET_DIRECTORY ${target}
+        set_source_files_properties(${units} TARGET_DIRECTORY ${target}
             PROPERTIES COMPILE_OPTIONS ${HALCYRA_FRAMEWORK_OPTIMISATION})
     elseif(HALCYRA_SANITIZE)
-        set(unoptimised ${HALCYRA_JUCE_MODULE_UNITS})
+        set(unoptimised ${units})
         list(FILTER unoptimised EXCLUDE REGEX "/(juce_core|juce_graphics)/")
         set_source_files_properties(${unoptimised} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -O0)
     endif()

@@ -67,12 +67,6 @@ add_library(halcyra_standalone STATIC
 target_link_libraries(halcyra_standalone PUBLIC halcyra_formats PkgConfig::HALCYRA_JACK PkgConfig::HALCYRA_SNDFILE)
 set_target_properties(halcyra_standalone PROPERTIES HALCYRA_SHIPPED ON)
 halcyra_warn_own_sources(halcyra_standalone)
-# The shared code's precompiled header (plugin/CMakeLists.txt), but for the units that
-# read JACK's or the command line's headers before the framework's or none of them:
-# the header would change what they read first, and with it the program's bytes.
-halcyra_reuse_plugin_headers(halcyra_standalone)
-set_source_files_properties(plugin/formats/jack/CommandLine.cpp plugin/formats/jack/JackClient.cpp
-    plugin/formats/jack/StandaloneEngine.cpp TARGET_DIRECTORY halcyra_standalone PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 
 add_executable(Halcyra_Standalone plugin/formats/jack/JackMain.cpp)
 target_link_libraries(Halcyra_Standalone PRIVATE halcyra_standalone)

@@ -71,8 +71,14 @@ set_target_properties(halcyra_juce PROPERTIES
 # build that checks code without shipping it: scripts/test.sh arm64, whose cross build
 # compiles the modules (for the editions' editor code) but whose tests under the
 # emulator spend their time in the plug-in's own code, which keeps the build type's
-# level (the DSP above all, compared bit for bit with x86-64's). Unset, as for every
-# build that ships, the modules have the build type's level.
+# level (the DSP above all, compared bit for bit with x86-64's). The modules of windows
+# and painting (juce_graphics, juce_gui_basics, juce_gui_extra), which no test of such
+# a build runs, are not optimised at all there: at -O1 the cross compiler took half as
+# long again over them (53 s of a core instead of 35; juce_gui_basics 35 s instead of
+# 22), for nothing. The others stay at the given level: unoptimised, the state tests, which
+# run juce_core's XML reader and the processor's value tree, took four times as long
+# under the emulator. Unset, as for every build that ships, the modules have the build
+# type's level.
 #
 # Source properties belong to the folder the target was made in: call this once for a
 # target of each folder that compiles module units (the shared code, the host), and
@@ -87,8 +93,14 @@ function(halcyra_framework_unit_properties target)
     endif()
     set_source_files_properties(${units} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     if(HALCYRA_FRAMEWORK_OPTIMISATION)
+        set(windows ${units})
+        list(FILTER windows INCLUDE REGEX "/juce_(graphics|gui_basics|gui_extra)/")
+        list(FILTER units EXCLUDE REGEX "/juce_(graphics|gui_basics|gui_extra)/")
         set_source_files_properties(${units} TARGET_DIRECTORY ${target}
             PROPERTIES COMPILE_OPTIONS ${HALCYRA_FRAMEWORK_OPTIMISATION})
+        if(windows)
+            set_source_files_properties(${windows} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -O0)
+        endif()
     elseif(HALCYRA_SANITIZE)
         set(unoptimised ${units})
         list(FILTER unoptimised EXCLUDE REGEX "/(juce_core|juce_graphics)/")

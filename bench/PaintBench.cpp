@@ -150,3 +150,40 @@ static void widthAnalysisFrame (benchmark::State& state)
     }
 }
 BENCHMARK (widthAnalysisFrame)->Unit (benchmark::kMicrosecond);
+
+// One step of a knob dragged through its travel at 100 % (argument 1) or 200 %
+// (argument 2, the 2x frames in a canvas scaled as the window scales it): the knob
+// moved on by one frame and painted, every step a frame the knob has not shown, one
+// step per 16 ms (the pointer's events at 60 Hz; the wait is not counted), painted as
+// the look paints a dragged knob. Its time is what a drag's frame costs the message
+// thread; stand_ins the share of steps that showed the 1x frame while the 2x one was
+// being drawn ahead.
+static void knobDragStep (benchmark::State& state)
+{
+    const int scale = (int) state.range (0);
+    juce::ScopedJuceInitialiser_GUI juce;
+    EditorPictures::release();
+    VTX::LookAndFeel look;
+    look.knobStrip = EditorPictures::knobStrip (scale == 2 ? EditorPictures::Resolution::x2 : EditorPictures::Resolution::x1);
+    juce::Slider slider;
+    auto image = canvas (140 * scale, 114 * scale);
+    constexpr float start = 1.25f * juce::MathConstants<float>::pi, end = 2.75f * juce::MathConstants<float>::pi;
+    int frame = 0, standIns = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        juce::Thread::sleep (16);
+        frame = (frame + 1) % look.knobStrip.count();
+        const float position = (float) frame / (float) (look.knobStrip.count() - 1);
+        standIns += look.knobStrip.frameWithoutWaiting (VTX::LookAndFeel::knobFrameIndex (look.knobStrip, position)).exact ? 0 : 1;
+        state.ResumeTiming();
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
+        look.drawKnob (g, 0, 0, 140, 114, position, start, end, slider, true);
+    }
+    // Steps that showed a stand-in (the 1x frame) for a 2x frame still being drawn.
+    state.counters["stand_ins"] = benchmark::Counter ((double) standIns, benchmark::Counter::kAvgIterations);
+    look.knobStrip = {};
+    EditorPictures::release();
+}
+BENCHMARK (knobDragStep)->ArgName ("scale")->Arg (1)->Arg (2)->Iterations (120)->Unit (benchmark::kMicrosecond);

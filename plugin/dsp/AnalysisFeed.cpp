@@ -49,20 +49,34 @@ ChainTaps AnalysisFeed::startBlock() const noexcept
 void AnalysisFeed::writeBlock (const float* left, const float* right, int numSamples, const ChainTaps& taps) noexcept
 {
     // Every 4th sample of the continuous output stream, wherever the host cuts its blocks.
+    // The positions are kept in locals: the compiler reloads members after every atomic
+    // store.
     const int first = (int) ((scopeDecimation - (scopeSampleCounter % scopeDecimation)) % scopeDecimation);
+    int index = scopeIndex;
     for (int i = first; i < numSamples; i += scopeDecimation)
     {
-        scopeL[(std::size_t) scopeIndex].store (left[i], std::memory_order_relaxed);
-        scopeR[(std::size_t) scopeIndex].store (right[i], std::memory_order_relaxed);
-        scopeIndex = (scopeIndex + 1) % scopeSize;
+        scopeL[(std::size_t) index].store (left[i], std::memory_order_relaxed);
+        scopeR[(std::size_t) index].store (right[i], std::memory_order_relaxed);
+        index = index + 1 == scopeSize ? 0 : index + 1;
     }
+    scopeIndex = index;
     scopeSampleCounter += (std::uint32_t) numSamples;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Into the full-rate rings in pieces that do not wrap.
+    for (int done = 0; done < numSamples;)
     {
-        const auto slot = (std::size_t) ((fullWritten + (std::uint32_t) i) & (std::uint32_t) (fullSize - 1));
-        fullL[slot].store (left[i], std::memory_order_relaxed);
-        fullR[slot].store (right[i], std::memory_order_relaxed);
+        const int slot = (int) ((fullWritten + (std::uint32_t) done) & (std::uint32_t) (fullSize - 1));
+        const int piece = std::min (numSamples - done, fullSize - slot);
+        auto* toL = fullL.data() + slot;
+        auto* toR = fullR.data() + slot;
+        const float* fromL = left + done;
+        const float* fromR = right + done;
+        for (int i = 0; i < piece; ++i)
+        {
+            toL[i].store (fromL[i], std::memory_order_relaxed);
+            toR[i].store (fromR[i], std::memory_order_relaxed);
+        }
+        done += piece;
     }
     fullWritten += (std::uint32_t) numSamples;
     fullCount.store (fullWritten, std::memory_order_release);

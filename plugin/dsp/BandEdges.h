@@ -71,6 +71,14 @@ public:
     // fade on, and starts the fade out once the split stands parked and is not needed.
     double advanceFade() noexcept;
 
+    // Whether advanceFade would change nothing and answer fadeAmount() on every sample
+    // until the next grid step: running and not about to fade out, or stopped.
+    bool fadeStands() const noexcept
+    {
+        return phase == Phase::stopped
+               || (phase == Phase::running && (isNeeded || lowMid.omega != parkOmega || midHigh.omega != parkOmega));
+    }
+
     bool running() const noexcept { return phase != Phase::stopped; }
     // Running, faded in and arrived on the settings since it started (the widths may move).
     bool landed() const noexcept { return hasLanded; }

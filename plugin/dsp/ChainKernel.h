@@ -60,6 +60,11 @@ struct BandRun
     MonoGuard* before = nullptr;
 };
 
+// Rows a position's outputs in LaneState::sectionOut are padded by: at exactly 4 KiB
+// apart, a position's load matched the low address bits of another position's store a
+// few steps earlier, which the processor takes for a dependence and waits on.
+constexpr int sectionOutPad = 3;
+
 struct LaneState
 {
     LaneStage crossover[StereoCrossover::maxStages];
@@ -83,10 +88,14 @@ struct LaneState
     float bandMid[maxRun][numWidthBands], bandSide[maxRun][numWidthBands], bandGain[maxRun][numWidthBands];
 
     // Float outputs of every section position for one run, as the next position reads
-    // them: the crossover positions, then the two air positions, then the split's, and
-    // after the last position in use the split's input (side, side, mid, mid) for the
-    // mixing pass. Audio thread scratch.
-    alignas (16) float sectionOut[StereoCrossover::maxStages + 2 + treeStages + 1][maxRun][4];
+    // them: the crossover positions, then the two air positions, then the split's.
+    // Audio thread scratch.
+    alignas (16) float sectionOut[StereoCrossover::maxStages + 2 + treeStages][maxRun + sectionOutPad][4];
+
+    // The mixing pass's mid, side and outputs of one run. Audio thread scratch.
+    alignas (32) float mixM[maxRun], mixS[maxRun], mixL[maxRun], mixR[maxRun];
+    // The plain mix's mid and side of one run, the width bands' split's input.
+    alignas (32) float treeM[maxRun], treeS[maxRun];
 
     // While Mono Maker glides: the crossover's coefficients that take over inside the
     // next run, set j from its sample glideFirst + j x glideStepSamples on.

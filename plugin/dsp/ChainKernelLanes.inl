@@ -441,9 +441,10 @@ inline void clearAfter (LaneStage& stage, int rampPosAtStart, int index) noexcep
 template <int from, int count, typename Step>
 __attribute__ ((always_inline)) inline void staggerPositions (Step& step, int numSamples) noexcept
 {
-    const int lastStep = numSamples + count - 1;
+    constexpr int span = count - 1; // the last position's lag behind the first
+    const int lastStep = numSamples + span;
     // Filling: only the first positions have samples yet.
-    for (int t = 0; t < count - 1 && t < lastStep; ++t)
+    for (int t = 0; t < span && t < lastStep; ++t)
     {
 #pragma GCC unroll 8
         for (int k = 0; k < count; ++k)
@@ -451,20 +452,257 @@ __attribute__ ((always_inline)) inline void staggerPositions (Step& step, int nu
                 step (from + k, t - k);
     }
     // Every position busy.
-    for (int t = count - 1; t < numSamples; ++t)
+    for (int t = span; t < numSamples; ++t)
     {
 #pragma GCC unroll 8
         for (int k = 0; k < count; ++k)
             step (from + k, t - k);
     }
     // Draining: the last positions finish the run.
-    for (int t = numSamples > count - 1 ? numSamples : count - 1; t < lastStep; ++t)
+    for (int t = numSamples > span ? numSamples : span; t < lastStep; ++t)
     {
 #pragma GCC unroll 8
         for (int k = 0; k < count; ++k)
             if (t - k >= 0 && t - k < numSamples)
                 step (from + k, t - k);
     }
+}
+
+// The mixing pass of a staggered run, over all of its samples at once: the filters'
+// outputs of the run (sectionOut) through the mix into the run's own scratch, each
+// sample by exactly the operations mixSample (or, with the width bands, bandSides,
+// mixBands and finishSample) does in the same order, written out again here as plain
+// loops over arrays without a branch or a call, so that the compiler runs several
+// samples side by side in its vector registers (GCC and clang keep the operations and
+// their order; nothing is fused, see above). The selections of mixBands are both
+// sides computed and one taken, the same bits.
+//
+// Then, if every output is finite: the tiny-value flush, the output written and the
+// analysis accumulators, and true. Otherwise nothing is written and false: the caller's
+// sample-by-sample loop renders the run and stops at the first non-finite output.
+template <int numStages, bool bands, bool guarded>
+bool mixRun (LaneState& state, float* left, float* right, int numSamples, const ControlRun& ctl, int first,
+             ChainTaps& taps) noexcept
+{
+    // The positions' outputs in sectionOut, as renderStaggered lays them out.
+    constexpr int crossoverOut = numStages - 1, airOut = numStages + 1, treeFirst = numStages + 2;
+    const auto column = [&ctl, first] (Control c) noexcept { return ctl.values[(std::size_t) c] + first; };
+    const float* __restrict bypass = column (Control::bypass);
+    const float* __restrict width = column (Control::width);
+    const float* __restrict airAmount = column (Control::air);
+    const float* __restrict gain = column (Control::gain);
+    const float* __restrict delta = column (Control::delta);
+    const float* __restrict mono = column (Control::monoCheck);
+    const float* __restrict dryL = left;
+    const float* __restrict dryR = right;
+    float* __restrict outL = state.mixL;
+    float* __restrict outR = state.mixR;
+    float* __restrict midOf = state.mixM;
+    float* __restrict sideOf = state.mixS;
+
+    if constexpr (bands)
+    {
+        // The split's input (side, side, mid, mid) was kept by its first position; its
+        // outputs are the f2 pair's second position and the all-pass position's.
+        const float* __restrict plainM = state.treeM;
+        const float* __restrict plainS = state.treeS;
+        const float (*__restrict pair2)[4] = state.sectionOut[treeFirst + 3];
+        const float (*__restrict allpass)[4] = state.sectionOut[treeFirst + 4];
+        const float* __restrict lowWidth = column (Control::lowWidth);
+        const float* __restrict midWidth = column (Control::midWidth);
+        const float* __restrict highWidth = column (Control::highWidth);
+        const float* __restrict amount = state.bandRun->amount + first;
+        const float (*__restrict guard)[numWidthBands] = state.bandGain;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float side0 = lowWidth[i] * allpass[i][0];
+            const float side1 = midWidth[i] * pair2[i][0];
+            const float side2 = highWidth[i] * pair2[i][1];
+            const float bandMid = (allpass[i][2] + pair2[i][2]) + pair2[i][3];
+            const float bandSide = guarded ? (guard[i][0] * side0 + guard[i][1] * side1) + guard[i][2] * side2
+                                           : (side0 + side1) + side2;
+            const float M = plainM[i], S = plainS[i], t = amount[i];
+            const float fadedM = M + t * (bandMid - M), fadedS = S + t * (bandSide - S);
+            midOf[i] = t == 1.0f ? bandMid : (t != 0.0f ? fadedM : M);
+            sideOf[i] = t == 1.0f ? bandSide : (t != 0.0f ? fadedS : S);
+        }
+    }
+    else
+    {
+        const float (*__restrict xbands)[4] = state.sectionOut[crossoverOut];
+        const float (*__restrict split)[4] = state.sectionOut[airOut];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float lowL = xbands[i][0], lowR = xbands[i][2];
+            const float midL = split[i][0], airL = split[i][1], midR = split[i][2], airR = split[i][3];
+            const float w = width[i], a = airAmount[i];
+            const float ML = 0.5f * (lowL + lowR);
+            midOf[i] = ML + 0.5f * ((midL + airL) + (midR + airR));
+            sideOf[i] = w * 0.5f * (midL - midR) + w * (1.0f + a) * 0.5f * (airL - airR);
+        }
+    }
+
+    int nonFinite = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float M = midOf[i], S = sideOf[i];
+        const float b = bypass[i], g = gain[i], d = delta[i], m = mono[i];
+        const float L1 = M + S;
+        const float R1 = M - S;
+        const float L2 = (L1 - d * dryL[i]) * g;
+        const float R2 = (R1 - d * dryR[i]) * g;
+        const float C = 0.5f * (L2 + R2);
+        const float L3 = L2 + m * (C - L2);
+        const float R3 = R2 + m * (C - R2);
+        const float l = (1.0f - b) * L3 + b * dryL[i];
+        const float r = (1.0f - b) * R3 + b * dryR[i];
+        outL[i] = l;
+        outR[i] = r;
+        // Not finite: NaN fails the comparison, an infinity is above the largest float.
+        nonFinite |= (int) ! (__builtin_fabsf (l) <= __FLT_MAX__) | (int) ! (__builtin_fabsf (r) <= __FLT_MAX__);
+    }
+    if (nonFinite != 0)
+        return false;
+
+    // The flush, the output and the peak: for magnitudes (never negative, never NaN
+    // here) the order of the floats is that of their bits as unsigned integers, so the
+    // largest is taken on the bits, in any order, the same as larger() in turn.
+    unsigned int peakBits = __builtin_bit_cast (unsigned int, taps.peak);
+    float* __restrict writeL = left;
+    float* __restrict writeR = right;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float l = __builtin_fabsf (outL[i]) < flushBelow ? 0.0f : outL[i];
+        const float r = __builtin_fabsf (outR[i]) < flushBelow ? 0.0f : outR[i];
+        outL[i] = l;
+        outR[i] = r;
+        writeL[i] = l;
+        writeR[i] = r;
+        const unsigned int bitsL = __builtin_bit_cast (unsigned int, __builtin_fabsf (l));
+        const unsigned int bitsR = __builtin_bit_cast (unsigned int, __builtin_fabsf (r));
+        const unsigned int larger = bitsL < bitsR ? bitsR : bitsL;
+        peakBits = peakBits < larger ? larger : peakBits;
+    }
+    taps.peak = __builtin_bit_cast (float, peakBits);
+
+    // The correlation's smoothers wait on themselves from sample to sample; their
+    // products do not.
+    const float pole = taps.corrCoeff, k = 1.0f - taps.corrCoeff;
+    float corrLL = taps.corrLL, corrRR = taps.corrRR, corrLR = taps.corrLR;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float l = outL[i], r = outR[i];
+        corrLL = pole * corrLL + k * l * l;
+        corrRR = pole * corrRR + k * r * r;
+        corrLR = pole * corrLR + k * l * r;
+    }
+    taps.corrLL = corrLL;
+    taps.corrRR = corrRR;
+    taps.corrLR = corrLR;
+    return true;
+}
+
+// The mix's mid and side of every sample of a run (midAndSide's operations in its
+// order, in a loop the compiler vectorises), the width bands' split's input.
+template <int numStages>
+void plainMidAndSide (LaneState& state, int numSamples, const ControlRun& ctl, int first) noexcept
+{
+    const float (*__restrict xbands)[4] = state.sectionOut[numStages - 1];
+    const float (*__restrict split)[4] = state.sectionOut[numStages + 1];
+    const float* __restrict width = ctl.values[(std::size_t) Control::width] + first;
+    const float* __restrict airAmount = ctl.values[(std::size_t) Control::air] + first;
+    float* __restrict midOf = state.treeM;
+    float* __restrict sideOf = state.treeS;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float lowL = xbands[i][0], lowR = xbands[i][2];
+        const float midL = split[i][0], airL = split[i][1], midR = split[i][2], airR = split[i][3];
+        const float w = width[i], a = airAmount[i];
+        const float ML = 0.5f * (lowL + lowR);
+        midOf[i] = ML + 0.5f * ((midL + airL) + (midR + airR));
+        sideOf[i] = w * 0.5f * (midL - midR) + w * (1.0f + a) * 0.5f * (airL - airR);
+    }
+}
+
+// One staggered pass of renderStaggered over a run: positions from ... from + count - 1
+// (see there), with their own registers. Each pass is a function of its own, so that
+// the compiler allocates registers for the positions it runs alone: with both passes'
+// positions in one function it kept the split's section states on the stack.
+template <typename V, int numStages, bool gliding, bool bands, int from, int count>
+__attribute__ ((noinline)) void staggeredPass (LaneState& state, const float* left, const float* right, int numSamples) noexcept
+{
+    constexpr int airFirst = numStages, treeFirst = numStages + 2;
+    constexpr int positions = treeFirst + (bands ? treeStages : 0);
+    static_assert (from >= 0 && count > 0 && from + count <= positions, "positions of the run");
+    LaneStage* stages[(std::size_t) count];
+    for (int j = 0; j < count; ++j)
+    {
+        const int s = from + j;
+        stages[j] = s < airFirst ? &state.crossover[s] : (s < treeFirst ? &state.air[s - airFirst] : &state.tree[s - treeFirst]);
+    }
+
+    StageRegs<V> regs[(std::size_t) count];
+    for (int j = 0; j < count; ++j)
+        regs[j].loadFrom (*stages[j]);
+
+    const Quad highSign = highBandSign (state.invertHigh);
+    auto& out = state.sectionOut;
+
+    // A gliding crossover's coefficient switches, followed by each crossover position
+    // on its own, as each reaches the sample of the next one; a gliding split's alike.
+    int switchIndex[(std::size_t) count], nextSwitch[(std::size_t) count];
+    const bool treeGliding = bands && state.treeSwitches > 0;
+    for (int j = 0; j < count; ++j)
+    {
+        const int s = from + j;
+        switchIndex[j] = 0;
+        nextSwitch[j] = -1;
+        if (gliding && s < numStages)
+            nextSwitch[j] = state.glideFirst;
+        if (treeGliding && s >= treeFirst)
+            nextSwitch[j] = state.treeFirst;
+    }
+
+    // Position k on sample i.
+    const auto step = [&] (int k, int i) __attribute__ ((always_inline))
+    {
+        const int j = k - from;
+        if (gliding && k < numStages && i == nextSwitch[j])
+        {
+            regs[j].takeCoefficients (state.glideSets[switchIndex[j]][k]);
+            ++switchIndex[j];
+            nextSwitch[j] = switchIndex[j] < state.glideSwitches ? nextSwitch[j] + glideStepSamples : -1;
+        }
+        if (bands && k >= treeFirst && i == nextSwitch[j])
+        {
+            regs[j].takeCoefficients (state.treeSets[switchIndex[j]][TreeSwitches::pairOf (k - treeFirst)]);
+            ++switchIndex[j];
+            nextSwitch[j] = switchIndex[j] < state.treeSwitches ? nextSwitch[j] + glideStepSamples : -1;
+        }
+        V x;
+        if (k == 0)
+            x = V::fromFloat4 (quadSetr (left[i], left[i], right[i], right[i]));
+        else if (k == airFirst)
+            x = V::fromFloat4 (quadOdds (quadLoad (out[numStages - 1][i])));
+        else if (bands && k == treeFirst)
+            x = V::fromFloat4 (quadSetr (state.treeS[i], state.treeS[i], state.treeM[i], state.treeM[i]));
+        else if (bands && k == treeFirst + 2)
+            x = V::fromFloat4 (quadOdds (quadLoad (out[treeFirst + 1][i])));
+        else if (bands && k == treeFirst + 4)
+            x = V::fromFloat4 (quadLoad (out[treeFirst + 1][i]));
+        else
+            x = V::fromFloat4 (quadLoad (out[k - 1][i]));
+
+        Quad y = V::toFloat4 (regs[j].process (*stages[j], x));
+        if (k == numStages - 1)
+            y = quadXor (y, highSign);
+        quadStore (out[k][i], y);
+    };
+
+    staggerPositions<from, count> (step, numSamples);
+
+    for (int j = 0; j < count; ++j)
+        regs[j].storeTo (*stages[j]);
 }
 
 // The common case, a run in which every sample goes through the filters. The section
@@ -474,7 +712,7 @@ __attribute__ ((always_inline)) inline void staggerPositions (Step& step, int nu
 // section still sees its samples in order and computes exactly what renderPerSample
 // computes. The mixing pass then runs over the filtered run; a non-finite output there
 // puts the sections into the state the guard would have left and hands the rest of the
-// run to renderPerSample. With `bands` the width bands' split's six positions follow
+// run to renderPerSample. With `bands` the width bands' split's positions follow
 // the air split's: the first takes the mix's mid and side of its sample, the next
 // the branches of the one before.
 template <typename V, int numStages, bool gliding, bool bands>
@@ -492,102 +730,61 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
         for (int s = 0; s < treeStages; ++s)
             stages[treeFirst + s] = &state.tree[s];
 
-    StageRegs<V> regs[(std::size_t) positions];
+    // Kept for a guard hit, after which the rest of the run starts again from the
+    // coefficients the run started on (renderPerSample then takes the switches already
+    // passed) and from the ramps' positions.
     int rampPosAtStart[(std::size_t) positions];
-    for (int s = 0; s < positions; ++s)
-    {
-        regs[s].loadFrom (*stages[s]);
-        rampPosAtStart[s] = stages[s]->rampPos;
-    }
-
-    const Quad highSign = highBandSign (state.invertHigh);
-    auto& out = state.sectionOut;
-    const float* width = ctl.values[(std::size_t) Control::width];
-    const float* air = ctl.values[(std::size_t) Control::air];
-
-    // A gliding crossover's coefficient switches, followed by each crossover position
-    // on its own, as each reaches the sample of the next one; a gliding split's alike.
-    // The coefficients the run starts on are kept for a guard hit, after which the rest
-    // of the run starts again from them (renderPerSample then takes the switches already
-    // passed).
-    int switchIndex[(std::size_t) positions], nextSwitch[(std::size_t) positions];
     LaneCoefficients startCoefficients[(std::size_t) positions];
     const bool treeGliding = bands && state.treeSwitches > 0;
     for (int s = 0; s < positions; ++s)
     {
-        switchIndex[s] = 0;
-        nextSwitch[s] = -1;
-        if (gliding && s < numStages)
-        {
-            nextSwitch[s] = state.glideFirst;
-            startCoefficients[s] = coefficientsOf (state.crossover[s]);
-        }
-        if (treeGliding && s >= treeFirst)
-        {
-            nextSwitch[s] = state.treeFirst;
+        rampPosAtStart[s] = stages[s]->rampPos;
+        if ((gliding && s < numStages) || (treeGliding && s >= treeFirst))
             startCoefficients[s] = coefficientsOf (*stages[s]);
-        }
     }
 
-    // Position k on sample i.
-    const auto step = [&] (int k, int i) __attribute__ ((always_inline))
-    {
-        if (gliding && k < numStages && i == nextSwitch[k])
-        {
-            regs[k].takeCoefficients (state.glideSets[switchIndex[k]][k]);
-            ++switchIndex[k];
-            nextSwitch[k] = switchIndex[k] < state.glideSwitches ? nextSwitch[k] + glideStepSamples : -1;
-        }
-        if (bands && k >= treeFirst && i == nextSwitch[k])
-        {
-            regs[k].takeCoefficients (state.treeSets[switchIndex[k]][TreeSwitches::pairOf (k - treeFirst)]);
-            ++switchIndex[k];
-            nextSwitch[k] = switchIndex[k] < state.treeSwitches ? nextSwitch[k] + glideStepSamples : -1;
-        }
-        V x;
-        if (k == 0)
-            x = V::fromFloat4 (quadSetr (left[i], left[i], right[i], right[i]));
-        else if (k == airFirst)
-            x = V::fromFloat4 (quadOdds (quadLoad (out[numStages - 1][i])));
-        else if (bands && k == treeFirst)
-        {
-            // The mix's mid and side of the sample, kept for the mixing pass.
-            const Quad in = treeInput (out[numStages - 1][i], out[airFirst + 1][i], width[first + i], air[first + i]);
-            quadStore (out[positions][i], in);
-            x = V::fromFloat4 (in);
-        }
-        else if (bands && k == treeFirst + 2)
-            x = V::fromFloat4 (quadOdds (quadLoad (out[treeFirst + 1][i])));
-        else if (bands && k == treeFirst + 4)
-            x = V::fromFloat4 (quadLoad (out[treeFirst + 1][i]));
-        else
-            x = V::fromFloat4 (quadLoad (out[k - 1][i]));
-
-        Quad y = V::toFloat4 (regs[k].process (*stages[k], x));
-        if (k == numStages - 1)
-            y = quadXor (y, highSign);
-        quadStore (out[k][i], y);
-    };
+    auto& out = state.sectionOut;
 
     // The crossover's and the air split's positions over the run, then the width bands'
     // split's over it: two passes, each with fewer sections live at once.
-    staggerPositions<0, treeFirst> (step, numSamples);
+    staggeredPass<V, numStages, gliding, bands, 0, treeFirst> (state, left, right, numSamples);
     if constexpr (bands)
-        staggerPositions<treeFirst, positions - treeFirst> (step, numSamples);
-
-    for (int s = 0; s < positions; ++s)
-        regs[s].storeTo (*stages[s]);
+    {
+        plainMidAndSide<numStages> (state, numSamples, ctl, first);
+        staggeredPass<V, numStages, gliding, bands, treeFirst, positions - treeFirst> (state, left, right, numSamples);
+    }
 
     // The guard's pass over the run's bands, before the mix.
     const bool guarded = bands && state.bandRun->guard != nullptr;
     if (guarded)
     {
         guardBandsCopy (*state.bandRun->guard, *state.bandRun->before);
+        // bandsOf on every sample, as a loop over the run's rows.
+        const float (*__restrict pair2)[4] = out[treeFirst + 3];
+        const float (*__restrict allpass)[4] = out[treeFirst + 4];
+        const float* __restrict lowWidth = ctl.values[(std::size_t) Control::lowWidth] + first;
+        const float* __restrict midWidth = ctl.values[(std::size_t) Control::midWidth] + first;
+        const float* __restrict highWidth = ctl.values[(std::size_t) Control::highWidth] + first;
+        float (*__restrict mids)[numWidthBands] = state.bandMid;
+        float (*__restrict sides)[numWidthBands] = state.bandSide;
         for (int i = 0; i < numSamples; ++i)
-            bandsOf (out[treeFirst + 3][i], out[treeFirst + 4][i], controlsAt (ctl, first + i), state.bandMid[i], state.bandSide[i]);
+        {
+            mids[i][0] = allpass[i][2];
+            mids[i][1] = pair2[i][2];
+            mids[i][2] = pair2[i][3];
+            sides[i][0] = lowWidth[i] * allpass[i][0];
+            sides[i][1] = midWidth[i] * pair2[i][0];
+            sides[i][2] = highWidth[i] * pair2[i][1];
+        }
         guardBandsRun (*state.bandRun->guard, state.bandMid, state.bandSide, ctl.values[(std::size_t) Control::delta] + first,
                        numSamples, state.bandGain);
     }
+
+    // The mix of the whole run at once; only a run with a non-finite output takes the
+    // sample-by-sample loop below, which stops at it.
+    if (guarded ? mixRun<numStages, bands, true> (state, left, right, numSamples, ctl, first, taps)
+                : mixRun<numStages, bands, false> (state, left, right, numSamples, ctl, first, taps))
+        return;
 
     TapState tap (taps);
     for (int i = 0; i < numSamples; ++i)
@@ -598,7 +795,7 @@ void renderStaggered (LaneState& state, float* left, float* right, int numSample
         float outL, outR;
         if (bands)
         {
-            float M = out[positions][i][2], S = out[positions][i][0];
+            float M = state.treeM[i], S = state.treeS[i];
             float midBands[3], sides[3];
             bandsOf (out[treeFirst + 3][i], out[treeFirst + 4][i], controls, midBands, sides);
             mixBands (midBands, sides, guarded ? state.bandGain[i] : nullptr, state.bandRun->amount[first + i], M, S);
@@ -656,10 +853,12 @@ void renderRunOf (LaneState& state, float* left, float* right, int numSamples, c
         }
     }
 
+    // (An int that the compiler reduces in vector registers; a bool it did not.)
     const float* bypass = ctl.values[(std::size_t) Control::bypass];
-    bool allFiltered = true;
+    int skipping = 0;
     for (int i = 0; i < numSamples; ++i)
-        allFiltered &= bypass[i] < bypassSettled;
+        skipping |= (int) ! (bypass[i] < bypassSettled);
+    const bool allFiltered = skipping == 0;
 
     // A settled crossover's runs check for no coefficient switch.
     if (allFiltered && state.glideSwitches > 0)

@@ -49,6 +49,28 @@ void MonoGuard::Band::restart() noexcept
         std::fill (std::begin (row), std::end (row), 0.0);
 }
 
+// The chunk's sums from its start (they are 0 there), in step's order: slot j & 3
+// takes samples j, j + 4, j + 8, j + 12 in turn.
+void MonoGuard::Band::measureChunk (const float (*mid)[numWidthBands], const float (*side)[numWidthBands], int k) noexcept
+{
+    double m0 = 0.0, m1 = 0.0, m2 = 0.0, m3 = 0.0, s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int j = 0; j < chunkSamples; j += 4)
+    {
+        const double a0 = mid[j][k], a1 = mid[j + 1][k], a2 = mid[j + 2][k], a3 = mid[j + 3][k];
+        const double d0 = side[j][k], d1 = side[j + 1][k], d2 = side[j + 2][k], d3 = side[j + 3][k];
+        m0 += a0 * a0;
+        m1 += a1 * a1;
+        m2 += a2 * a2;
+        m3 += a3 * a3;
+        s0 += d0 * d0;
+        s1 += d1 * d1;
+        s2 += d2 * d2;
+        s3 += d3 * d3;
+    }
+    sums[0][0] = m0, sums[0][1] = m1, sums[0][2] = m2, sums[0][3] = m3;
+    sums[1][0] = s0, sums[1][1] = s1, sums[1][2] = s2, sums[1][3] = s3;
+}
+
 void MonoGuard::Band::endOfChunk (bool hold, double followCoefficient, double attack, double release) noexcept
 {
     const double em = ((sums[0][0] + sums[0][1]) + (sums[0][2] + sums[0][3])) / (double) chunkSamples;
@@ -112,25 +134,7 @@ void MonoGuard::processRun (const float (*mid)[numWidthBands], const float (*sid
         if (local.position == 0 && n - i >= chunkSamples && local.amount == local.target && local.settledAtOne())
         {
             for (int k = 0; k < numWidthBands; ++k)
-            {
-                auto& band = local.bands[k];
-                double m0 = 0.0, m1 = 0.0, m2 = 0.0, m3 = 0.0, s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-                for (int j = 0; j < chunkSamples; j += 4)
-                {
-                    const double a0 = mid[i + j][k], a1 = mid[i + j + 1][k], a2 = mid[i + j + 2][k], a3 = mid[i + j + 3][k];
-                    const double d0 = side[i + j][k], d1 = side[i + j + 1][k], d2 = side[i + j + 2][k], d3 = side[i + j + 3][k];
-                    m0 += a0 * a0;
-                    m1 += a1 * a1;
-                    m2 += a2 * a2;
-                    m3 += a3 * a3;
-                    s0 += d0 * d0;
-                    s1 += d1 * d1;
-                    s2 += d2 * d2;
-                    s3 += d3 * d3;
-                }
-                band.sums[0][0] = m0, band.sums[0][1] = m1, band.sums[0][2] = m2, band.sums[0][3] = m3;
-                band.sums[1][0] = s0, band.sums[1][1] = s1, band.sums[1][2] = s2, band.sums[1][3] = s3;
-            }
+                local.bands[k].measureChunk (mid + i, side + i, k);
             for (int j = 0; j < chunkSamples; ++j)
                 applied[i + j][0] = applied[i + j][1] = applied[i + j][2] = 1.0f;
             i += chunkSamples;
@@ -139,6 +143,39 @@ void MonoGuard::processRun (const float (*mid)[numWidthBands], const float (*sid
                 band.endOfChunk (hold, local.follow, local.attackStep, local.releaseStep);
             if (local.amount == 0.0 && local.target == 0.0)
                 local.pause();
+            continue;
+        }
+        // A whole chunk with the switch settled on: the same sums, and each sample's
+        // gains on the chunk's straight lines, as step computes them, band by band in
+        // loops without a dependence from sample to sample (the smallest gain is the
+        // same whichever order it is taken in).
+        if (local.position == 0 && n - i >= chunkSamples && local.amount == local.target && local.target == 1.0)
+        {
+            for (int k = 0; k < numWidthBands; ++k)
+                local.bands[k].measureChunk (mid + i, side + i, k);
+            double weights[chunkSamples];
+            for (int j = 0; j < chunkSamples; ++j)
+                weights[j] = local.amount * (1.0 - (double) delta[i + j]);
+            for (int k = 0; k < numWidthBands; ++k)
+            {
+                auto& band = local.bands[k];
+                const double from = band.gain, slope = band.gainStep, to = band.rampTo;
+                double lowest = band.lowest;
+                for (int j = 0; j < chunkSamples; ++j)
+                {
+                    const int at = j + 1;
+                    const double g = at == chunkSamples ? to : from + slope * (double) at;
+                    const double a = g == 1.0 ? 1.0 : 1.0 - weights[j] * (1.0 - g);
+                    const float taken = (float) a;
+                    applied[i + j][k] = taken;
+                    lowest = std::min (lowest, (double) taken);
+                }
+                band.lowest = lowest;
+            }
+            i += chunkSamples;
+            const bool hold = delta[i - 1] > 0.0f;
+            for (auto& band : local.bands)
+                band.endOfChunk (hold, local.follow, local.attackStep, local.releaseStep);
             continue;
         }
         local.step (mid[i], side[i], delta[i], delta[i] > 0.0f, applied[i]);

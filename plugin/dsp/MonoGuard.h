@@ -81,6 +81,7 @@ private:
         double lowest = 1.0;
 
         void restart() noexcept;
+        void measureChunk (const float (*mid)[numWidthBands], const float (*side)[numWidthBands], int k) noexcept;
         void endOfChunk (bool hold, double follow, double attackStep, double releaseStep) noexcept;
     };
 

@@ -81,14 +81,22 @@ std::array<float, numWidthBands> playedWidths (const ChainInputs& inputs) noexce
 }
 
 // Steps are taken on a local copy, which the compiler keeps in registers; stepping the
-// member itself would send every sample's value through memory.
-void fillSmoothed (juce::SmoothedValue<float>& smoother, float* out, int numSamples) noexcept
+// member itself would send every sample's value through memory. A settled control's
+// row is written once: while `held` says the whole row already holds `value` (its
+// bits), the row stays as it is.
+void fillSmoothed (juce::SmoothedValue<float>& smoother, float* out, int numSamples, HeldRow& held) noexcept
 {
     if (! smoother.isSmoothing())
     {
-        std::fill (out, out + numSamples, smoother.getTargetValue());
+        const float value = smoother.getTargetValue();
+        if (! held.holds (value))
+        {
+            std::fill (out, out + maxRun, value);
+            held = { true, value };
+        }
         return;
     }
+    held.whole = false;
     auto local = smoother;
     for (int i = 0; i < numSamples; ++i)
         out[i] = local.getNextValue();
@@ -315,7 +323,7 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
 
         // Every smoother steps once per sample, bypassed or not.
         for (std::size_t c = 0; c < numControls; ++c)
-            fillSmoothed (smooth[c], controlRun.values[c], n);
+            fillSmoothed (smooth[c], controlRun.values[c], n, heldRows[c]);
         if (restart)
         {
             // Before this run's grid steps: the warm-up takes the frequencies and
@@ -337,8 +345,16 @@ void SignalChain::process (float* left, float* right, int numSamples, const Chai
         int faded = 0;  // samples of the run given the split's weight
         const auto fadeUpTo = [this, &faded, bandsRun] (int end) noexcept
         {
+            if (! bandsRun || edges.fadeStands())
+            {
+                // The same weight on every sample up to the next grid step.
+                std::fill (bandRun.amount + faded, bandRun.amount + std::max (faded, end),
+                           bandsRun ? (float) edges.fadeAmount() : 0.0f);
+                faded = std::max (faded, end);
+                return;
+            }
             for (; faded < end; ++faded)
-                bandRun.amount[faded] = bandsRun ? (float) edges.advanceFade() : 0.0f;
+                bandRun.amount[faded] = (float) edges.advanceFade();
         };
         for (int at = glide.atGridPoint() ? 0 : glide.samplesToGridPoint(); at < n && (glide.isGliding() || edges.mayStep());
              at += CrossoverGlide::stepSamples)

@@ -52,6 +52,20 @@ class ChainKernel;
 //
 // Audio thread only, apart from prepare (called while no block runs). Nothing here
 // allocates, locks or waits once constructed.
+// A row of a ControlRun that holds one value in every sample (a settled control's), so
+// that the next run at that value need not write it again.
+struct HeldRow
+{
+    bool whole = false;
+    float value = 0.0f;
+
+    // The same bits: 0.0f and -0.0f differ here, as they may in the mix.
+    bool holds (float v) const noexcept
+    {
+        return whole && __builtin_memcmp (&v, &value, sizeof v) == 0;
+    }
+};
+
 class SignalChain
 {
 public:
@@ -124,6 +138,7 @@ private:
 
     std::unique_ptr<ChainKernel> kernel; // the sample loop, with its SIMD lanes and scratch
     ControlRun controlRun {};            // the per-sample control values of one run
+    std::array<HeldRow, numControls> heldRows {}; // which rows of controlRun hold one value throughout
     BandRun bandRun {};                  // the split's weights and the guard of one run
 
     void setBandTargets (const ChainInputs& inputs, bool snap) noexcept;

@@ -153,7 +153,9 @@ FileReplacement::FileReplacement (const juce::File& target)
         {
             if (errno == EEXIST)
                 continue;
-            failWith ("could not create a file in " + juce::String::fromUTF8 (folderOf (path).c_str()), errno);
+            // The file named first: the folder is only why it cannot be written.
+            failWith ("could not write " + shown + ": no file can be created in " + juce::String::fromUTF8 (folderOf (path).c_str()),
+                      errno);
             return;
         }
         // The lock tells removeStaleTemporaries that this file is being written. It is

@@ -6,7 +6,11 @@
 #include "PngReader.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -100,25 +104,37 @@ juce::Image draw (EditorPictures::Picture picture)
 //==============================================================================
 // The knob frames of one resolution: the last knobFramesKept frames asked for, the
 // most recent last; at 1x also the last group of frames decoded, where a drag finds
-// its next frames.
+// its next frames. At 2x a dragged knob's frames are drawn ahead of it on a thread of
+// the store's own (frameIfMade): a frame is 15 ms of drawing, and a drag that waited
+// for each on the message thread moved in steps of that.
 class EditorPictures::FrameStore
 {
 public:
     explicit FrameStore (Resolution r) : resolution (r) {}
 
+    ~FrameStore()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            stopping = true;
+            queue.clear();
+        }
+        wake.notify_all();
+        if (drawer.joinable())
+            drawer.join(); // at most the frame being drawn
+    }
+
+    // Frame `index`, made now if it is not at hand.
     juce::Image frame (int index)
     {
-        const auto found = std::find_if (kept.begin(), kept.end(), [index] (auto& k) { return k.first == index; });
-        if (found != kept.end())
-        {
-            std::rotate (found, found + 1, kept.end());
-            return kept.back().second;
-        }
+        takeDrawn();
+        if (auto found = kept (index); found.isValid())
+            return found;
 
         juce::Image made;
         if (resolution == Resolution::x2)
         {
-            made = asFromPng (art::renderKnobFrame (index, 2));
+            made = drawFrame (index);
             ++makes;
         }
         else
@@ -127,25 +143,132 @@ public:
         }
         if (! made.isValid())
             return {};
-        if ((int) kept.size() == knobFramesKept)
-            kept.erase (kept.begin());
-        kept.emplace_back (index, made);
+        keep (index, made);
         return made;
+    }
+
+    // Frame `index` if it is at hand; otherwise nothing, and it is drawn on the store's
+    // thread, followed by the frames the knob is heading for: those after it in the
+    // direction the requests move, then two behind it. What the thread has not begun
+    // when the next request comes is given up for that request's frames.
+    juce::Image frameIfMade (int index)
+    {
+        takeDrawn();
+        const int step = index > lastAhead ? 1 : index < lastAhead ? -1 : heading;
+        heading = step;
+        lastAhead = index;
+        if (auto found = kept (index); found.isValid())
+        {
+            drawAhead (index + step, step);
+            return found;
+        }
+        drawAhead (index, step);
+        return {};
     }
 
     size_t bytes() const
     {
         size_t total = pixelBytes (group);
-        for (auto& k : kept)
+        for (auto& k : keptFrames)
             total += pixelBytes (k.second);
+        const std::lock_guard<std::mutex> lock (mutex);
+        for (auto& d : drawn)
+            total += pixelBytes (d.second);
         return total;
     }
 
-    bool holdsAny() const { return group.isValid() || ! kept.empty(); }
+    bool holdsAny() const { return group.isValid() || ! keptFrames.empty(); }
 
     const Resolution resolution;
 
 private:
+    static juce::Image drawFrame (int index) { return asFromPng (art::renderKnobFrame (index, 2)); }
+
+    juce::Image kept (int index)
+    {
+        const auto found = std::find_if (keptFrames.begin(), keptFrames.end(), [index] (auto& k) { return k.first == index; });
+        if (found == keptFrames.end())
+            return {};
+        std::rotate (found, found + 1, keptFrames.end());
+        return keptFrames.back().second;
+    }
+
+    void keep (int index, const juce::Image& made)
+    {
+        if (std::any_of (keptFrames.begin(), keptFrames.end(), [index] (auto& k) { return k.first == index; }))
+            return;
+        if ((int) keptFrames.size() == knobFramesKept)
+            keptFrames.erase (keptFrames.begin());
+        keptFrames.emplace_back (index, made);
+    }
+
+    // The frames the thread has drawn join the kept ones, as frames made here would.
+    void takeDrawn()
+    {
+        std::vector<std::pair<int, juce::Image>> ready;
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            ready.swap (drawn);
+        }
+        for (auto& [index, image] : ready)
+        {
+            ++makes;
+            keep (index, image);
+        }
+    }
+
+    void drawAhead (int from, int step)
+    {
+        constexpr int ahead = 6, behind = 2;
+        std::deque<int> wanted;
+        const auto want = [&] (int index) {
+            if (index >= 0 && index < art::knobFrameCount
+                && std::none_of (keptFrames.begin(), keptFrames.end(), [index] (auto& k) { return k.first == index; }))
+                wanted.push_back (index);
+        };
+        for (int i = 0; i < ahead; ++i)
+            want (from + i * step);
+        for (int i = 1; i <= behind; ++i)
+            want (from - i * step);
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            // Nothing twice: not the frame being drawn, nor one drawn and not yet taken.
+            wanted.erase (std::remove_if (wanted.begin(), wanted.end(),
+                                          [this] (int index) {
+                                              return index == drawing
+                                                     || std::any_of (drawn.begin(), drawn.end(), [index] (auto& d) { return d.first == index; });
+                                          }),
+                          wanted.end());
+            queue.swap (wanted);
+            if (! drawer.joinable())
+                drawer = std::thread ([this] { drawQueued(); });
+        }
+        wake.notify_one();
+    }
+
+    // The store's thread: draws what is queued, one frame at a time, until the store
+    // goes. The artwork's drawing keeps no state between calls and takes its memory
+    // straight from the system, so it draws here as on the message thread.
+    void drawQueued()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        for (;;)
+        {
+            wake.wait (lock, [this] { return stopping || ! queue.empty(); });
+            if (stopping)
+                return;
+            const int index = queue.front();
+            queue.pop_front();
+            drawing = index;
+            lock.unlock();
+            auto made = drawFrame (index);
+            lock.lock();
+            drawing = -1;
+            if (made.isValid())
+                drawn.emplace_back (index, std::move (made));
+        }
+    }
+
     juce::Image fromGroup (int index)
     {
         const int groupIndex = index / art::knobFramesPerGroup;
@@ -169,9 +292,20 @@ private:
         return frame;
     }
 
-    std::vector<std::pair<int, juce::Image>> kept;
+    // The message thread's.
+    std::vector<std::pair<int, juce::Image>> keptFrames;
     int decodedGroup = -1;
     juce::Image group;
+    int lastAhead = -1, heading = 1;
+
+    // Shared with the drawing thread, under the mutex.
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<int> queue;                           // frames to draw, the next first
+    std::vector<std::pair<int, juce::Image>> drawn; // drawn, not yet taken
+    int drawing = -1;
+    bool stopping = false;
+    std::thread drawer;
 };
 
 //==============================================================================
@@ -233,7 +367,18 @@ KnobFrames EditorPictures::knobStrip (Resolution resolution)
     // The handle shares the store, so frames keep coming for a window that outlives a
     // release (a test's), from the store it started with.
     const int side = art::knobFrameSide * (resolution == Resolution::x2 ? 2 : 1);
-    return { art::knobFrameCount, side, [store = instance().frames (resolution)] (int index) { return store->frame (index); } };
+    auto store = instance().frames (resolution);
+    KnobFrames::Source frame = [store] (int index) { return store->frame (index); };
+    if (resolution != Resolution::x2)
+        return { art::knobFrameCount, side, std::move (frame) };
+    // A dragged knob's 2x frame not drawn yet: the 1x frame of the same angle (copied
+    // from its group in a fifth of a millisecond) stands in while it is drawn.
+    return { art::knobFrameCount, side, std::move (frame),
+             [store, standIn = instance().frames (Resolution::x1)] (int index) -> KnobFrames::Shown {
+                 if (auto made = store->frameIfMade (index); made.isValid())
+                     return { made, true };
+                 return { standIn->frame (index), false };
+             } };
 }
 
 EditorPictures::Resolution EditorPictures::resolutionFor (float effectiveScale)

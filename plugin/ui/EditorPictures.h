@@ -25,6 +25,10 @@ namespace VTX
 // frames are made one by one as the knobs show them, and the most recent few are
 // kept (knobFramesKept per resolution; at 1x also the last group decoded), so a
 // process holds the frames its knobs show, not the 128 of the strip (46 MB at 2x).
+// A dragged knob's 2x frames (15 ms of drawing each) are drawn ahead of it on a thread
+// of the frame store's own, the 1x frame standing in until each is there
+// (KnobFrames::frameWithoutWaiting), so a drag never waits for a drawing; every other
+// request draws on the calling thread, and gets the same pixels.
 // The pixels are shared, not copied: draw them, never draw into them.
 //
 // Lifetime: the set lives as long as JUCE's GUI runtime, which in a plug-in module
@@ -38,6 +42,8 @@ namespace VTX
 //
 // Threading: the message thread only (or a thread holding the MessageManagerLock,
 // which is how JUCE's VST3 wrapper on Linux creates editors): the set is not locked.
+// The 2x frame store's drawing thread touches only its queue and the frames it drew
+// (under the store's mutex); it ends with the store, after the frame it is drawing.
 class EditorPictures : private juce::DeletedAtShutdown
 {
 public:

@@ -9,9 +9,19 @@ KnobFrames::KnobFrames (const juce::Image& image)
 {
 }
 
-KnobFrames::KnobFrames (int count, int side, Source s)
-    : frames (s != nullptr && side > 0 ? juce::jmax (count, 0) : 0), frameSide (side), source (std::move (s))
+KnobFrames::KnobFrames (int count, int side, Source s, SourceWithoutWaiting quick)
+    : frames (s != nullptr && side > 0 ? juce::jmax (count, 0) : 0),
+      frameSide (side),
+      source (std::move (s)),
+      withoutWaiting (std::move (quick))
 {
+}
+
+KnobFrames::Shown KnobFrames::frameWithoutWaiting (int index) const
+{
+    if (withoutWaiting == nullptr || index < 0 || index >= frames)
+        return { frame (index), true };
+    return withoutWaiting (index);
 }
 
 juce::Image KnobFrames::frame (int index) const

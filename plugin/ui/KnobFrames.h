@@ -23,9 +23,18 @@ class KnobFrames
 public:
     using Source = std::function<juce::Image (int index)>;
 
+    // A frame to show now: the one asked for (exact), or one of the same angle that
+    // stands in for it while that one is being made.
+    struct Shown
+    {
+        juce::Image image;
+        bool exact = true;
+    };
+    using SourceWithoutWaiting = std::function<Shown (int index)>;
+
     KnobFrames() = default;
     KnobFrames (const juce::Image& strip); // converting on purpose: see above
-    KnobFrames (int count, int side, Source source);
+    KnobFrames (int count, int side, Source source, SourceWithoutWaiting withoutWaiting = nullptr);
 
     bool isValid() const { return frames > 0; }
     int count() const { return frames; }
@@ -36,9 +45,15 @@ public:
     // when the source cannot make it.
     juce::Image frame (int index) const;
 
+    // Frame `index` without waiting for it where making it takes long (a dragged knob's
+    // 2x frames, drawn: 15 ms each): a stand-in meanwhile (exact false; ask again a
+    // moment later). Otherwise frame (index), exact.
+    Shown frameWithoutWaiting (int index) const;
+
 private:
     int frames = 0, frameSide = 0;
     juce::Image strip;
     Source source;
+    SourceWithoutWaiting withoutWaiting;
 };
 } // namespace VTX

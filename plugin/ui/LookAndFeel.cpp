@@ -2,6 +2,8 @@
 
 #include "Palette.h"
 
+#include <juce_events/juce_events.h>
+
 namespace VTX
 {
 namespace
@@ -11,6 +13,10 @@ namespace
     {
         return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
     }
+
+    // A knob that showed a stand-in is painted again after about a frame of a 60 Hz
+    // display; a 2x frame takes 15 ms to draw.
+    constexpr int standInRepaintMs = 16;
 } // namespace
 
 LookAndFeel::LookAndFeel()
@@ -219,7 +225,13 @@ int LookAndFeel::knobFrameIndex (const KnobFrames& strip, float sliderPos)
 
 void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
                                     float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
-                                    juce::Slider&)
+                                    juce::Slider& slider)
+{
+    drawKnob (g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, slider, slider.isMouseButtonDown());
+}
+
+void LookAndFeel::drawKnob (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                            float rotaryStartAngle, float rotaryEndAngle, juce::Component& knob, bool whileDragged)
 {
     const auto k = knobGeometry (x, y, width, height);
     const float cx = k.body.getCentreX(), cy = k.body.getCentreY();
@@ -236,11 +248,21 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     if (knobStrip.isValid())
     {
         // The pointer lives in the frames: the one for this position is drawn whole.
-        const int side = knobStrip.side();
-        const auto frame = knobStrip.frame (knobFrameIndex (knobStrip, sliderPos));
-        if (frame.isValid())
-            g.drawImage (frame, (int) k.body.getX(), (int) k.body.getY(), (int) k.body.getWidth(), (int) k.body.getHeight(),
-                         0, 0, side, side);
+        const int index = knobFrameIndex (knobStrip, sliderPos);
+        const auto shown = whileDragged ? knobStrip.frameWithoutWaiting (index) : KnobFrames::Shown { knobStrip.frame (index) };
+        // The square (0, 0, side, side) of the frame, whatever it holds; a stand-in has
+        // a side of its own.
+        const int side = shown.exact ? knobStrip.side() : shown.image.getWidth();
+        if (shown.image.isValid())
+            g.drawImage (shown.image, (int) k.body.getX(), (int) k.body.getY(), (int) k.body.getWidth(),
+                         (int) k.body.getHeight(), 0, 0, side, side);
+        // The exact frame is being made on another thread: painted again once it may
+        // be there (the pointer's next move may come first, and asks again itself).
+        if (! shown.exact)
+            juce::Timer::callAfterDelay (standInRepaintMs, [safe = juce::Component::SafePointer<juce::Component> (&knob)] {
+                if (safe != nullptr)
+                    safe->repaint();
+            });
 
         trackStart = stripArcStart;
         trackEnd = 8.8104219f;

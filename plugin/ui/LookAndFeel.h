@@ -34,6 +34,12 @@ public:
                            float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
                            juce::Slider& slider) override;
 
+    // The knob as drawRotarySlider draws it. While the user drags it, a frame that
+    // takes long to make (at 2x) is not waited for: a stand-in of the same angle (the
+    // 1x frame) is shown, and the knob painted again a moment later.
+    void drawKnob (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle,
+                   float rotaryEndAngle, juce::Component& knob, bool whileDragged);
+
     // Where a knob drawn into (x, y, width, height) puts its parts.
     struct KnobGeometry
     {

@@ -1,6 +1,7 @@
 // The window at every size: the design scaled, never laid out again; host-imposed
 // sizes letterboxed; the size menu and the remembered size; the pictures each size needs.
 #include "EditorFixture.h"
+#include "formats/EmbeddedEditor.h"
 #include "state/WindowSettings.h"
 #include "ui/EditorPictures.h"
 #include "ui/LookAndFeel.h"
@@ -205,6 +206,50 @@ TEST_F (WindowSizeFixture, HostImposedSizesAreLetterboxedNeverLaidOutAgain)
     ASSERT_GE (band, 10);
     for (int y : { 0, 435, 869 })
         EXPECT_EQ (image.getPixelAt (band / 2, y), Col::bg.withAlpha (1.0f)) << y;
+}
+
+// The LV2 and CLAP editions' window in a host's: the host's size as it comes, edge by
+// edge (GTK's layout passes in suil's wrapper set the width, then the height, of i3's
+// 1276 x 959 tile of jalv's plug-in area), is the editor's, which shows the whole design
+// letterboxed and centred; past 200 % the editor stays at 200 % in the middle, at the
+// host's display scale too.
+TEST_F (WindowSizeFixture, TheEmbeddedWindowTakesTheHostsSizeEdgeByEdge)
+{
+    struct Case { const char* what; float hostScale; std::vector<Rectangle<int>> sizes; Rectangle<int> editorArea; };
+    const Case cases[] = {
+        { "width, then height", 1.0f, { { 1276, 570 }, { 1276, 959 } }, { 0, 0, 1276, 959 } },
+        { "height, then width", 1.0f, { { 820, 959 }, { 1276, 959 } }, { 0, 0, 1276, 959 } },
+        { "taller, then wider", 1.0f, { { 1276, 887 }, { 1276, 959 }, { 1500, 959 } }, { 0, 0, 1500, 959 } },
+        { "past 200 %", 1.0f, { { 2000, 570 }, { 2000, 1300 } }, { 180, 80, 1640, 1140 } },
+        { "past 200 % at scale 2", 2.0f, { { 4000, 1140 }, { 4000, 2600 } }, { 360, 160, 3280, 2280 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EmbeddedEditor embedded (*processor, nullptr);
+        ASSERT_TRUE (embedded.setHostScale (c.hostScale));
+        auto* editor = embedded.editor();
+        ASSERT_NE (editor, nullptr);
+        auto& holder = *editor->getParentComponent();
+        auto& canvas = findById (*editor, "canvas");
+        for (const auto& size : c.sizes)
+            embedded.setSizeFromHost (size.getWidth(), size.getHeight());
+
+        const auto window = holder.getLocalBounds();
+        EXPECT_EQ (window.toString(), c.sizes.back().toString());
+        EXPECT_EQ (holder.getLocalArea (editor, editor->getLocalBounds()).toString(), c.editorArea.toString());
+
+        // The whole design, inside the editor, touching two opposite edges, centred.
+        const auto shown = holder.getLocalArea (&canvas, canvas.getLocalBounds().toFloat());
+        const auto area = c.editorArea.toFloat();
+        const float left = shown.getX() - area.getX(), right = area.getRight() - shown.getRight();
+        const float top = shown.getY() - area.getY(), bottom = area.getBottom() - shown.getBottom();
+        for (float band : { left, right, top, bottom })
+            EXPECT_GE (band, -1e-3f) << shown.toString();
+        EXPECT_TRUE (left + right < 1e-3f || top + bottom < 1.001f) << shown.toString();
+        EXPECT_LE (std::abs (left - right), 1.0f) << shown.toString();
+        EXPECT_LE (std::abs (top - bottom), 1.0f) << shown.toString();
+    }
 }
 
 // A drag of one edge (a host or window manager resizing by hand) keeps the aspect

@@ -413,15 +413,37 @@ TEST_F (Lv2Window, TheEditorsBypassAndTheHostsSwitchCrossfadeAlike)
     other->getBypassParameter()->setValueNotifyingHost (1.0f);
 
     // The dry weight of each output sample against the unbypassed output (plain) and
-    // the input: 0 processed, 1 dry, and in between the crossfade.
-    constexpr int blocks = 8;
-    const auto dry = noise (blocks * 512);
+    // the input: 0 processed, 1 dry, and in between the crossfade. The three play block
+    // by block, with the message thread's time between blocks as a host gives it, until
+    // the editor's switch has played `blocks` blocks: the editor writes the port at an
+    // idle call after the click, which a loaded machine runs late.
+    constexpr int blocks = 8, mostBlocks = 600;
+    const auto dry = noise (mostBlocks * 512);
     auto fromEditor = dry, fromHost = dry, processed = dry;
-    host::processInBlocks (*instance, fromEditor, 512);
-    host::processInBlocks (*other, fromHost, 512);
-    host::processInBlocks (*plain, processed, 512);
+    const auto differsIn = [&] (int block) {
+        for (int i = block * 512; i < (block + 1) * 512; ++i)
+            if (fromEditor.getSample (0, i) != processed.getSample (0, i))
+                return true;
+        return false;
+    };
+    int played = 0, editorBlock = -1;
+    while (played < mostBlocks && (editorBlock < 0 || played < editorBlock + blocks))
+    {
+        for (auto [i, buffer] : { std::pair { instance.get(), &fromEditor }, { other.get(), &fromHost }, { plain.get(), &processed } })
+        {
+            juce::AudioBuffer<float> block (buffer->getArrayOfWritePointers(), 2, played * 512, 512);
+            juce::MidiBuffer midi;
+            i->processBlock (block, midi);
+        }
+        if (editorBlock < 0 && differsIn (played))
+            editorBlock = played;
+        ++played;
+        if (editorBlock < 0)
+            pumpMessages (10);
+    }
+    const int end = played * 512;
     const auto fadeStart = [&] (const juce::AudioBuffer<float>& out) {
-        for (int i = 0; i < out.getNumSamples(); ++i)
+        for (int i = 0; i < end; ++i)
             if (out.getSample (0, i) != processed.getSample (0, i))
                 return i;
         return -1;
@@ -430,10 +452,10 @@ TEST_F (Lv2Window, TheEditorsBypassAndTheHostsSwitchCrossfadeAlike)
     EXPECT_EQ (hostStart, 0);
     ASSERT_GE (editorStart, 0);
     EXPECT_EQ (editorStart % 512, 0) << editorStart;
-    EXPECT_LT (editorStart + 240, blocks * 512);
+    EXPECT_LT (editorStart + 240, end);
     // The same crossfade from its start on.
     int differing = 0;
-    for (int i = 0; i + editorStart < blocks * 512 && i < 480; ++i)
+    for (int i = 0; i + editorStart < end && i < 480; ++i)
     {
         const auto weight = [&] (const juce::AudioBuffer<float>& out, int at) {
             const float d = dry.getSample (0, at) - processed.getSample (0, at);
@@ -446,8 +468,8 @@ TEST_F (Lv2Window, TheEditorsBypassAndTheHostsSwitchCrossfadeAlike)
     EXPECT_EQ (differing, 0);
     EXPECT_EQ (instance->getBypassParameter()->getCurrentValueAsText(), "On");
     // Both crossfades end on the dry signal.
-    EXPECT_EQ (fromEditor.getSample (0, blocks * 512 - 1), dry.getSample (0, blocks * 512 - 1));
-    EXPECT_EQ (fromHost.getSample (0, blocks * 512 - 1), dry.getSample (0, blocks * 512 - 1));
+    EXPECT_EQ (fromEditor.getSample (0, end - 1), dry.getSample (0, end - 1));
+    EXPECT_EQ (fromHost.getSample (0, end - 1), dry.getSample (0, end - 1));
     for (auto* i : { instance.get(), other.get(), plain.get() })
         i->releaseResources();
 }

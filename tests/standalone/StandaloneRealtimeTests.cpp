@@ -35,6 +35,28 @@ struct CountedEngine : AudioCallback
     AudioCallback& engine;
     std::atomic<int> cycles { 0 };
 };
+
+// A block that is late when the client closes: the first one lasts until a second
+// after the close began. Its wait runs through a call that may throw, from a noexcept
+// function, as the chain's processing does in the engine.
+struct LateBlock : AudioCallback
+{
+    void prepareAudio (double, int) override {}
+    void processAudio (const float*, const float*, float* outL, float* outR, int n) noexcept override
+    {
+        std::fill (outL, outL + n, 0.0f);
+        std::fill (outR, outR + n, 0.0f);
+        if (! entered.exchange (true))
+            lateWork();
+    }
+    std::function<void()> lateWork = [this] {
+        while (! closing.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        std::this_thread::sleep_for (std::chrono::seconds (1));
+        finished.store (true);
+    };
+    std::atomic<bool> entered { false }, closing { false }, finished { false };
+};
 } // namespace
 
 TEST (StandaloneRealtime, TheProcessCallbackAllocatesNothingAndNeverWaits)
@@ -147,5 +169,50 @@ TEST (StandaloneRealtime, InputsInTheOutputsBuffersPlayAsSeparateBuffers)
     EXPECT_EQ (ways, 10); // separate, in place and crossed among them
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_EQ (blockingCalls.load(), 0);
+    folder.deleteRecursively();
+}
+
+// A client closed while a block is still running (late, on a loaded machine; the server
+// lets jack_deactivate return without waiting for it) lets that block end, and the close
+// returns after it: jackd2's libjack cancels its process thread there, and a
+// cancellation inside the block ended the program in std::terminate on SIGTERM. In a
+// child process, which that would end. (Not gtest's death test: its matcher's memory
+// crosses this binary's counting allocator under the sanitizers.)
+TEST (StandaloneRealtime, AClientClosedDuringALateBlockLetsTheBlockEnd)
+{
+    const auto folder = makeTempFolder ("halcyra-standalone-late");
+    DummyJackServer server (folder, 64);
+    ASSERT_TRUE (server.ready()) << server.log();
+    ::setenv ("JACK_DEFAULT_SERVER", server.name.c_str(), 1);
+
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        LateBlock late;
+        JackClient client (late);
+        juce::String message;
+        if (client.open ("late", message) != JackClient::Opened::yes)
+        {
+            std::fprintf (stderr, "not opened: %s\n", message.toRawUTF8());
+            std::_Exit (2);
+        }
+        if (! eventually ([&] { return late.entered.load(); }))
+            std::_Exit (3);
+        late.closing.store (true);
+        client.close();
+        std::_Exit (late.finished.load() ? 0 : 4);
+    }
+    int status = 0;
+    const bool ended = eventually ([&] { return ::waitpid (child, &status, WNOHANG) == child; }, std::chrono::seconds (60));
+    if (! ended)
+    {
+        ::kill (child, SIGKILL);
+        ::waitpid (child, &status, 0);
+    }
+    EXPECT_TRUE (ended) << "the close did not return";
+    // 2: not opened, 3: no block came, 4: the close returned before the block ended.
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
+        << (WIFEXITED (status) ? "exit code " + std::to_string (WEXITSTATUS (status)) : "signal " + std::to_string (WTERMSIG (status)));
     folder.deleteRecursively();
 }

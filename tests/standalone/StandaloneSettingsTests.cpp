@@ -85,6 +85,17 @@ protected:
     std::optional<ScopedMount> mount;
     int runs = 0;
 };
+
+// Whether process `pid` has a handler for `signal` (its SigCgt mask in /proc).
+bool catches (pid_t pid, int signal)
+{
+    std::ifstream status ("/proc/" + std::to_string (pid) + "/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind ("SigCgt:", 0) == 0)
+            return ((std::stoull (line.substr (7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+    return false;
+}
 } // namespace
 
 // A save that fails keeps the good file, says so once on standard error (a run lasting
@@ -120,7 +131,7 @@ TEST_F (StandaloneSettings, AFailedWriteKeepsTheGoodFileAndSaysSo)
               mount.emplace (ScopedMount::readOnly (settingsFolder()));
               return mount->ok();
           },
-          asRoot ? "is read-only" : "could not create a file in" },
+          asRoot ? "is read-only" : "no file can be created in" },
         { "a full disk", {},
           [&] {
               mount.emplace (ScopedMount::tmpfs (settingsFolder(), 64));
@@ -269,4 +280,30 @@ TEST_F (StandaloneSettings, EverySignalThatEndsItSaves)
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
     EXPECT_TRUE (underNohup->running()) << underNohup->output();
     EXPECT_EQ (stop (*underNohup), 0) << underNohup->output();
+}
+
+// Stop signals that keep coming, every 2 ms from the moment the program catches them
+// (through its start, its run and its close), end it as one does: with 0, its values
+// saved, nothing from libjack. Before, each signal interrupted libjack's calls to the
+// server: the start failed ("The JACK server did not take the client", "JACK could not
+// make the port") or the close's requests did.
+TEST_F (StandaloneSettings, StopSignalsThatKeepComingEndItAsOneDoes)
+{
+    for (int run = 0; run < 3; ++run)
+    {
+        SCOPED_TRACE (run);
+        settingsFile().deleteFile();
+        auto program = start ({ "--headless", "--preset", "Bass Safe" });
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+        while (program->running() && ! catches (program->processId(), SIGTERM) && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        while (program->running() && std::chrono::steady_clock::now() < giveUp)
+        {
+            program->signal (SIGTERM);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+        EXPECT_EQ (program->waitFor (std::chrono::seconds (10)).value_or (-1), 0) << program->output();
+        EXPECT_FALSE (program->output().contains ("JACK: ")) << program->output();
+        EXPECT_TRUE (holdsPreset (settingsFile(), "Bass Safe"));
+    }
 }

@@ -123,6 +123,69 @@ TEST_F (SharedPictures, KnobFramesAreMadeAsTheKnobsShowThemAndOnlyTheLastFewKept
     EXPECT_EQ (EditorPictures::makeCount(), made + turned + 1);
 }
 
+// A dragged knob at 2x never waits for a frame: the 1x frame of the same angle stands
+// in while the 2x one is drawn on another thread, followed by the frames the drag is
+// heading for; once drawn, each is the very frame a window waiting for it would get.
+TEST_F (SharedPictures, ADraggedKnobsDoubleResolutionFramesAreDrawnAheadOfIt)
+{
+    const auto twice = EditorPictures::knobStrip (Resolution::x2);
+    const auto once = EditorPictures::knobStrip (Resolution::x1);
+    const auto samePixels = [] (const juce::Image& a, const juce::Image& b) {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+                    return false;
+        return true;
+    };
+    const auto waitForExact = [&] (int index) {
+        for (int tries = 0; tries < 3000; ++tries) // a minute at most: a loaded machine draws late
+        {
+            const auto shown = twice.frameWithoutWaiting (index);
+            if (shown.exact)
+                return shown.image;
+            juce::Thread::sleep (20);
+        }
+        return juce::Image();
+    };
+
+    // The drag's first step: the 1x frame at once.
+    const auto first = twice.frameWithoutWaiting (40);
+    EXPECT_FALSE (first.exact);
+    EXPECT_TRUE (samePixels (first.image, once.frame (40)));
+
+    // The frame comes drawn, then those above it with nothing more asked: each shown
+    // at once when the drag reaches it, nothing drawn twice.
+    const auto exact40 = waitForExact (40);
+    ASSERT_TRUE (exact40.isValid());
+    const auto heldWith40 = EditorPictures::heldBytes();
+    for (int tries = 0; tries < 3000 && EditorPictures::heldBytes() < heldWith40 + 5 * frameBytes2x; ++tries)
+        juce::Thread::sleep (20);
+    ASSERT_GE (EditorPictures::heldBytes(), heldWith40 + 5 * frameBytes2x);
+    juce::Image exact45;
+    for (int k = 41; k <= 45; ++k)
+    {
+        const auto shown = twice.frameWithoutWaiting (k);
+        EXPECT_TRUE (shown.exact) << k;
+        exact45 = shown.image;
+    }
+    const int made = EditorPictures::makeCount();
+    for (int k = 40; k <= 45; ++k)
+        EXPECT_TRUE (twice.frameWithoutWaiting (k).exact) << k;
+    EXPECT_EQ (twice.frame (44).getBounds(), juce::Rectangle<int> (300, 300));
+    EXPECT_EQ (EditorPictures::makeCount(), made);
+
+    EditorPictures::release();
+    const auto fresh = EditorPictures::knobStrip (Resolution::x2);
+    EXPECT_TRUE (samePixels (exact40, fresh.frame (40)));
+    EXPECT_TRUE (samePixels (exact45, fresh.frame (45)));
+
+    // A set released while its thread draws: it stops after that frame, nothing left.
+    const auto dragged = EditorPictures::knobStrip (Resolution::x2);
+    EXPECT_FALSE (dragged.frameWithoutWaiting (100).exact);
+}
+
 TEST_F (SharedPictures, TheDoubleResolutionSetIsMadeOnlyWhenAsked)
 {
     // A window at 100 %, its knobs showing a few frames: nothing at 2x exists.

@@ -173,7 +173,8 @@ TEST_F (Replacement, KeepsTheTargetInAReadOnlyFolder)
     // On a read-only file system the file itself is read-only; in a folder of mode
     // 0555 the temporary file cannot be made.
     EXPECT_TRUE (problem == target.getFullPathName() + " is read-only"
-                 || problem.startsWith ("could not create a file in " + folder.getFullPathName()))
+                 || problem.startsWith ("could not write " + target.getFullPathName() + ": no file can be created in "
+                                       + folder.getFullPathName()))
         << problem;
     EXPECT_EQ (target.loadFileAsString().toStdString(), good);
     mount.reset();

@@ -321,3 +321,58 @@ TEST (MonoGuard, EarlierStatesAndPresetsRestoreItOff)
         EXPECT_EQ (rawValue (restored, Param::monoGuard), preset.valueOf (Param::monoGuard)) << preset.name;
     }
 }
+
+// A run gives each band's side the gains sample-by-sample processing gives, bit for
+// bit, on material the guard acts on in every band: runs of every length (chunks
+// that start inside a run and end in the next), Delta playing in stretches (the
+// followers hold), the switch fading off and on again between them.
+TEST (MonoGuard, ARunGivesTheGainsOfSampleBySample)
+{
+    constexpr int n = 48000;
+    juce::Random random (11);
+    std::vector<float> mid ((size_t) n * numWidthBands), side ((size_t) n * numWidthBands), delta ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        for (int k = 0; k < numWidthBands; ++k)
+        {
+            // The side swells above the mid and falls below it, band by band.
+            const float swell = 1.0f + 0.9f * (float) std::sin (6.2831853 * (i + 3000 * k) / 9000.0);
+            mid[(size_t) (i * numWidthBands + k)] = 0.3f * (random.nextFloat() * 2.0f - 1.0f);
+            side[(size_t) (i * numWidthBands + k)] = 0.3f * swell * (random.nextFloat() * 2.0f - 1.0f);
+        }
+        delta[(size_t) i] = (i / 4001) % 3 == 2 ? 1.0f : 0.0f;
+    }
+    const auto rows = [] (std::vector<float>& v, int at) { return reinterpret_cast<float (*)[numWidthBands]> (v.data()) + at; };
+
+    MonoGuard bySample, byRun;
+    bySample.prepare (fs, true);
+    byRun.prepare (fs, true);
+    std::vector<float> expected ((size_t) n * numWidthBands), got ((size_t) n * numWidthBands);
+    bool acted = false;
+    for (int start = 0, len = 1; start < n; start += len, len = 1 + (len * 7 + 5) % 256)
+    {
+        len = std::min (len, n - start);
+        const bool on = start < 20000 || start > 24000;
+        bySample.setOn (on);
+        byRun.setOn (on);
+        for (int i = start; i < start + len; ++i)
+        {
+            float applied[numWidthBands];
+            const float (&m)[numWidthBands] = *rows (mid, i);
+            const float (&s)[numWidthBands] = *rows (side, i);
+            bySample.processSample (m, s, delta[(size_t) i], delta[(size_t) i] > 0.0f, applied);
+            for (int k = 0; k < numWidthBands; ++k)
+            {
+                expected[(size_t) (i * numWidthBands + k)] = applied[k];
+                acted |= applied[k] < 0.9f;
+            }
+        }
+        byRun.processRun (rows (mid, start), rows (side, start), delta.data() + start, len, rows (got, start));
+        for (int k = 0; k < numWidthBands; ++k)
+            ASSERT_EQ (bySample.takeLowestGain (k), byRun.takeLowestGain (k)) << start << " " << k;
+    }
+    EXPECT_TRUE (acted);
+    EXPECT_EQ (std::memcmp (expected.data(), got.data(), expected.size() * sizeof (float)), 0);
+    for (int k = 0; k < numWidthBands; ++k)
+        EXPECT_EQ (bySample.sideGain (k), byRun.sideGain (k)) << k;
+}

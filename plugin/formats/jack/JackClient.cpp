@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+
 namespace VTX
 {
 namespace
@@ -17,6 +19,27 @@ std::mutex& preparations()
 {
     static std::mutex m;
     return m;
+}
+
+// jackd2's libjack ends its client threads with an asynchronous pthread_cancel: the
+// process thread in jack_deactivate, the notification thread in jack_client_close. The
+// server lets jack_deactivate return without waiting for a cycle that is late (a loaded
+// machine), so the cancellation can land anywhere in our callbacks: its unwinding then
+// meets a noexcept frame (the chain's processing) and ends the program in std::terminate
+// ("terminate called without an active exception"), or leaves a lock or the heap held.
+// Each callback therefore runs with cancellation held off; one that came meanwhile ends
+// the thread as the callback returns, outside our code, and the close waits for that
+// (pthread_join). pthread_setcancelstate is a few atomic operations on the thread's own
+// descriptor: no lock, no system call, safe on the real-time thread. This must stay a
+// function that may throw: the cancellation's unwinding starts in it.
+template <typename Body>
+int withoutCancellation (Body&& body)
+{
+    int before = PTHREAD_CANCEL_ENABLE;
+    pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &before);
+    const int result = body();
+    pthread_setcancelstate (before, nullptr);
+    return result;
 }
 
 juce::StringArray takeNames (const char** names)
@@ -251,34 +274,45 @@ void JackClient::process (std::uint32_t numFrames) noexcept
 
 int JackClient::processCallback (std::uint32_t numFrames, void* self)
 {
-    static_cast<JackClient*> (self)->process (numFrames);
-    return 0;
+    return withoutCancellation ([&] {
+        static_cast<JackClient*> (self)->process (numFrames);
+        return 0;
+    });
 }
 
 int JackClient::bufferSizeCallback (std::uint32_t numFrames, void* self)
 {
     // The chain takes blocks of any length: nothing to prepare.
-    static_cast<JackClient*> (self)->bufferSize.store ((int) numFrames);
-    return 0;
+    return withoutCancellation ([&] {
+        static_cast<JackClient*> (self)->bufferSize.store ((int) numFrames);
+        return 0;
+    });
 }
 
 int JackClient::sampleRateCallback (std::uint32_t newRate, void* self)
 {
-    auto& me = *static_cast<JackClient*> (self);
-    if ((double) newRate != me.rate.load())
-        me.prepareCallback ((double) newRate, me.bufferSize.load());
-    return 0;
+    return withoutCancellation ([&] {
+        auto& me = *static_cast<JackClient*> (self);
+        if ((double) newRate != me.rate.load())
+            me.prepareCallback ((double) newRate, me.bufferSize.load());
+        return 0;
+    });
 }
 
 int JackClient::xrunCallback (void* self)
 {
-    static_cast<JackClient*> (self)->xrunCount.fetch_add (1, std::memory_order_relaxed);
-    return 0;
+    return withoutCancellation ([&] {
+        static_cast<JackClient*> (self)->xrunCount.fetch_add (1, std::memory_order_relaxed);
+        return 0;
+    });
 }
 
 void JackClient::shutdownCallback (jack_status_t, const char*, void* self)
 {
     // Runs on a thread of JACK's: only the flag; the main thread closes the client.
-    static_cast<JackClient*> (self)->lost.store (true, std::memory_order_release);
+    withoutCancellation ([&] {
+        static_cast<JackClient*> (self)->lost.store (true, std::memory_order_release);
+        return 0;
+    });
 }
 } // namespace VTX

@@ -31,6 +31,11 @@ void catchStopSignals()
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset (&action.sa_mask);
+    // The handler only sets the flag (the watchman reads it): a call that a signal
+    // interrupts goes on. libjack's requests to the server are such calls, and fail
+    // when interrupted: a signal during the start (or a second one during the close)
+    // made the start fail or left the close's requests unanswered.
+    action.sa_flags = SA_RESTART;
     // Ctrl+C and a service manager's stop.
     for (const int s : { SIGINT, SIGTERM })
         sigaction (s, &action, nullptr);

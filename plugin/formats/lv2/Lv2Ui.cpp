@@ -65,7 +65,8 @@ public:
           hostResize (resizeIn),
           touch (touchIn),
           map (mapIn),
-          editor (client.processor(), [this] (int w, int h) { askHostToResize (w, h); return true; })
+          editor (client.processor(), [this] (int w, int h) { askHostToResize (w, h); return true; },
+                  EmbeddedEditor::HostSize::followsHostWindow)
     {
         if (scale)
             editor.setHostScale (*scale);

@@ -62,3 +62,4 @@ target_link_options(Halcyra_CLAP PRIVATE
     "LINKER:--no-undefined")
 set_property(TARGET Halcyra_CLAP APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/plugin/formats/clap/exports.map")
 halcyra_warn_own_sources(Halcyra_CLAP)
+halcyra_reuse_plugin_headers(Halcyra_CLAP)

@@ -10,6 +10,13 @@
 # before; the shared code and the host link it. juce_audio_processors stays with its
 # users: the plug-in compiles it as a plug-in, the host with plug-in hosting on.
 #
+# The list holds what the shipped binaries are built on and nothing more: no edition
+# and not the program calls juce_audio_devices or juce_audio_utils (the program talks
+# to JACK and libsndfile itself), and only the host test program reads and writes WAV
+# files (juce_audio_formats, compiled into that program alone). A module listed here
+# costs its compile time in every build folder, the sanitizer and cross builds
+# included, whether or not anything calls it.
+#
 # Whatever links these modules must be compiled with the settings that shape their
 # headers as halcyra_juce is (no modal loops, strict reference-counted pointers); the
 # host's CMakeLists says so where it sets them.
@@ -23,9 +30,7 @@ set(HALCYRA_JUCE_SHARED_MODULES
     juce_graphics
     juce_gui_basics
     juce_gui_extra
-    juce_audio_basics
-    juce_audio_formats
-    juce_audio_devices)
+    juce_audio_basics)
 
 add_library(halcyra_juce STATIC)
 foreach(module IN LISTS HALCYRA_JUCE_SHARED_MODULES)
@@ -66,21 +71,38 @@ set_target_properties(halcyra_juce PROPERTIES
 # build that checks code without shipping it: scripts/test.sh arm64, whose cross build
 # compiles the modules (for the editions' editor code) but whose tests under the
 # emulator spend their time in the plug-in's own code, which keeps the build type's
-# level (the DSP above all, compared bit for bit with x86-64's). Unset, as for every
-# build that ships, the modules have the build type's level.
+# level (the DSP above all, compared bit for bit with x86-64's). The modules of windows
+# and painting (juce_graphics, juce_gui_basics, juce_gui_extra), which no test of such
+# a build runs, are not optimised at all there: at -O1 the cross compiler took half as
+# long again over them (53 s of a core instead of 35; juce_gui_basics 35 s instead of
+# 22), for nothing. The others stay at the given level: unoptimised, the state tests, which
+# run juce_core's XML reader and the processor's value tree, took four times as long
+# under the emulator. Unset, as for every build that ships, the modules have the build
+# type's level.
 #
 # Source properties belong to the folder the target was made in: call this once for a
-# target of each folder that compiles module units (the shared code, the host).
+# target of each folder that compiles module units (the shared code, the host), and
+# with the path of a module unit the build writes itself (the mended VST3 wrapper,
+# cmake/Vst3Client.cmake) for that unit alone.
 set(HALCYRA_FRAMEWORK_OPTIMISATION "" CACHE STRING "The framework modules' optimisation flag in a check build (empty: the build type's)")
 file(GLOB HALCYRA_JUCE_MODULE_UNITS "${JUCE_MODULES_DIR}/*/juce_*.cpp")
 function(halcyra_framework_unit_properties target)
-    set_source_files_properties(${HALCYRA_JUCE_MODULE_UNITS} TARGET_DIRECTORY ${target}
-        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    set(units ${ARGN})
+    if(NOT units)
+        set(units ${HALCYRA_JUCE_MODULE_UNITS})
+    endif()
+    set_source_files_properties(${units} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     if(HALCYRA_FRAMEWORK_OPTIMISATION)
-        set_source_files_properties(${HALCYRA_JUCE_MODULE_UNITS} TARGET_DIRECTORY ${target}
+        set(windows ${units})
+        list(FILTER windows INCLUDE REGEX "/juce_(graphics|gui_basics|gui_extra)/")
+        list(FILTER units EXCLUDE REGEX "/juce_(graphics|gui_basics|gui_extra)/")
+        set_source_files_properties(${units} TARGET_DIRECTORY ${target}
             PROPERTIES COMPILE_OPTIONS ${HALCYRA_FRAMEWORK_OPTIMISATION})
+        if(windows)
+            set_source_files_properties(${windows} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -O0)
+        endif()
     elseif(HALCYRA_SANITIZE)
-        set(unoptimised ${HALCYRA_JUCE_MODULE_UNITS})
+        set(unoptimised ${units})
         list(FILTER unoptimised EXCLUDE REGEX "/(juce_core|juce_graphics)/")
         set_source_files_properties(${unoptimised} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -O0)
     endif()

@@ -25,6 +25,7 @@ target_link_options(Halcyra_LV2 PRIVATE
     "LINKER:--no-undefined")
 set_property(TARGET Halcyra_LV2 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/plugin/formats/lv2/exports.map")
 halcyra_warn_own_sources(Halcyra_LV2)
+halcyra_reuse_plugin_headers(Halcyra_LV2)
 
 # The description program and its Turtle files, written beside the library on every
 # build of it. A program of the build machine's (cmake/HostTools.cmake): a cross build

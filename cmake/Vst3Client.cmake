@@ -140,6 +140,10 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_halcyra_vst3_
 # The wrapper includes its neighbours by relative paths ("../utility/..."): the copy
 # finds them from the wrapper's own folder.
 set_source_files_properties("${_halcyra_mended_unit}" PROPERTIES INCLUDE_DIRECTORIES "${_halcyra_vst3_wrapper_dir}")
+# The copy is the framework's module unit still, compiled as the others are
+# (cmake/JuceModules.cmake): under the sanitizers without optimisation, which took
+# most of its compile time there (22 s of a core at -O2).
+halcyra_framework_unit_properties(Halcyra_VST3 "${_halcyra_mended_unit}")
 
 list(REMOVE_ITEM _halcyra_vst3_sources "${_halcyra_vst3_unit}")
 list(APPEND _halcyra_vst3_sources "${_halcyra_mended_unit}")

@@ -555,7 +555,9 @@ TEST_F (Lv2Window, AfterGrowingTheWindowStillAcceptsEverySizeDownTo100Percent)
     EXPECT_TRUE (pumpUntil ([&] { return smallestSize() == juce::Point<int> (820, 570); })) << smallestSize().toString();
 
     ASSERT_TRUE (chooseSize (4, 2, 820)) << window->editor->getWidth(); // "100 %"
-    EXPECT_EQ (smallestSize(), juce::Point<int> (820, 570));
+    // The hints follow the size through the X server, later on a loaded machine (one
+    // run on two busy cores read none at all here).
+    EXPECT_TRUE (pumpUntil ([&] { return smallestSize() == juce::Point<int> (820, 570); })) << smallestSize().toString();
     windowSettingsFile().deleteFile();
 }
 

@@ -78,8 +78,8 @@ void CompareBar::GlyphButton::paintButton (juce::Graphics& g, bool highlighted, 
         case Glyph::copy:
         {
             // The first and last letters of the text, an arrow from one to the other.
-            const auto text = getButtonText();
-            const auto from = text.substring (0, 1), to = text.getLastCharacters (1);
+            const auto label = getButtonText();
+            const auto from = label.substring (0, 1), to = label.getLastCharacters (1);
             const auto centre = area.getCentre();
             const float letter = font.getStringWidthFloat ("W");
             const float arrowLength = 14.0f;

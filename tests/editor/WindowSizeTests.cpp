@@ -451,9 +451,9 @@ TEST_F (WindowSizeFixture, HostScalesAreKeptWithinWhatTheWindowSupports)
         remember (c.size);
         auto editor = openWindow();
         editor->setScaleFactor (c.hostScale);
-        EXPECT_FLOAT_EQ (editor->getTransform().getScaleFactor(), c.expectedHostScale);
+        EXPECT_FLOAT_EQ (editor->getTransform().mat00, c.expectedHostScale); // a uniform scale, no rotation
         EXPECT_EQ (editor->getWidth(), c.expectedWidth);
-        EXPECT_LE (editor->getWidth() * c.expectedHostScale, 4.0f * 820.0f + 4.0f);
+        EXPECT_LE ((float) editor->getWidth() * c.expectedHostScale, 4.0f * 820.0f + 4.0f);
         // The size menu offers no more than the host scale leaves room for.
         editor->chooseWindowScale (2.0f);
         EXPECT_LE ((float) editor->getWidth() * c.expectedHostScale, 4.0f * 820.0f + 4.0f);

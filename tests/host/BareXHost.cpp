@@ -33,6 +33,7 @@
 #include <lv2/urid/urid.h>
 
 #include "HeldValues.h"
+#include "PlainClapHost.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -49,6 +50,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace plainclap = VTX::test::plainclap;
 
 namespace
 {
@@ -122,27 +125,6 @@ void endProbe (bool serverMayReset)
 }
 
 // --- CLAP ------------------------------------------------------------------------
-struct ClapTimers
-{
-    std::vector<clap_id> ids;
-};
-
-ClapTimers timers;
-
-const clap_host_timer_support_t timerSupport {
-    [] (const clap_host_t*, uint32_t, clap_id* id) {
-        *id = (clap_id) timers.ids.size() + 1;
-        timers.ids.push_back (*id);
-        return true;
-    },
-    [] (const clap_host_t*, clap_id id) {
-        for (auto& i : timers.ids)
-            if (i == id)
-                i = CLAP_INVALID_ID;
-        return true;
-    },
-};
-
 // The user drags WIDTH up by 60 pixels (the knob's centre in design pixels at 100 %):
 // gestures and values from the editor. False when the server has no XTEST.
 bool dragWidth (Window& window, const std::function<void (int)>& idleFor)
@@ -194,30 +176,7 @@ int runClap (const std::string& library, Order order)
         return fail ("no CLAP entry");
     const auto* factory = static_cast<const clap_plugin_factory_t*> (entry->get_factory (CLAP_PLUGIN_FACTORY_ID));
 
-    clap_host_t host {};
-    host.clap_version = CLAP_VERSION;
-    host.name = "bare X host";
-    host.vendor = "";
-    host.url = "";
-    host.version = "1";
-    host.get_extension = [] (const clap_host_t*, const char* id) -> const void* {
-        static const clap_host_params_t params { [] (const clap_host_t*, clap_param_rescan_flags) {},
-                                                 [] (const clap_host_t*, clap_id, clap_param_clear_flags) {},
-                                                 [] (const clap_host_t*) {} };
-        static const clap_host_gui_t gui { [] (const clap_host_t*) {},
-                                           [] (const clap_host_t*, uint32_t, uint32_t) { return true; },
-                                           [] (const clap_host_t*) { return true; },
-                                           [] (const clap_host_t*) { return true; },
-                                           [] (const clap_host_t*, bool) {} };
-        if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
-            return &timerSupport;
-        if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)
-            return &params;
-        return std::strcmp (id, CLAP_EXT_GUI) == 0 ? &gui : nullptr;
-    };
-    host.request_restart = [] (const clap_host_t*) {};
-    host.request_process = [] (const clap_host_t*) {};
-    host.request_callback = [] (const clap_host_t*) {};
+    auto host = plainclap::host ("bare X host");
 
     if (order == Order::secondInstance)
     {
@@ -246,11 +205,7 @@ int runClap (const std::string& library, Order order)
     if (! gui->set_parent (plugin, &parent) || ! gui->show (plugin))
         return fail ("the editor would not embed");
     const auto idleFor = [&] (int milliseconds) {
-        window->run (milliseconds, [&] {
-            for (auto id : timers.ids)
-                if (id != CLAP_INVALID_ID)
-                    onTimer->on_timer (plugin, id);
-        });
+        window->run (milliseconds, [&] { plainclap::runTimers (plugin, onTimer); });
     };
     idleFor (500);
     dragWidth (*window, idleFor);

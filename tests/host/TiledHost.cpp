@@ -32,6 +32,8 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include "PlainClapHost.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -51,6 +53,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+namespace plainclap = VTX::test::plainclap;
 
 namespace
 {
@@ -415,8 +419,6 @@ int runLv2 (Display* display, const std::string& bundle, Lv2Host kind)
 }
 
 // --- CLAP ------------------------------------------------------------------------
-std::vector<clap_id> timers;
-
 int runClap (Display* display, const std::string& library)
 {
     void* handle = dlopen (library.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -427,38 +429,7 @@ int runClap (Display* display, const std::string& library)
         return fail ("no CLAP entry");
     const auto* factory = static_cast<const clap_plugin_factory_t*> (entry->get_factory (CLAP_PLUGIN_FACTORY_ID));
 
-    static const clap_host_timer_support_t timerSupport {
-        [] (const clap_host_t*, uint32_t, clap_id* id) {
-            *id = (clap_id) timers.size() + 1;
-            timers.push_back (*id);
-            return true;
-        },
-        [] (const clap_host_t*, clap_id) { return true; },
-    };
-    clap_host_t host {};
-    host.clap_version = CLAP_VERSION;
-    host.name = "tiled host";
-    host.vendor = "";
-    host.url = "";
-    host.version = "1";
-    host.get_extension = [] (const clap_host_t*, const char* id) -> const void* {
-        static const clap_host_params_t params { [] (const clap_host_t*, clap_param_rescan_flags) {},
-                                                 [] (const clap_host_t*, clap_id, clap_param_clear_flags) {},
-                                                 [] (const clap_host_t*) {} };
-        static const clap_host_gui_t gui { [] (const clap_host_t*) {},
-                                           [] (const clap_host_t*, uint32_t, uint32_t) { return true; },
-                                           [] (const clap_host_t*) { return true; },
-                                           [] (const clap_host_t*) { return true; },
-                                           [] (const clap_host_t*, bool) {} };
-        if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
-            return &timerSupport;
-        if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)
-            return &params;
-        return std::strcmp (id, CLAP_EXT_GUI) == 0 ? &gui : nullptr;
-    };
-    host.request_restart = [] (const clap_host_t*) {};
-    host.request_process = [] (const clap_host_t*) {};
-    host.request_callback = [] (const clap_host_t*) {};
+    auto host = plainclap::host ("tiled host");
 
     const auto* plugin = factory->create_plugin (factory, &host, clapId);
     if (plugin == nullptr || ! plugin->init (plugin))
@@ -473,10 +444,7 @@ int runClap (Display* display, const std::string& library)
     parent.x11 = window.area;
     if (! gui->set_parent (plugin, &parent) || ! gui->show (plugin))
         return fail ("the CLAP editor would not embed");
-    const auto tick = [&] {
-        for (auto id : timers)
-            onTimer->on_timer (plugin, id);
-    };
+    const auto tick = [&] { plainclap::runTimers (plugin, onTimer); };
     window.onAreaResized = [&] (Size area) {
         std::uint32_t w = 0, h = 0;
         gui->get_size (plugin, &w, &h);

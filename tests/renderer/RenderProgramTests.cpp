@@ -333,7 +333,9 @@ TEST_F (RenderProgram, AnswersItsCommandLine)
         EXPECT_EQ (run.code, c.code) << run.output;
         EXPECT_TRUE (run.output.contains (c.says)) << run.output;
         if (c.code != 0)
+        {
             EXPECT_FALSE (file ("out.wav").exists());
+        }
     }
 
     // One value, written each way: one output.

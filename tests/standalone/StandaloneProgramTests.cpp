@@ -451,6 +451,19 @@ TEST_F (StandaloneProgram, ComparesAndUndoesInItsWindowAndRemembersBothSlots)
     ScreenUser user;
     ASSERT_NE (user.display, nullptr);
     const auto sideAt1k = [&] { return amplitudeAt (hearSideOf ("Halcyra"), 1000.0) / sideLevel; };
+    // What a drag left playing, once the window has taken its last moves (a loaded
+    // machine runs them late): two hearings in a row that agree.
+    const auto settledSideAt1k = [&] {
+        double last = sideAt1k();
+        for (int i = 0; i < 10; ++i)
+        {
+            const double now = sideAt1k();
+            if (std::abs (now - last) < 0.003)
+                return now;
+            last = now;
+        }
+        return last;
+    };
     const Spot slotA { 316, 34 }, slotB { 350, 34 }, widthKnob { 205, 430 };
 
     double wider = 0.0;
@@ -461,7 +474,7 @@ TEST_F (StandaloneProgram, ComparesAndUndoesInItsWindowAndRemembersBothSlots)
         ASSERT_TRUE (origin.has_value());
         user.click (*origin + slotB);
         user.dragUp (*origin + widthKnob, 60);
-        wider = sideAt1k();
+        wider = settledSideAt1k();
         EXPECT_GT (wider, 0.8);
         user.click (*origin + slotA);
         EXPECT_NEAR (sideAt1k(), 0.6, 0.01);

@@ -16,6 +16,12 @@ ClientProcessor::ClientProcessor()
 
 ClientProcessor::~ClientProcessor()
 {
+    // The processor's timers (the parameter tree's among them) end while the message
+    // thread runs none of them: a host that ends the instance on a thread of its own
+    // while no editor is open (the framework's own message thread then runs the timers)
+    // would otherwise free a timer in the middle of its callback. On the message thread
+    // itself the lock is taken at once.
+    const juce::MessageManagerLock lock;
     // The parameters stop listening before the processor and its parameters end.
     hostParameters.reset();
     widener.reset();

@@ -47,6 +47,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -304,7 +305,7 @@ struct Remembered200
 
     Remembered200()
     {
-        std::string pattern = "/tmp/halcyra-tiled-XXXXXX";
+        std::string pattern = (std::filesystem::temp_directory_path() / "halcyra-tiled-XXXXXX").string();
         if (mkdtemp (pattern.data()) == nullptr)
             return;
         folder = pattern;
